@@ -1,0 +1,52 @@
+# One static library per module under src/<name>/; every .cpp below it is compiled.
+# Public headers are included as "<name>/header.h"; private headers live in
+# src/<name>/detail/ and are included only by the module's own sources.
+set(WATERSORT_WARNINGS -Wall -Wextra -Wpedantic)
+
+function(watersort_module name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/${name}/*.cpp")
+  set(target watersort_${name})
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}/src")
+    target_compile_options(${target} PRIVATE ${WATERSORT_WARNINGS})
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    target_compile_definitions(${target} PUBLIC
+      WATERSORT_ASSETS_DIR="${WATERSORT_ASSETS_DIR}"
+      WATERSORT_VERSION="${PROJECT_VERSION}")
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE "${CMAKE_SOURCE_DIR}/src")
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+  endif()
+  add_library(watersort::${name} ALIAS ${target})
+endfunction()
+
+# One GoogleTest executable per module, from tests/<name>/*.cpp, with the
+# shared fixtures of tests/support.
+function(watersort_test name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/${name}/*.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  set(target test_${name})
+  add_executable(${target} ${sources})
+  target_compile_options(${target} PRIVATE ${WATERSORT_WARNINGS})
+  target_link_libraries(${target} PRIVATE watersort_test_support ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${target} PRIVATE
+    WATERSORT_TEST_DATA="${CMAKE_SOURCE_DIR}/tests"
+    WATERSORT_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
+
+# A benchmark executable bench/bench_<name>.cpp (Google Benchmark or a plain main).
+function(watersort_bench name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  add_executable(bench_${name} "${CMAKE_SOURCE_DIR}/bench/bench_${name}.cpp")
+  target_compile_options(bench_${name} PRIVATE ${WATERSORT_WARNINGS})
+  target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS})
+  set_target_properties(bench_${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  add_dependencies(benchmarks bench_${name})
+endfunction()

@@ -1,0 +1,76 @@
+#include "core/config.h"
+
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "engine/log.h"
+#include "engine/resources.h"
+
+namespace core::config {
+namespace {
+
+struct Cache {
+    std::mutex mutex;
+    std::map<std::string, engine::Json, std::less<>> files;
+    std::set<std::string> warned;
+};
+
+Cache& GetCache() {
+    static Cache cache;
+    return cache;
+}
+
+const engine::Json& NullJson() {
+    static const engine::Json null;
+    return null;
+}
+
+}  // namespace
+
+const engine::Json& Find(std::string_view file, std::string_view pointer) {
+    Cache& c = GetCache();
+    std::lock_guard lock(c.mutex);
+    auto it = c.files.find(file);
+    if (it == c.files.end()) {
+        engine::Json doc;
+        auto text = engine::resources::LoadText("config/" + std::string(file));
+        if (!text) {
+            engine::log::Warning("config: {} (using built-in defaults)", text.error());
+        } else {
+            try {
+                doc = engine::Json::parse(*text);
+            } catch (const nlohmann::json::exception& e) {
+                engine::log::Error("config: assets/config/{}.json does not parse: {}", file,
+                                   e.what());
+            }
+        }
+        it = c.files.emplace(std::string(file), std::move(doc)).first;
+    }
+    try {
+        const engine::Json::json_pointer ptr{std::string(pointer)};
+        if (!it->second.contains(ptr)) return NullJson();
+        return it->second.at(ptr);
+    } catch (const nlohmann::json::exception&) {
+        return NullJson();
+    }
+}
+
+void WarnOnce(std::string_view file, std::string_view pointer, std::string_view why) {
+    Cache& c = GetCache();
+    std::string key = std::string(file) + std::string(pointer);
+    {
+        std::lock_guard lock(c.mutex);
+        if (!c.warned.insert(key).second) return;
+    }
+    engine::log::Warning("config: {}{} {}; using the built-in default", file, pointer, why);
+}
+
+void Reload() {
+    Cache& c = GetCache();
+    std::lock_guard lock(c.mutex);
+    c.files.clear();
+    c.warned.clear();
+}
+
+}  // namespace core::config
