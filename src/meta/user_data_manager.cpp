@@ -17,10 +17,11 @@ std::unique_ptr<UserDataManager>& Installed() {
     return manager;
 }
 
-double SteadySecondsSinceFirstUse() {
+// Seconds since the manager was made, which happens as the app starts.
+std::function<double()> SteadySecondsFromNow() {
     using Clock = std::chrono::steady_clock;
-    static const Clock::time_point start = Clock::now();
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    const Clock::time_point start = Clock::now();
+    return [start] { return std::chrono::duration<double>(Clock::now() - start).count(); };
 }
 
 std::function<int32_t()> SeededDraw() {
@@ -52,7 +53,7 @@ const char* KindName(TypeSkin kind) {
 
 UserDataManager::UserDataManager(UserDataManagerDef def) : def_(std::move(def)) {
     if (!def_.appSeconds)
-        def_.appSeconds = SteadySecondsSinceFirstUse;
+        def_.appSeconds = SteadySecondsFromNow();
     if (!def_.nowLocalTicks)
         def_.nowLocalTicks = meta::LocalNowTicks;
     if (!def_.draw0To999)

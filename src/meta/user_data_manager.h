@@ -16,7 +16,7 @@
 
 struct UserDataManagerDef {
     // Seconds since the app started; stands still while the app is paused.
-    // Default: a steady clock started at the first reading.
+    // Default: a steady clock started when the manager is made.
     std::function<double()> appSeconds;
     // "Now" as local ticks (100 ns since 0001-01-01). Default: the wall clock.
     std::function<int64_t()> nowLocalTicks;
