@@ -109,16 +109,15 @@ TEST_F(ProfileTest, FirstLaunchAndUnreadableDocumentsGiveTheDefaultProfileSavedA
 
 TEST_F(ProfileTest, DocumentIsCompactWithKeysInFieldOrder) {
     auto m = Launch();
-    const std::string text = Stored();
-    EXPECT_EQ(text.rfind(R"({"level":0,"levelSpecial":0,"levelSpecialShowed":0,"coin":0,)", 0), 0u)
-        << text;
-    EXPECT_NE(text.find(R"("buyRemoveAds":false,"lastHardType":0,"levelRate":5,)"),
-              std::string::npos);
-    EXPECT_NE(text.find(R"("idsSkinUnlocked":[0,1,2],"nextLevelSkin":8,"idNextSkin":4,)"),
-              std::string::npos);
-    EXPECT_NE(text.find(R"("adsNextSkin":false,"FirstTimeOpen":639335304000000000,)"
-                        R"("LastTimeOpen":639335304000000000})"),
-              std::string::npos);
+    EXPECT_EQ(Stored(),
+              R"({"level":0,"levelSpecial":0,"levelSpecialShowed":0,"coin":0,"sound":true,)"
+              R"("music":true,"haptic":true,"timePlay":0,"countFullAds":0,"countRewardAds":0,)"
+              R"("countSession":0,"sessionInDay":0,"dayActive":0,"itemRollBack":2,)"
+              R"("itemAddStick":2,"freeGem":0,"currentLevelChest":0,"numLevelChestUnlock":4,)"
+              R"("buyRemoveAds":false,"lastHardType":0,"levelRate":5,"countReplayLevel":0,)"
+              R"("curTheme":0,"curBottle":1,"curLid":2,"idsSkinUnlocked":[0,1,2],)"
+              R"("nextLevelSkin":8,"idNextSkin":4,"adsNextSkin":false,)"
+              R"("FirstTimeOpen":639335304000000000,"LastTimeOpen":639335304000000000})");
 }
 
 TEST_F(ProfileTest, SecondLaunchKeepsTheProfileAndUpdatesLastTimeOpen) {
