@@ -80,6 +80,11 @@ TubeTemplateTable LoadTubeTemplates(int maxCapacity) {
     return table;
 }
 
+GlassSize GlassFor(const TubeTemplate& t, float hightBottle, int slots, int capacity) {
+    return {t.glassWidth, hightBottle + t.glassExtraHeight,
+            capacity > 0 ? static_cast<float>(slots) / static_cast<float>(capacity) : 1.0f};
+}
+
 float MouthY(float hightBottle, float glassExtraHeight, int slots, int capacity) {
     const float glass = hightBottle + glassExtraHeight;
     return -glass / 2 + glass * static_cast<float>(slots) / static_cast<float>(capacity);

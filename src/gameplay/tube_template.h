@@ -78,6 +78,15 @@ const T& PickSkin(const std::vector<std::vector<T>>& pages, int page, int entry)
     return p[static_cast<size_t>(entry)];
 }
 
+// The glass and its mask: template width, column height plus the extra, and
+// filled from the bottom to slots / capacity (a quarter for a 1-slot extra tube).
+struct GlassSize {
+    float width = 0;
+    float height = 0;
+    float fill = 1;
+};
+GlassSize GlassFor(const TubeTemplate& t, float hightBottle, int slots, int capacity);
+
 // The y of the mouth points of a tube with `slots` of `capacity` slots and a
 // column of `hightBottle`: lower than the template's for the extra tube.
 float MouthY(float hightBottle, float glassExtraHeight, int slots, int capacity);

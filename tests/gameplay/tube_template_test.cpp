@@ -125,6 +125,20 @@ TEST(SkinPick, OutOfRangeFallsBackToFirstEntries) {
     }
 }
 
+TEST(TubeTemplate, GlassSize) {
+    const TubeTemplate t;
+    struct Case {
+        int slots, capacity;
+        float fill;
+    };
+    for (const Case& c : {Case{4, 4, 1}, Case{5, 5, 1}, Case{1, 4, 0.25f}}) {
+        const auto g = gameplay::GlassFor(t, 400, c.slots, c.capacity);
+        EXPECT_FLOAT_EQ(g.width, 258);
+        EXPECT_FLOAT_EQ(g.height, 460);
+        EXPECT_FLOAT_EQ(g.fill, c.fill);
+    }
+}
+
 TEST(TubeTemplate, ExtraTubeMouthIsLowered) {
     EXPECT_FLOAT_EQ(gameplay::MouthY(400, 60, 1, 4), -115);
     EXPECT_FLOAT_EQ(gameplay::MouthY(400, 60, 4, 4), 230);  // grown to full size: the normal mouth
