@@ -16,6 +16,11 @@ RandomInt DefaultRandomInt() {
     return [engine](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(*engine); };
 }
 
+DataLevelManager::~DataLevelManager() {
+    if (instance == this)
+        instance = nullptr;
+}
+
 void DataLevelManager::Awake() {
     instance = this;
     auto& s = core::Settings();

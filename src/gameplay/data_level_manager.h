@@ -24,6 +24,11 @@ class DataLevelManager {
   public:
     static DataLevelManager* instance;
 
+    DataLevelManager() = default;
+    DataLevelManager(const DataLevelManager&) = delete;
+    DataLevelManager& operator=(const DataLevelManager&) = delete;
+    ~DataLevelManager();  // unpublishes itself
+
     // Scene wake: publish this object; "current_level1" defaults to "highest_level" (or 1).
     void Awake();
     // Scene start: reads "data_level_user" and pads it to "highest_level" records.

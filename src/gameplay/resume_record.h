@@ -8,12 +8,9 @@
 
 #include "engine/json.h"
 #include "engine/result.h"
+#include "gameplay/type_gameplay.h"
 #include "gameplay/undo_records.h"
 #include "level/struct_level.h"
-
-// Play type of the running level; stored as its number. GameplayManager
-// re-exports it as GameplayManager::TypeGameplay.
-enum class TypeGameplay : int32_t { normal = 0, special = 1 };
 
 struct StruceLevelSave {
     StructUndo structUndo;

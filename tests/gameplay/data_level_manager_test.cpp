@@ -42,7 +42,7 @@ TEST_F(DataLevelManagerTest, AwakePublishesAndDefaultsCurrentLevelToHighest) {
         EXPECT_EQ(DataLevelManager::instance, &m);
         EXPECT_EQ(settings().GetInt("current_level1", -5), c.expected);
     }
-    DataLevelManager::instance = nullptr;
+    EXPECT_EQ(DataLevelManager::instance, nullptr);  // gone with its object
 }
 
 TEST_F(DataLevelManagerTest, InitPadsToHighestLevelAndSavesOnlyThen) {
