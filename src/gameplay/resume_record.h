@@ -8,7 +8,7 @@
 
 #include "engine/json.h"
 #include "engine/result.h"
-#include "gameplay/type_gameplay.h"
+#include "level/type_gameplay.h"
 #include "gameplay/undo_records.h"
 #include "level/struct_level.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/json.h"
-#include "meta/type_gameplay.h"
+#include "level/type_gameplay.h"
 
 struct DataUser {
     int32_t level = 0;  // levels won; follows "highest_level" (see UserDataManager::FollowProgress)
