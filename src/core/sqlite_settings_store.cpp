@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <ctime>
@@ -400,13 +401,15 @@ OpenOutcome TryOpen(const fs::path& path) {
     if (auto* e = std::get_if<engine::Error>(&sync))
         return std::move(*e);
 
-    auto check = QueryText(c.db, "PRAGMA quick_check");
+    auto check = QueryText(c.db, "PRAGMA quick_check(1)");
     if (auto* u = std::get_if<Unreadable>(&check))
         return std::move(*u);
     if (auto* e = std::get_if<engine::Error>(&check))
         return std::move(*e);
-    if (std::get<std::string>(check) != "ok")
-        return Unreadable{std::get<std::string>(check)};
+    if (std::string& report = std::get<std::string>(check); report != "ok") {
+        std::replace(report.begin(), report.end(), '\n', ' ');  // one log line
+        return Unreadable{"integrity check: " + report};
+    }
 
     if (auto bad = CheckSchema(c.db))
         return std::move(*bad);
