@@ -381,6 +381,11 @@ OpenOutcome TryOpen(const fs::path& path) {
         return engine::MakeError(message);
     }
     sqlite3_extended_result_codes(c.db, 1);
+    // SQLite quietly falls back to reading when the file is write-protected;
+    // every write would then fail, so say so now.
+    if (sqlite3_db_readonly(c.db, "main") == 1) {
+        return engine::MakeError("the file is read-only");
+    }
     // The tools may read the store while the game runs; wait for its commits.
     sqlite3_busy_timeout(c.db, 5000);
 
