@@ -19,10 +19,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The moved-aside databases (without their journal files).
 std::vector<fs::path> MovedAside(const fs::path& dir) {
     std::vector<fs::path> out;
     for (const auto& e : fs::directory_iterator(dir)) {
-        if (e.path().filename().string().find(".unreadable-") != std::string::npos) {
+        const std::string name = e.path().filename().string();
+        const bool journal = name.ends_with("-wal") || name.ends_with("-shm");
+        if (name.find(".unreadable-") != std::string::npos && !journal) {
             out.push_back(e.path());
         }
     }
