@@ -49,7 +49,8 @@ const engine::Json& Find(std::string_view file, std::string_view pointer) {
     }
     try {
         const engine::Json::json_pointer ptr{std::string(pointer)};
-        if (!it->second.contains(ptr)) return NullJson();
+        if (!it->second.contains(ptr))
+            return NullJson();
         return it->second.at(ptr);
     } catch (const nlohmann::json::exception&) {
         return NullJson();
@@ -61,7 +62,8 @@ void WarnOnce(std::string_view file, std::string_view pointer, std::string_view 
     std::string key = std::string(file) + std::string(pointer);
     {
         std::lock_guard lock(c.mutex);
-        if (!c.warned.insert(key).second) return;
+        if (!c.warned.insert(key).second)
+            return;
     }
     engine::log::Warning("config: {}{} {}; using the built-in default", file, pointer, why);
 }

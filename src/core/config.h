@@ -32,12 +32,16 @@ T Get(std::string_view file, std::string_view pointer, T defaultValue) {
     }
     try {
         if constexpr (std::is_same_v<T, bool>) {
-            if (j.is_boolean()) return j.get<bool>();
-            if (j.is_number_integer()) return j.get<int>() != 0;
+            if (j.is_boolean())
+                return j.get<bool>();
+            if (j.is_number_integer())
+                return j.get<int>() != 0;
         } else if constexpr (std::is_integral_v<T> || std::is_floating_point_v<T>) {
-            if (j.is_number()) return j.get<T>();
+            if (j.is_number())
+                return j.get<T>();
         } else if constexpr (std::is_same_v<T, std::string>) {
-            if (j.is_string()) return j.get<std::string>();
+            if (j.is_string())
+                return j.get<std::string>();
         } else {
             return j.get<T>();
         }

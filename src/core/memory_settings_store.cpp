@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -9,7 +10,7 @@ namespace core {
 namespace {
 
 class MemorySettingsStore final : public ISettingsStore {
-public:
+  public:
     int32_t GetInt(const std::string& key, int32_t def) override {
         std::lock_guard l(m_);
         auto it = ints_.find(key);
@@ -44,9 +45,12 @@ public:
     bool HasKey(const std::string& key, ValueType type) override {
         std::lock_guard l(m_);
         switch (type) {
-            case ValueType::Int: return ints_.count(key) != 0;
-            case ValueType::Float: return floats_.count(key) != 0;
-            case ValueType::String: return strings_.count(key) != 0;
+            case ValueType::Int:
+                return ints_.count(key) != 0;
+            case ValueType::Float:
+                return floats_.count(key) != 0;
+            case ValueType::String:
+                return strings_.count(key) != 0;
         }
         return false;
     }
@@ -59,9 +63,15 @@ public:
     void DeleteKey(const std::string& key, ValueType type) override {
         std::lock_guard l(m_);
         switch (type) {
-            case ValueType::Int: ints_.erase(key); break;
-            case ValueType::Float: floats_.erase(key); break;
-            case ValueType::String: strings_.erase(key); break;
+            case ValueType::Int:
+                ints_.erase(key);
+                break;
+            case ValueType::Float:
+                floats_.erase(key);
+                break;
+            case ValueType::String:
+                strings_.erase(key);
+                break;
         }
     }
     void DeleteAll() override {
@@ -73,14 +83,20 @@ public:
     std::vector<SettingsEntry> List() override {
         std::lock_guard l(m_);
         std::vector<SettingsEntry> out;
-        for (auto& [k, v] : ints_) out.push_back({k, ValueType::Int, std::to_string(v)});
-        for (auto& [k, v] : floats_) out.push_back({k, ValueType::Float, fmt::format("{}", v)});
-        for (auto& [k, v] : strings_) out.push_back({k, ValueType::String, v});
+        for (auto& [k, v] : ints_)
+            out.push_back({k, ValueType::Int, std::to_string(v)});
+        for (auto& [k, v] : floats_)
+            out.push_back({k, ValueType::Float, fmt::format("{}", v)});
+        for (auto& [k, v] : strings_)
+            out.push_back({k, ValueType::String, v});
+        std::stable_sort(
+            out.begin(), out.end(),
+            [](const SettingsEntry& a, const SettingsEntry& b) { return a.key < b.key; });
         return out;
     }
     void Save() override {}
 
-private:
+  private:
     std::mutex m_;
     std::map<std::string, int32_t> ints_;
     std::map<std::string, float> floats_;
@@ -98,7 +114,9 @@ std::unique_ptr<ISettingsStore> MakeMemorySettingsStore() {
     return std::make_unique<MemorySettingsStore>();
 }
 
-ISettingsStore& Settings() { return *Installed(); }
+ISettingsStore& Settings() {
+    return *Installed();
+}
 
 void InstallSettings(std::unique_ptr<ISettingsStore> store) {
     Installed() = store ? std::move(store) : MakeMemorySettingsStore();
@@ -106,17 +124,23 @@ void InstallSettings(std::unique_ptr<ISettingsStore> store) {
 
 std::string ValueTypeName(ValueType type) {
     switch (type) {
-        case ValueType::Int: return "int";
-        case ValueType::Float: return "float";
-        case ValueType::String: return "string";
+        case ValueType::Int:
+            return "int";
+        case ValueType::Float:
+            return "float";
+        case ValueType::String:
+            return "string";
     }
     return "?";
 }
 
 std::optional<ValueType> ParseValueType(const std::string& name) {
-    if (name == "int") return ValueType::Int;
-    if (name == "float") return ValueType::Float;
-    if (name == "string") return ValueType::String;
+    if (name == "int")
+        return ValueType::Int;
+    if (name == "float")
+        return ValueType::Float;
+    if (name == "string")
+        return ValueType::String;
     return std::nullopt;
 }
 

@@ -18,7 +18,7 @@ struct SettingsEntry {
 };
 
 class ISettingsStore {
-public:
+  public:
     virtual ~ISettingsStore() = default;
 
     virtual int32_t GetInt(const std::string& key, int32_t defaultValue) = 0;
@@ -37,10 +37,16 @@ public:
     virtual void DeleteKey(const std::string& key) = 0;
     virtual void DeleteKey(const std::string& key, ValueType type) = 0;
     virtual void DeleteAll() = 0;
+    // Every entry, ordered by key and then type.
     virtual std::vector<SettingsEntry> List() = 0;
 
     // Kept for callers that save explicitly; writes are already durable.
     virtual void Save() = 0;
+
+    // Game code never checks a write (a failed write is logged and the game
+    // carries on); tools that must tell the user take the last failure here.
+    // Returns the message of the most recent failed write and forgets it.
+    virtual std::optional<std::string> TakeWriteError() { return std::nullopt; }
 };
 
 // A store in memory, for tests and tools.

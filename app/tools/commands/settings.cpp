@@ -1,0 +1,211 @@
+// watersort-tools settings list|get|set|delete KEY [VALUE] [--type T] [--data-dir DIR]
+// Reads and changes the settings store, so nobody opens the database by hand.
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "core/data_dir.h"
+#include "core/settings_store.h"
+#include "core/sqlite_settings_store.h"
+#include "tools/tool_command.h"
+
+namespace {
+
+using core::ValueType;
+
+struct Options {
+    std::string action;
+    std::string key;
+    std::optional<std::string> value;
+    std::optional<std::string> type;
+    std::string dataDir;
+};
+
+int BadInput(const std::string& message) {
+    std::fprintf(stderr, "settings: %s\n", message.c_str());
+    return tools_app::kExitBadInput;
+}
+
+int Failure(const std::string& message) {
+    std::fprintf(stderr, "settings: %s\n", message.c_str());
+    return tools_app::kExitFailure;
+}
+
+// One entry per line in listings: control characters are escaped.
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+std::optional<int32_t> ParseInt(const std::string& text) {
+    int32_t v = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data() + (text.starts_with('+') ? 1 : 0), end, v);
+    if (ec != std::errc() || ptr != end || text.empty())
+        return std::nullopt;
+    return v;
+}
+
+std::optional<float> ParseFloat(const std::string& text) {
+    float v = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data() + (text.starts_with('+') ? 1 : 0), end, v);
+    if (ec != std::errc() || ptr != end || text.empty() || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+int Run(const Options& o) {
+    std::optional<ValueType> type;
+    if (o.type) {
+        type = core::ParseValueType(*o.type);
+        if (!type)
+            return BadInput(fmt::format("unknown type \"{}\" (use int, float or string)", *o.type));
+    }
+    const bool isList = o.action == "list";
+    const bool isSet = o.action == "set";
+    if (!isList && o.key.empty())
+        return BadInput(fmt::format("{} needs a KEY", o.action));
+    if (isList && !o.key.empty())
+        return BadInput("list takes no KEY");
+    if (isSet && !o.value)
+        return BadInput("set needs a KEY and a VALUE");
+    if (!isSet && o.value)
+        return BadInput(fmt::format("{} takes no VALUE", o.action));
+
+    auto dir = core::ResolveDataDir(o.dataDir);
+    if (!dir)
+        return Failure(dir.error());
+    auto opened = core::OpenSqliteSettingsStore(*dir / core::kSettingsFileName);
+    if (!opened)
+        return Failure(opened.error());
+    core::ISettingsStore& store = **opened;
+
+    std::vector<core::SettingsEntry> entries;
+    if (!isSet) {
+        for (auto& e : store.List()) {
+            if ((isList || e.key == o.key) && (!type || e.type == *type))
+                entries.push_back(e);
+        }
+    }
+    const std::string what = type ? fmt::format("{} value", core::ValueTypeName(*type)) : "value";
+
+    if (isList) {
+        for (const auto& e : entries) {
+            std::printf("%s\t%s\t%s\n", Escaped(e.key).c_str(), core::ValueTypeName(e.type).c_str(),
+                        Escaped(e.text).c_str());
+        }
+        return tools_app::kExitOk;
+    }
+    if (o.action == "get") {
+        if (entries.empty())
+            return Failure(fmt::format("no {} under \"{}\"", what, o.key));
+        if (entries.size() == 1) {
+            std::fwrite(entries[0].text.data(), 1, entries[0].text.size(), stdout);
+            std::fputc('\n', stdout);
+            return tools_app::kExitOk;
+        }
+        for (const auto& e : entries) {
+            std::printf("%s\t%s\n", core::ValueTypeName(e.type).c_str(), Escaped(e.text).c_str());
+        }
+        return tools_app::kExitOk;
+    }
+    if (o.action == "delete") {
+        if (entries.empty()) {
+            std::fprintf(stderr, "settings: no %s under \"%s\"; nothing deleted\n", what.c_str(),
+                         o.key.c_str());
+            return tools_app::kExitOk;
+        }
+        if (type) {
+            store.DeleteKey(o.key, *type);
+        } else {
+            store.DeleteKey(o.key);
+        }
+        if (auto err = store.TakeWriteError())
+            return Failure(*err);
+        std::printf("deleted %zu %s under \"%s\"\n", entries.size(),
+                    entries.size() == 1 ? "entry" : "entries", o.key.c_str());
+        return tools_app::kExitOk;
+    }
+
+    // set: without --type, the type already stored under the key, when there is exactly one.
+    if (!type) {
+        std::vector<ValueType> present;
+        for (ValueType t : {ValueType::Int, ValueType::Float, ValueType::String}) {
+            if (store.HasKey(o.key, t))
+                present.push_back(t);
+        }
+        if (present.size() != 1) {
+            return BadInput(fmt::format("\"{}\" holds {} types; give --type int|float|string",
+                                        o.key, present.empty() ? "no" : "several"));
+        }
+        type = present[0];
+    }
+    const std::string& text = *o.value;
+    switch (*type) {
+        case ValueType::Int: {
+            auto v = ParseInt(text);
+            if (!v) {
+                return BadInput(fmt::format(
+                    "\"{}\" is not an int (a whole number from -2147483648 to 2147483647)", text));
+            }
+            store.SetInt(o.key, *v);
+            break;
+        }
+        case ValueType::Float: {
+            auto v = ParseFloat(text);
+            if (!v)
+                return BadInput(
+                    fmt::format("\"{}\" is not a float (a finite number such as 0.5 or -3)", text));
+            store.SetFloat(o.key, *v);
+            break;
+        }
+        case ValueType::String:
+            store.SetString(o.key, text);
+            break;
+    }
+    if (auto err = store.TakeWriteError())
+        return Failure(*err);
+    std::printf("set \"%s\" (%s)\n", o.key.c_str(), core::ValueTypeName(*type).c_str());
+    return tools_app::kExitOk;
+}
+
+const bool registered = tools_app::RegisterTool(
+    "settings", "list, read, change or delete stored settings", [](CLI::App& cmd) {
+        auto o = std::make_shared<Options>();
+        cmd.add_option("action", o->action, "list, get, set or delete")
+            ->required()
+            ->check(CLI::IsMember({"list", "get", "set", "delete"}));
+        cmd.add_option("key", o->key, "the settings key");
+        cmd.add_option("value", o->value, "the new value (set)");
+        cmd.add_option("--type", o->type, "int, float or string (set: default the stored type)");
+        cmd.add_option(
+            "--data-dir", o->dataDir,
+            "data folder (default: $XDG_DATA_HOME/watersort or ~/.local/share/watersort)");
+        return [o] { return Run(*o); };
+    });
+
+}  // namespace

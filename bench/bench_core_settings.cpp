@@ -1,0 +1,141 @@
+// Settings-store reads and writes per second (SQLite on a temporary folder,
+// and the in-memory store for comparison) and dispatcher actions per second.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/main_thread_dispatcher.h"
+#include "core/settings_store.h"
+#include "core/sqlite_settings_store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One SQLite store in a fresh temporary folder for the whole run.
+struct TempStore {
+    fs::path dir;
+    std::unique_ptr<core::ISettingsStore> store;
+    TempStore() {
+        std::string pattern = (fs::temp_directory_path() / "watersort-bench-XXXXXX").string();
+        dir = mkdtemp(pattern.data());
+        auto opened = core::OpenSqliteSettingsStore(dir / "settings.db");
+        if (!opened)
+            std::abort();
+        store = std::move(opened).value();
+        for (int i = 0; i < 1000; ++i)
+            store->SetInt("key" + std::to_string(i), i);
+    }
+    ~TempStore() {
+        store.reset();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+TempStore& Sqlite() {
+    static TempStore s;
+    return s;
+}
+
+core::ISettingsStore& Memory() {
+    static auto s = [] {
+        auto m = core::MakeMemorySettingsStore();
+        for (int i = 0; i < 1000; ++i)
+            m->SetInt("key" + std::to_string(i), i);
+        return m;
+    }();
+    return *s;
+}
+
+core::ISettingsStore& StoreFor(const benchmark::State& state) {
+    return state.range(0) == 0 ? Memory() : *Sqlite().store;
+}
+
+void BM_SettingsGetInt(benchmark::State& state) {
+    core::ISettingsStore& s = StoreFor(state);
+    const std::vector<std::string> keys = {"key1", "key500", "key999", "missing"};
+    size_t i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s.GetInt(keys[i++ & 3], 0));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SettingsGetInt)->ArgName("sqlite")->Arg(0)->Arg(1);
+
+void BM_SettingsSetInt(benchmark::State& state) {
+    core::ISettingsStore& s = StoreFor(state);
+    int32_t v = 0;
+    for (auto _ : state)
+        s.SetInt("current_level1", ++v);
+    if (auto e = s.TakeWriteError())
+        state.SkipWithError(e->c_str());
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SettingsSetInt)->ArgName("sqlite")->Arg(0)->Arg(1)->UseRealTime();
+
+// The profile document is the largest value the game writes.
+void BM_SettingsSetString4k(benchmark::State& state) {
+    core::ISettingsStore& s = StoreFor(state);
+    std::string doc(4096, 'p');
+    unsigned n = 0;
+    for (auto _ : state) {
+        // A changed value: SQLite skips writing (and syncing) an identical one.
+        doc[n++ % doc.size()] ^= 1;
+        s.SetString("dud27", doc);
+    }
+    if (auto e = s.TakeWriteError())
+        state.SkipWithError(e->c_str());
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SettingsSetString4k)->ArgName("sqlite")->Arg(0)->Arg(1)->UseRealTime();
+
+// Queue a frame's worth of actions, then run them in one frame.
+void BM_DispatcherQueueAndRun(benchmark::State& state) {
+    core::MainThreadDispatcher d([] { return 0.0; });
+    d.SetReady(true);
+    const int64_t perFrame = state.range(0);
+    int64_t sum = 0;
+    for (auto _ : state) {
+        for (int64_t i = 0; i < perFrame; ++i)
+            d.RunOnMainThread([&sum] { ++sum; });
+        d.Update(0.016);
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * perFrame);
+}
+BENCHMARK(BM_DispatcherQueueAndRun)->Arg(1)->Arg(100)->Arg(10000);
+
+// Four worker threads queue while the main thread runs frames.
+void BM_DispatcherFromFourThreads(benchmark::State& state) {
+    constexpr int kThreads = 4;
+    constexpr int kEach = 25000;
+    int64_t total = 0;
+    for (auto _ : state) {
+        core::MainThreadDispatcher d([] { return 0.0; });
+        d.SetReady(true);
+        int64_t ran = 0;
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&d, &ran] {
+                for (int i = 0; i < kEach; ++i)
+                    d.RunOnMainThread([&ran] { ++ran; });
+            });
+        }
+        while (ran < kThreads * kEach)
+            d.Update(0.016);
+        for (auto& th : threads)
+            th.join();
+        total += ran;
+    }
+    state.SetItemsProcessed(total);
+}
+BENCHMARK(BM_DispatcherFromFourThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

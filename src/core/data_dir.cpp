@@ -1,0 +1,58 @@
+#include "core/data_dir.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+
+#include <fmt/format.h>
+
+namespace core {
+namespace fs = std::filesystem;
+
+fs::path DefaultDataDir() {
+    // Relative values are invalid by the XDG rules and are ignored.
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg && fs::path(xdg).is_absolute())
+        return fs::path(xdg) / "watersort";
+    const char* home = std::getenv("HOME");
+    if (home && *home)
+        return fs::path(home) / ".local" / "share" / "watersort";
+    return {};
+}
+
+engine::Result<fs::path> ResolveDataDir(const fs::path& override) {
+    const fs::path dir = override.empty() ? DefaultDataDir() : override;
+    if (dir.empty()) {
+        return engine::MakeError(
+            "no data folder: neither XDG_DATA_HOME nor HOME is set (give --data-dir DIR)");
+    }
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec || !fs::is_directory(dir, ec)) {
+        return engine::MakeError(
+            fmt::format("cannot create the data folder {}: {}", dir.string(),
+                        ec ? ec.message() : std::string("a file of that name is in the way")));
+    }
+    // Permission bits do not tell the whole story (read-only mounts, ACLs):
+    // write a probe file.
+    const fs::path probe = dir / fmt::format(".write-probe-{}", ::getpid());
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0 || ::write(fd, "x", 1) != 1) {
+        const int err = errno;
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(probe.c_str());
+        return engine::MakeError(fmt::format("the data folder {} is not writable: {}", dir.string(),
+                                             std::strerror(err)));
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    fs::path absolute = fs::absolute(dir, ec);
+    return ec ? dir : absolute;
+}
+
+}  // namespace core

@@ -1,0 +1,74 @@
+#pragma once
+// Hands work from any thread to the main thread. SDK callbacks that arrive on
+// worker threads queue their game-side steps here; the engine runs them from
+// its per-frame update. The one instance lives on a scene object that survives
+// scene changes; it becomes ready when that object wakes.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <utility>
+
+namespace core {
+
+class MainThreadDispatcher {
+  public:
+    using Action = std::function<void()>;
+    // Seconds on a clock that keeps running while the game is paused.
+    using Clock = std::function<double()>;
+
+    // The default clock counts real seconds from the dispatcher's creation.
+    MainThreadDispatcher();
+    explicit MainThreadDispatcher(Clock clock);
+    MainThreadDispatcher(const MainThreadDispatcher&) = delete;
+    MainThreadDispatcher& operator=(const MainThreadDispatcher&) = delete;
+
+    // The one instance the game uses.
+    static MainThreadDispatcher& Instance();
+
+    // Before the dispatcher is ready the action runs at once on the caller's
+    // thread. Once ready it runs on the main thread in the first frame at or
+    // after now + delaySeconds of real time; equal due times keep their order
+    // of arrival. Safe from any thread, and from inside a running action.
+    void RunOnMainThread(Action action, double delaySeconds);
+    // Queues the action for the next frame.
+    void RunOnMainThread(Action action) { RunOnMainThread(std::move(action), 0.0); }
+
+    // The single deferred slot: runs `action` once `seconds` of unscaled frame
+    // time have passed; a new request replaces a pending one.
+    void RunDeferred(Action action, double seconds);
+    bool HasDeferred() const;
+
+    // Called by the engine once per frame with the unscaled frame time: runs
+    // every queued action that is due, in due order, then the deferred slot
+    // when its time is up. Actions queued while this runs wait for the next
+    // frame, so an action that queues itself cannot stall the frame.
+    void Update(double unscaledDt);
+
+    void SetReady(bool ready);
+    bool IsReady() const;
+    // Queued actions not yet run.
+    size_t Pending() const;
+    double Now() const { return clock_(); }
+
+  private:
+    struct Key {
+        double due;
+        uint64_t arrival;
+        bool operator<(const Key& o) const {
+            return due < o.due || (due == o.due && arrival < o.arrival);
+        }
+    };
+
+    // Recursive: actions run under the lock and may queue further actions.
+    mutable std::recursive_mutex mutex_;
+    Clock clock_;
+    std::map<Key, Action> queue_;
+    uint64_t nextArrival_ = 0;
+    bool ready_ = false;
+    bool updating_ = false;
+    Action deferred_;
+    double deferredLeft_ = 0.0;
+};
+
+}  // namespace core

@@ -1,0 +1,524 @@
+#include "core/sqlite_settings_store.h"
+
+#include <fmt/format.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <ctime>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+#include "engine/log.h"
+
+namespace core {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Bumped when the table changes shape; written into PRAGMA user_version.
+constexpr int kSchemaVersion = 1;
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS settings ("
+    " key TEXT NOT NULL,"
+    " type INTEGER NOT NULL,"
+    " value,"
+    " PRIMARY KEY (key, type)) WITHOUT ROWID";
+
+enum Stmt {
+    kGet,
+    kPut,
+    kHasAny,
+    kHasTyped,
+    kDeleteKey,
+    kDeleteTyped,
+    kDeleteAll,
+    kList,
+    kStmtCount,
+};
+
+constexpr std::array<const char*, kStmtCount> kStatementSql = {
+    "SELECT value FROM settings WHERE key = ?1 AND type = ?2",
+    "INSERT INTO settings (key, type, value) VALUES (?1, ?2, ?3)"
+    " ON CONFLICT (key, type) DO UPDATE SET value = excluded.value",
+    "SELECT 1 FROM settings WHERE key = ?1 LIMIT 1",
+    "SELECT 1 FROM settings WHERE key = ?1 AND type = ?2",
+    "DELETE FROM settings WHERE key = ?1",
+    "DELETE FROM settings WHERE key = ?1 AND type = ?2",
+    "DELETE FROM settings",
+    "SELECT key, type, value FROM settings ORDER BY key, type",
+};
+
+// The database could not be used because of what is in the file: moving it
+// aside and starting afresh loses nothing that could be read.
+struct Unreadable {
+    std::string why;
+};
+
+bool IsContentError(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+// Resets a statement (and drops its bindings) when a call is done with it.
+class StatementUse {
+  public:
+    explicit StatementUse(sqlite3_stmt* s) : s_(s) {}
+    ~StatementUse() {
+        if (!s_)
+            return;
+        sqlite3_reset(s_);
+        sqlite3_clear_bindings(s_);
+    }
+    StatementUse(const StatementUse&) = delete;
+    StatementUse& operator=(const StatementUse&) = delete;
+    sqlite3_stmt* get() const { return s_; }
+
+  private:
+    sqlite3_stmt* s_;
+};
+
+void BindKey(sqlite3_stmt* s, const std::string& key) {
+    // SQLITE_STATIC: the string outlives the statement's use (reset in ~StatementUse).
+    sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+}
+
+class SqliteSettingsStore final : public ISettingsStore {
+  public:
+    SqliteSettingsStore(sqlite3* db, std::array<sqlite3_stmt*, kStmtCount> statements,
+                        fs::path path)
+        : db_(db), stmts_(statements), path_(std::move(path)) {}
+
+    ~SqliteSettingsStore() override {
+        for (sqlite3_stmt* s : stmts_)
+            sqlite3_finalize(s);
+        sqlite3_close_v2(db_);
+    }
+
+    int32_t GetInt(const std::string& key, int32_t def) override {
+        std::lock_guard lock(mutex_);
+        StatementUse use = Lookup(key, ValueType::Int);
+        if (!use.get())
+            return def;
+        const int64_t v = sqlite3_column_int64(use.get(), 0);
+        if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
+            return def;
+        }
+        return static_cast<int32_t>(v);
+    }
+
+    float GetFloat(const std::string& key, float def) override {
+        std::lock_guard lock(mutex_);
+        StatementUse use = Lookup(key, ValueType::Float);
+        if (!use.get())
+            return def;
+        // SQLite keeps a NaN as NULL.
+        if (sqlite3_column_type(use.get(), 0) == SQLITE_NULL) {
+            return std::numeric_limits<float>::quiet_NaN();
+        }
+        return static_cast<float>(sqlite3_column_double(use.get(), 0));
+    }
+
+    std::string GetString(const std::string& key, const std::string& def) override {
+        std::lock_guard lock(mutex_);
+        StatementUse use = Lookup(key, ValueType::String);
+        if (!use.get())
+            return def;
+        const auto* text = static_cast<const char*>(sqlite3_column_blob(use.get(), 0));
+        const int size = sqlite3_column_bytes(use.get(), 0);
+        return text ? std::string(text, static_cast<size_t>(size)) : std::string();
+    }
+
+    void SetInt(const std::string& key, int32_t value) override {
+        std::lock_guard lock(mutex_);
+        StatementUse use(stmts_[kPut]);
+        BindKey(use.get(), key);
+        sqlite3_bind_int(use.get(), 2, static_cast<int>(ValueType::Int));
+        sqlite3_bind_int64(use.get(), 3, value);
+        Run(use.get(), "write", key);
+    }
+
+    void SetFloat(const std::string& key, float value) override {
+        std::lock_guard lock(mutex_);
+        StatementUse use(stmts_[kPut]);
+        BindKey(use.get(), key);
+        sqlite3_bind_int(use.get(), 2, static_cast<int>(ValueType::Float));
+        sqlite3_bind_double(use.get(), 3, static_cast<double>(value));
+        Run(use.get(), "write", key);
+    }
+
+    void SetString(const std::string& key, const std::string& value) override {
+        std::lock_guard lock(mutex_);
+        StatementUse use(stmts_[kPut]);
+        BindKey(use.get(), key);
+        sqlite3_bind_int(use.get(), 2, static_cast<int>(ValueType::String));
+        sqlite3_bind_text(use.get(), 3, value.data(), static_cast<int>(value.size()),
+                          SQLITE_STATIC);
+        Run(use.get(), "write", key);
+    }
+
+    bool HasKey(const std::string& key) override {
+        std::lock_guard lock(mutex_);
+        StatementUse use(stmts_[kHasAny]);
+        BindKey(use.get(), key);
+        return StepRow(use.get(), key);
+    }
+
+    bool HasKey(const std::string& key, ValueType type) override {
+        std::lock_guard lock(mutex_);
+        StatementUse use(stmts_[kHasTyped]);
+        BindKey(use.get(), key);
+        sqlite3_bind_int(use.get(), 2, static_cast<int>(type));
+        return StepRow(use.get(), key);
+    }
+
+    void DeleteKey(const std::string& key) override {
+        std::lock_guard lock(mutex_);
+        StatementUse use(stmts_[kDeleteKey]);
+        BindKey(use.get(), key);
+        Run(use.get(), "delete", key);
+    }
+
+    void DeleteKey(const std::string& key, ValueType type) override {
+        std::lock_guard lock(mutex_);
+        StatementUse use(stmts_[kDeleteTyped]);
+        BindKey(use.get(), key);
+        sqlite3_bind_int(use.get(), 2, static_cast<int>(type));
+        Run(use.get(), "delete", key);
+    }
+
+    void DeleteAll() override {
+        std::lock_guard lock(mutex_);
+        StatementUse use(stmts_[kDeleteAll]);
+        Run(use.get(), "delete", "every key");
+    }
+
+    std::vector<SettingsEntry> List() override {
+        std::lock_guard lock(mutex_);
+        std::vector<SettingsEntry> out;
+        StatementUse use(stmts_[kList]);
+        sqlite3_stmt* s = use.get();
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            const auto* k = static_cast<const char*>(sqlite3_column_blob(s, 0));
+            std::string key =
+                k ? std::string(k, static_cast<size_t>(sqlite3_column_bytes(s, 0))) : std::string();
+            const int type = sqlite3_column_int(s, 1);
+            switch (type) {
+                case static_cast<int>(ValueType::Int):
+                    out.push_back({std::move(key), ValueType::Int,
+                                   std::to_string(sqlite3_column_int64(s, 2))});
+                    break;
+                case static_cast<int>(ValueType::Float): {
+                    const float v = sqlite3_column_type(s, 2) == SQLITE_NULL
+                                        ? std::numeric_limits<float>::quiet_NaN()
+                                        : static_cast<float>(sqlite3_column_double(s, 2));
+                    out.push_back({std::move(key), ValueType::Float, fmt::format("{}", v)});
+                    break;
+                }
+                case static_cast<int>(ValueType::String): {
+                    const auto* t = static_cast<const char*>(sqlite3_column_blob(s, 2));
+                    out.push_back(
+                        {std::move(key), ValueType::String,
+                         t ? std::string(t, static_cast<size_t>(sqlite3_column_bytes(s, 2)))
+                           : std::string()});
+                    break;
+                }
+                default:
+                    break;  // a row no build of the game writes
+            }
+        }
+        if (rc != SQLITE_DONE)
+            LogFailure("list", "every key", rc);
+        return out;
+    }
+
+    void Save() override {
+        // Every commit is already synced; this only folds the journal back
+        // into the main file so it does not grow between automatic checkpoints.
+        std::lock_guard lock(mutex_);
+        const int rc =
+            sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        if (rc != SQLITE_OK && rc != SQLITE_BUSY)
+            LogFailure("checkpoint", "every key", rc);
+    }
+
+    std::optional<std::string> TakeWriteError() override {
+        std::lock_guard lock(mutex_);
+        return std::exchange(lastWriteError_, std::nullopt);
+    }
+
+  private:
+    // Steps the lookup for (key, type); the returned use holds a row when the
+    // entry exists, and a null statement otherwise.
+    StatementUse Lookup(const std::string& key, ValueType type) {
+        sqlite3_stmt* s = stmts_[kGet];
+        BindKey(s, key);
+        sqlite3_bind_int(s, 2, static_cast<int>(type));
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_ROW)
+            return StatementUse(s);
+        if (rc != SQLITE_DONE)
+            LogFailure("read", key, rc);
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        return StatementUse(nullptr);
+    }
+
+    bool StepRow(sqlite3_stmt* s, const std::string& key) {
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            LogFailure("read", key, rc);
+        return false;
+    }
+
+    void Run(sqlite3_stmt* s, std::string_view what, std::string_view key) {
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_DONE)
+            return;
+        LogFailure(what, key, rc);
+        lastWriteError_ =
+            fmt::format("cannot {} {} in {}: {}", what, key, path_.string(), sqlite3_errmsg(db_));
+    }
+
+    void LogFailure(std::string_view what, std::string_view key, int rc) {
+        engine::log::Error("settings: cannot {} {} in {}: {} ({})", what, key, path_.string(),
+                           sqlite3_errmsg(db_), rc);
+    }
+
+    std::mutex mutex_;
+    sqlite3* db_;
+    std::array<sqlite3_stmt*, kStmtCount> stmts_;
+    fs::path path_;
+    std::optional<std::string> lastWriteError_;
+};
+
+// Closes a connection that never became a store.
+struct Connection {
+    sqlite3* db = nullptr;
+    std::array<sqlite3_stmt*, kStmtCount> stmts{};
+    ~Connection() {
+        for (sqlite3_stmt* s : stmts)
+            sqlite3_finalize(s);
+        if (db)
+            sqlite3_close_v2(db);
+    }
+};
+
+// Runs a one-row pragma or statement and returns its first column as text.
+std::variant<std::string, Unreadable, engine::Error> QueryText(sqlite3* db, const char* sql) {
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+    std::string text;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(s);
+        if (rc == SQLITE_ROW) {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+            if (t)
+                text = t;
+            rc = SQLITE_OK;
+        } else if (rc == SQLITE_DONE) {
+            rc = SQLITE_OK;
+        }
+    }
+    const std::string message = sqlite3_errmsg(db);
+    sqlite3_finalize(s);
+    if (rc == SQLITE_OK)
+        return text;
+    if (IsContentError(rc))
+        return Unreadable{message};
+    return engine::MakeError(fmt::format("{} (\"{}\")", message, sql));
+}
+
+// The settings table must be exactly ours: (key, type) primary key and a value.
+std::optional<Unreadable> CheckSchema(sqlite3* db) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA table_info(settings)", -1, &s, nullptr) != SQLITE_OK) {
+        return Unreadable{sqlite3_errmsg(db)};
+    }
+    struct Column {
+        std::string name;
+        int pk;
+    };
+    std::vector<Column> columns;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+        columns.push_back({name ? name : "", sqlite3_column_int(s, 5)});
+    }
+    sqlite3_finalize(s);
+    if (rc != SQLITE_DONE)
+        return Unreadable{sqlite3_errmsg(db)};
+    if (columns.empty())
+        return std::nullopt;  // a new database: the table is created next
+    const bool ours = columns.size() == 3 && columns[0].name == "key" && columns[0].pk == 1 &&
+                      columns[1].name == "type" && columns[1].pk == 2 &&
+                      columns[2].name == "value" && columns[2].pk == 0;
+    if (!ours)
+        return Unreadable{"its settings table has another shape"};
+    return std::nullopt;
+}
+
+using OpenOutcome = std::variant<std::unique_ptr<ISettingsStore>, Unreadable, engine::Error>;
+
+OpenOutcome TryOpen(const fs::path& path) {
+    Connection c;
+    int rc =
+        sqlite3_open_v2(path.c_str(), &c.db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string message = c.db ? sqlite3_errmsg(c.db) : sqlite3_errstr(rc);
+        if (IsContentError(rc))
+            return Unreadable{message};
+        return engine::MakeError(message);
+    }
+    sqlite3_extended_result_codes(c.db, 1);
+    // SQLite quietly falls back to reading when the file is write-protected;
+    // every write would then fail, so say so now.
+    if (sqlite3_db_readonly(c.db, "main") == 1) {
+        return engine::MakeError("the file is read-only");
+    }
+    // The tools may read the store while the game runs; wait for its commits.
+    sqlite3_busy_timeout(c.db, 5000);
+
+    // The first statement reads the file header: a file that is not a
+    // database fails here.
+    auto mode = QueryText(c.db, "PRAGMA journal_mode=WAL");
+    if (auto* u = std::get_if<Unreadable>(&mode))
+        return std::move(*u);
+    if (auto* e = std::get_if<engine::Error>(&mode))
+        return std::move(*e);
+    if (std::get<std::string>(mode) != "wal") {
+        engine::log::Warning("settings: {} cannot use a write-ahead journal (journal mode {})",
+                             path.string(), std::get<std::string>(mode));
+    }
+    // FULL syncs the journal on every commit: durable across power loss, not
+    // only across a crash of the process (which NORMAL already survives).
+    auto sync = QueryText(c.db, "PRAGMA synchronous=FULL");
+    if (auto* e = std::get_if<engine::Error>(&sync))
+        return std::move(*e);
+
+    auto check = QueryText(c.db, "PRAGMA quick_check(1)");
+    if (auto* u = std::get_if<Unreadable>(&check))
+        return std::move(*u);
+    if (auto* e = std::get_if<engine::Error>(&check))
+        return std::move(*e);
+    if (std::string& report = std::get<std::string>(check); report != "ok") {
+        std::replace(report.begin(), report.end(), '\n', ' ');  // one log line
+        return Unreadable{"integrity check: " + report};
+    }
+
+    if (auto bad = CheckSchema(c.db))
+        return std::move(*bad);
+    char* err = nullptr;
+    rc = sqlite3_exec(c.db, kCreateTable, nullptr, nullptr, &err);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_exec(c.db, fmt::format("PRAGMA user_version={}", kSchemaVersion).c_str(),
+                          nullptr, nullptr, &err);
+    }
+    if (rc != SQLITE_OK) {
+        std::string message = err ? err : sqlite3_errstr(rc);
+        sqlite3_free(err);
+        if (IsContentError(rc))
+            return Unreadable{message};
+        return engine::MakeError(message);
+    }
+
+    for (int i = 0; i < kStmtCount; ++i) {
+        rc = sqlite3_prepare_v3(c.db, kStatementSql[static_cast<size_t>(i)], -1,
+                                SQLITE_PREPARE_PERSISTENT, &c.stmts[static_cast<size_t>(i)],
+                                nullptr);
+        if (rc != SQLITE_OK) {
+            std::string message = sqlite3_errmsg(c.db);
+            if (IsContentError(rc))
+                return Unreadable{message};
+            return engine::MakeError(message);
+        }
+    }
+    auto store = std::make_unique<SqliteSettingsStore>(c.db, c.stmts, path);
+    c.db = nullptr;
+    c.stmts = {};
+    return std::unique_ptr<ISettingsStore>(std::move(store));
+}
+
+std::string TimestampSuffix() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &utc);
+    return buf;
+}
+
+// Renames the database (and its journal files, which belong to it and would
+// otherwise be replayed into the fresh one) to <name>.unreadable-<UTC time>.
+engine::Result<fs::path> MoveAside(const fs::path& path) {
+    const std::string stem = path.string() + ".unreadable-" + TimestampSuffix();
+    fs::path target = stem;
+    std::error_code ec;
+    for (int n = 2; fs::exists(target, ec) || fs::exists(target.string() + "-wal", ec); ++n) {
+        target = stem + "-" + std::to_string(n);
+    }
+    fs::rename(path, target, ec);
+    if (ec) {
+        return engine::MakeError(
+            fmt::format("cannot move the unreadable settings database {} "
+                        "aside to {}: {}",
+                        path.string(), target.string(), ec.message()));
+    }
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const fs::path journal = path.string() + suffix;
+        if (!fs::exists(journal, ec))
+            continue;
+        fs::rename(journal, target.string() + suffix, ec);
+        if (ec) {
+            // A stale journal next to a fresh database would be read back into it.
+            fs::remove(journal, ec);
+            if (ec) {
+                return engine::MakeError(
+                    fmt::format("cannot move {} aside: {}", journal.string(), ec.message()));
+            }
+        }
+    }
+    return target;
+}
+
+}  // namespace
+
+engine::Result<std::unique_ptr<ISettingsStore>> OpenSqliteSettingsStore(const fs::path& path) {
+    OpenOutcome first = TryOpen(path);
+    if (auto* store = std::get_if<std::unique_ptr<ISettingsStore>>(&first)) {
+        return std::move(*store);
+    }
+    if (auto* e = std::get_if<engine::Error>(&first)) {
+        return engine::MakeError(
+            fmt::format("cannot open the settings database {}: {}", path.string(), e->message));
+    }
+    const std::string why = std::get<Unreadable>(first).why;
+    auto moved = MoveAside(path);
+    if (!moved)
+        return engine::MakeError(moved.error());
+    engine::log::Error(
+        "settings: the database {} cannot be read ({}); moved it to {} and started a fresh one",
+        path.string(), why, moved->string());
+
+    OpenOutcome second = TryOpen(path);
+    if (auto* store = std::get_if<std::unique_ptr<ISettingsStore>>(&second)) {
+        return std::move(*store);
+    }
+    const std::string message = std::holds_alternative<engine::Error>(second)
+                                    ? std::get<engine::Error>(second).message
+                                    : std::get<Unreadable>(second).why;
+    return engine::MakeError(
+        fmt::format("cannot create the settings database {}: {}", path.string(), message));
+}
+
+}  // namespace core
