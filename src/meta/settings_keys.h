@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/constants.h"
 #include "core/settings_store.h"
 
 namespace meta::settings {
@@ -24,8 +25,8 @@ struct StringSetting {
     std::string_view defaultValue;  // "" also for keys that are absent until first written
 };
 
-// The profile document. Named here once until core's Constants::DATABASE takes over.
-inline constexpr std::string_view kDatabaseKey = "dud27";
+// The profile document.
+inline constexpr std::string_view kDatabaseKey = core::Constants::DATABASE;
 
 inline constexpr StringSetting kProfile{kDatabaseKey, ""};
 // A profile document that did not parse, kept aside before the default replaces it.
@@ -56,7 +57,7 @@ inline constexpr IntSetting kOpenSound{"opensound", 0};
 inline constexpr IntSetting kOpenVibrate{"openvibrate", 0};
 inline constexpr IntSetting kCheatEnable{"CheatEnable", 0};
 inline constexpr StringSetting kFolderLevel{"FolderLevel", "Level"};
-inline constexpr IntSetting kFirstOpen{"FIRSTOPEN", 0};  // absent until the first launch ends
+inline constexpr IntSetting kFirstOpen{core::Constants::FIRSTOPEN, 0};  // absent until the first launch ends
 inline constexpr IntSetting kRequestNotification{"RequestNotification", 0};
 inline constexpr IntSetting kIndexTubeSelect{"indexTubeSelect", 0};
 inline constexpr IntSetting kTypeTubeSelect{"typeTubeSelect", 0};
