@@ -630,9 +630,11 @@ void Engine::PropagateActive(NodeId node, bool nowActive) {
     std::vector<BehaviourId> affected;
     std::vector<NodeId> stack{node};
     while (!stack.empty()) {
-        Node* n = NodeAt(stack.back());
+        NodeId id = stack.back();
         stack.pop_back();
-        if (!n || !n->active_)
+        Node* n = NodeAt(id);
+        // Below the changed node, a hidden child keeps its subtree hidden either way.
+        if (!n || (id != node && !n->active_))
             continue;
         for (BehaviourId b : n->behaviours_)
             affected.push_back(b);
