@@ -233,3 +233,25 @@ TEST(Scene, PauseAndQuitReachEveryBehaviour) {
 }
 
 }  // namespace
+
+namespace {
+
+struct SelfDestroyer : engine::Behaviour {
+    int value = 42;
+    void Awake() override { engine().Destroy(node()); }
+};
+
+TEST(Behaviour, DestroyFromAwakeKeepsTheReturnedPointerValidUntilTheFrameEnds) {
+    Engine e;
+    NodeId n = e.CreateNode("n");
+    SelfDestroyer* s = e.AddBehaviour<SelfDestroyer>(n);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->value, 42);
+    EXPECT_TRUE(e.IsAlive(n));
+    EXPECT_TRUE(e.Get(n)->pendingDestroy());
+    EXPECT_EQ(e.FindObjectOfType<SelfDestroyer>(), nullptr);
+    e.Step(0.016f);
+    EXPECT_FALSE(e.IsAlive(n));
+}
+
+}  // namespace
