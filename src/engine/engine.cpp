@@ -484,6 +484,8 @@ NodeId Engine::Instantiate(NodeId original, NodeId parent, bool keepWorld) {
     std::vector<std::pair<Behaviour*, const Behaviour*>> copies;
     ++buildingScene_;  // wake the copy's behaviours only once refs are remapped
     NodeId copy = CopySubtree(original, parent, remap, copies);
+    if (parent.IsNull())
+        NodeAt(copy)->space = SpaceOf(original);  // a new root draws where the original did
     for (auto& [added, src] : copies)
         added->RemapRefs(remap);
     if (keepWorld) {
