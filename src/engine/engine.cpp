@@ -62,6 +62,14 @@ struct Engine::InputEvent {
     bool down = false;
 };
 
+// Marks that user callbacks are running: a Destroy from inside one waits for
+// the end of the frame, so pointers the caller holds stay valid.
+struct Engine::CallbackScope {
+    explicit CallbackScope(Engine& engine) : e(engine) { ++e.callbackDepth_; }
+    ~CallbackScope() { --e.callbackDepth_; }
+    Engine& e;
+};
+
 Behaviour* ResolveBehaviour(BehaviourId id) {
     if (id.IsNull() || g_current == nullptr)
         return nullptr;
@@ -91,6 +99,7 @@ void Behaviour::SetEnabled(bool enabled) {
     enabled_ = enabled;
     if (engine_ == nullptr || !engine_->ActiveInHierarchy(node_))
         return;
+    Engine::CallbackScope scope(*engine_);
     if (enabled) {
         engine_->WakeBehaviour(*this);
     } else if (onEnableCalled_) {
@@ -205,6 +214,7 @@ void Engine::SetTimeScale(float scale) {
 }
 
 void Engine::SetPaused(bool paused) {
+    CallbackScope scope(*this);
     std::vector<BehaviourId> ids = order_;
     for (BehaviourId id : ids) {
         if (Behaviour* b = GetBehaviour(id); b && b->awoken_)
@@ -213,6 +223,7 @@ void Engine::SetPaused(bool paused) {
 }
 
 void Engine::Quit() {
+    CallbackScope scope(*this);
     std::vector<BehaviourId> ids = order_;
     for (BehaviourId id : ids) {
         if (Behaviour* b = GetBehaviour(id); b && b->awoken_)
@@ -242,6 +253,7 @@ void Engine::LoadScene(int index) {
 }
 
 void Engine::DoLoadScene(int index) {
+    CallbackScope scope(*this);
     const SceneBuilder* builder = nullptr;
     for (const auto& [i, b] : scenes_) {
         if (i == index)
@@ -508,7 +520,7 @@ void Engine::Destroy(NodeId node) {
             stack.push_back(c);
     }
     pendingDestroy_.push_back(node);
-    if (!inStep_ && buildingScene_ == 0) {
+    if (!inStep_ && buildingScene_ == 0 && callbackDepth_ == 0) {
         // Outside a frame nothing walks the tree: no need to wait.
         FlushDestroys();
     }
@@ -518,11 +530,12 @@ void Engine::DestroyBehaviour(BehaviourId id) {
     if (GetBehaviour(id) == nullptr)
         return;
     pendingBehaviourDestroy_.push_back(id);
-    if (!inStep_ && buildingScene_ == 0)
+    if (!inStep_ && buildingScene_ == 0 && callbackDepth_ == 0)
         FlushDestroys();
 }
 
 void Engine::DestroyNow(NodeId node) {
+    CallbackScope scope(*this);
     Node* n = NodeAt(node);
     if (n == nullptr)
         return;
@@ -626,13 +639,16 @@ bool Engine::ActiveInHierarchy(NodeId node) const {
 }
 
 void Engine::PropagateActive(NodeId node, bool nowActive) {
+    CallbackScope scope(*this);
     // Collect first: callbacks may change the tree.
     std::vector<BehaviourId> affected;
     std::vector<NodeId> stack{node};
     while (!stack.empty()) {
-        Node* n = NodeAt(stack.back());
+        NodeId id = stack.back();
         stack.pop_back();
-        if (!n || !n->active_)
+        Node* n = NodeAt(id);
+        // Below the changed node, a hidden child keeps its subtree hidden either way.
+        if (!n || (id != node && !n->active_))
             continue;
         for (BehaviourId b : n->behaviours_)
             affected.push_back(b);
@@ -958,6 +974,7 @@ Behaviour* Engine::AddBehaviourPtr(NodeId node, std::unique_ptr<Behaviour> b) {
 }
 
 void Engine::WakeBehaviour(Behaviour& b) {
+    CallbackScope scope(*this);
     BehaviourId id = b.id_;
     if (!b.awoken_) {
         b.awoken_ = true;

@@ -76,7 +76,8 @@ class Engine {
     NodeId Instantiate(NodeId original, NodeId parent = {}, bool keepWorld = false);
     // An inactive root holding templates for Instantiate; recreated after a scene change.
     NodeId TemplateRoot();
-    // Destroyed at the end of the frame, with its subtree; its tasks, tweens and clips stop.
+    // Removes the node and its subtree; its tasks, tweens and clips stop. During a
+    // frame, a scene build or a callback it waits for the end of the frame.
     void Destroy(NodeId node);
     bool IsAlive(NodeId node) const;  // false for stale handles; true until the end of the frame
     Node* Get(NodeId node);           // null (and a log line) for a stale handle
@@ -196,6 +197,7 @@ class Engine {
     struct ClipPlayback;
     struct PointerState;
     struct InputEvent;
+    struct CallbackScope;
 
     Behaviour* AddBehaviourPtr(NodeId node, std::unique_ptr<Behaviour> b);
     void WakeBehaviour(Behaviour& b);
@@ -226,6 +228,7 @@ class Engine {
     bool quitRequested_ = false;
     bool inStep_ = false;
     int buildingScene_ = 0;
+    int callbackDepth_ = 0;
     std::vector<BehaviourId> pendingWake_;
 
     std::vector<std::unique_ptr<Slot>> nodes_;
