@@ -34,8 +34,8 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
     gm->startLevel = def.startLevel;
 
     EnsureMainThreadDispatcher(e);
-    if (!UserDataManagerObject::IsInstanceExisting())
-        e.AddBehaviour<UserDataManagerObject>(e.CreateNode("UserDataManager"));
+    // A second profile object (the scene loaded again) removes itself when it wakes.
+    e.AddBehaviour<UserDataManagerObject>(e.CreateNode("UserDataManager"));
     e.AddBehaviour<DataLevelManagerObject>(e.CreateNode("DataLevelManager"));
 
     // World space: camera fitting, background, win confetti.
