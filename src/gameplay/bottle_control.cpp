@@ -325,8 +325,12 @@ void BottleControl::SetStartPosition(engine::Vec2 s) {
 }
 
 void BottleControl::SetPar(engine::NodeId p) {
+    // The row containers share the creation container's frame, so the place on
+    // screen is kept by keeping the local position (exactly, without rounding).
     par = p;
-    engine().SetParent(node(), p, true);
+    const engine::Vec2 at = engine().LocalPosition(node());
+    engine().SetParent(node(), p, false);
+    engine().SetLocalPosition(node(), at);
 }
 
 void BottleControl::ChangeLidImage() {
