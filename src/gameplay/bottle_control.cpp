@@ -475,6 +475,21 @@ void BottleControl::SetPivot(engine::NodeId point) {
     e.SetWorldPosition(node(), world);
 }
 
+engine::TweenRef BottleControl::TurnTo(float degrees, float duration) {
+    // The turn and the level keeping in one step, after the frame's movement,
+    // so the liquid never lags the glass by a frame.
+    engine::Engine& e = engine();
+    engine::NodeId self = node();
+    return e.tweens()
+        .Value(self, e.Rotation(self), degrees, duration,
+               [this, self](float a) {
+                   engine().SetRotation(self, a);
+                   if (isActiveRoteChange)
+                       ChangeWaterAngle();
+               })
+        .SetOwner(self);
+}
+
 void BottleControl::Reparent(engine::NodeId parent) {
     // The board, row and creation containers share one unrotated frame, so the
     // angle carries over as it is (a re-parent would otherwise read it back
@@ -517,9 +532,7 @@ void BottleControl::MoveToPositionFill(BottleControl* otherBottle, int amount, i
     const uint32_t serial = g.boardSerial();
     engine::NodeId self = node();
     e.tweens().MoveLocal(self, to, travel).SetOwner(self);
-    e.tweens()
-        .Rotate(self, startRot, travel)
-        .SetOwner(self)
+    TurnTo(startRot, travel)
         .OnComplete([this, otherBottle, amount, id, emptyBefore, clockwise, serial] {
             if (gm().boardSerial() == serial)
                 OnArrive(otherBottle, amount, id, emptyBefore, clockwise);
@@ -568,7 +581,7 @@ void BottleControl::OnArrive(BottleControl* target, int amount, int32_t id, int 
                                   static_cast<int>(idWater.size()));
     (void)clockwise;
     const uint32_t serial = g.boardSerial();
-    e.tweens().Rotate(self, end, pour).SetOwner(self).OnComplete([this, target, clockwise, serial] {
+    TurnTo(end, pour).OnComplete([this, target, clockwise, serial] {
         if (gm().boardSerial() == serial)
             OnPourEnd(target, clockwise);
     });
@@ -607,13 +620,10 @@ void BottleControl::OnPourEnd(BottleControl* target, bool clockwise) {
     const float travel = Travel();
     const uint32_t serial = g.boardSerial();
     e.tweens().MoveLocal(self, startPosition, travel).SetOwner(self);
-    e.tweens()
-        .Rotate(self, ReturnRotation(e.Rotation(self)), travel)
-        .SetOwner(self)
-        .OnComplete([this, clockwise, serial] {
-            if (gm().boardSerial() == serial)
-                OnReturned(clockwise);
-        });
+    TurnTo(ReturnRotation(e.Rotation(self)), travel).OnComplete([this, clockwise, serial] {
+        if (gm().boardSerial() == serial)
+            OnReturned(clockwise);
+    });
 }
 
 void BottleControl::OnReturned(bool clockwise) {

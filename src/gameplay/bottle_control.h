@@ -10,6 +10,7 @@
 #include "engine/audio.h"
 #include "engine/behaviour.h"
 #include "engine/math.h"
+#include "engine/tween.h"
 #include "gameplay/pour_timing.h"
 #include "gameplay/tube_template.h"
 
@@ -121,6 +122,7 @@ class BottleControl : public engine::BehaviourOf<BottleControl> {
     void SetPivot(engine::NodeId point);
     void PivotToCentre();
     void Reparent(engine::NodeId parent);
+    engine::TweenRef TurnTo(float degrees, float duration);
     void OnArrive(BottleControl* target, int amount, int32_t id, int emptyBefore, bool clockwise);
     void OnPourEnd(BottleControl* target, bool clockwise);
     void OnReturned(bool clockwise);

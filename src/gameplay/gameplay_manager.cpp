@@ -116,23 +116,27 @@ void GameplayManager::CallStart() {
     Init(GetInt(ms::kCurrentLevel));
 }
 
-void GameplayManager::ChooseRecord(int number, bool sendEvent) {
-    levelNumber = std::max(1, number);
+GameplayManager::RecordChoice GameplayManager::ChooseRecord(int number) {
+    RecordChoice c;
+    c.levelNumber = std::max(1, number);
     if (DataLevelManager::instance == nullptr) {
         engine::log::Error(
             "GameplayManager: no DataLevelManager in the scene; level {} is played "
             "from its own file without a record",
-            levelNumber);
-        indexLevel = levelNumber;
-        mapChil = {};
-        return;
+            c.levelNumber);
+        c.indexLevel = c.levelNumber;
+        return c;
     }
-    LevelChoice choice = ChooseLevelFile(*DataLevelManager::instance, levelNumber, random);
-    mapChil = choice.mapChil;
-    indexLevel = choice.indexLevel;
-    if (sendEvent)
-        hooks->LevelStatus(
-            {"_start", "", std::to_string(indexLevel), std::to_string(mapChil.countPlay)});
+    LevelChoice choice = ChooseLevelFile(*DataLevelManager::instance, c.levelNumber, random);
+    c.mapChil = choice.mapChil;
+    c.indexLevel = choice.indexLevel;
+    return c;
+}
+
+void GameplayManager::ApplyRecord(const RecordChoice& c) {
+    levelNumber = c.levelNumber;
+    indexLevel = c.indexLevel;
+    mapChil = c.mapChil;
 }
 
 namespace {
@@ -159,9 +163,10 @@ engine::Result<void> CheckPlayable(const StructLevel& level) {
 }  // namespace
 
 bool GameplayManager::Init(int cLevel) {
-    ChooseRecord(cLevel, false);
-    const std::string path = level::PackedLevelPath(indexLevel);
-    auto read = level::LoadPackedLevel(indexLevel);
+    // Nothing of the running level changes until the new one has been read.
+    const RecordChoice choice = ChooseRecord(cLevel);
+    const std::string path = level::PackedLevelPath(choice.indexLevel);
+    auto read = level::LoadPackedLevel(choice.indexLevel);
     engine::Result<void> playable = read ? CheckPlayable(*read) : engine::Result<void>{};
     if (!read || !playable) {
         const std::filesystem::path file = engine::resources::Locate(path);
@@ -169,9 +174,10 @@ bool GameplayManager::Init(int cLevel) {
             "level start: level {} cannot be played from '{}' ({}): {}", levelNumber, path,
             file.empty() ? (engine::resources::Root() / path).string() : file.string(),
             !read ? read.error() : playable.error());
-        ShowMessage(fmt::format("Level {} could not be loaded.", levelNumber));
+        ShowMessage(fmt::format("Level {} could not be loaded.", choice.levelNumber));
         return false;
     }
+    ApplyRecord(choice);
     hooks->LevelStatus(
         {"_start", "", std::to_string(indexLevel), std::to_string(mapChil.countPlay)});
     return StartLevel(*read, level::BoardFromLevel(*read), false);
@@ -183,7 +189,9 @@ bool GameplayManager::LoadLevelCheat(const StructLevel& structLevel) {
         ShowMessage("This level could not be loaded.");
         return false;
     }
-    ChooseRecord(structLevel.no, true);
+    ApplyRecord(ChooseRecord(structLevel.no));
+    hooks->LevelStatus(
+        {"_start", "", std::to_string(indexLevel), std::to_string(mapChil.countPlay)});
     return StartLevel(structLevel, level::BoardFromLevel(structLevel), false);
 }
 
@@ -202,7 +210,7 @@ bool GameplayManager::Init() {
         return false;
     }
     typeGameplay = rec.typeGameplay;
-    ChooseRecord(GetInt(ms::kCurrentLevel), false);
+    ApplyRecord(ChooseRecord(GetInt(ms::kCurrentLevel)));
     structUndo = rec.structUndo;
     return StartLevel(rec.structLevel, BoardFromResume(rec), true);
 }

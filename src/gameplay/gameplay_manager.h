@@ -159,7 +159,13 @@ class GameplayManager : public engine::Behaviour {
     void ClearBoard();
     void RunRebuild();
     void WriteResumeOnPause();
-    void ChooseRecord(int number, bool sendEvent);
+    struct RecordChoice {
+        int levelNumber = 1;
+        int indexLevel = 1;
+        MapChil mapChil;
+    };
+    RecordChoice ChooseRecord(int number);
+    void ApplyRecord(const RecordChoice& c);
 
     DataLevelManager* levels_ = nullptr;
     bool rebuildPending_ = false;

@@ -239,6 +239,8 @@ TEST_F(LevelFlow, AnUnplayableLevelFileIsReportedAndNothingBreaks) {
 TEST_F(LevelFlow, AFailedStartKeepsTheRunningBoard) {
     StartLevel(LevelJson({{1, 2, 2, 0}, {2, 0, 0, 0}, {1, 0, 0, 0}}));
     EXPECT_FALSE(gm().Init(7));  // no level files in the test assets
+    EXPECT_EQ(gm().levelNumber, 1) << "the running level keeps its record";
+    EXPECT_EQ(gm().indexLevel, 1);
     auto d = Run("tap 0\ntap 1\nwait 2\ndump");
     EXPECT_EQ(Tube(d[0], 1), (V{2, 2, 2, 0}));
 }
