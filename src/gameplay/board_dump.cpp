@@ -45,6 +45,7 @@ engine::Json DumpBoard(const GameplayManager& gm) {
         t["waterFall"] = !b->waterFall.IsNull();
         const WaveControl* w = b->waveControl.Get();
         t["waveControl"] = w != nullptr && w->shown();
+        t["waveScaleY"] = w != nullptr && w->shown() ? Round(e.LocalScale(w->node()).y) : 0.0;
         tubes.push_back(std::move(t));
     }
     out["tubes"] = std::move(tubes);

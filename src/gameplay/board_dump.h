@@ -11,7 +11,8 @@ class GameplayManager;
 
 // {"time":..,"tubes":[{"idWater":[..],"isFinish":..,"isWorking":..,"isFilling":..,
 //  "countBottleinFill":..,"speedFill":..,"valueWaterCurrent":..,"position":[x,y],"angle":..,
-//  "waterFall":..,"waveControl":..}, ..],"currentPickup":i|-1,"isWinning":..,"isHinting":..,
+//  "waterFall":..,"waveControl":..,"waveScaleY":..},
+//  ..],"currentPickup":i|-1,"isWinning":..,"isHinting":..,
 //  "isX3Time":..,"listUndo":n,"current_level1":..,"highest_level":..,"currentLevel":".."}
 // Positions are board units in the board container's frame; angles degrees.
 engine::Json DumpBoard(const GameplayManager& gm);

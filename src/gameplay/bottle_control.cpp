@@ -579,7 +579,6 @@ void BottleControl::OnArrive(BottleControl* target, int amount, int32_t id, int 
     e.SetRotation(self, now);
     const float end = EndRotation(angleClamp1, angleClamp2, now, emptyBefore, amount,
                                   static_cast<int>(idWater.size()));
-    (void)clockwise;
     const uint32_t serial = g.boardSerial();
     TurnTo(end, pour).OnComplete([this, target, clockwise, serial] {
         if (gm().boardSerial() == serial)

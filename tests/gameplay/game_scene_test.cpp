@@ -92,31 +92,59 @@ TEST_F(GameScene, RealTapsReachTubesUnlessTheBlockerIsUp) {
 }
 
 TEST_F(GameScene, LevelKeepingHoldsTheLiquidUprightAndUnderTheMouth) {
-    StartLevel(LevelJson({{1, 2, 2, 2}, {2, 0, 0, 0}, {6, 7, 0, 0}}));
-    auto& e = session->engine();
-    auto* s = gm().bottleControls[0];
-    Run("tap 0\ntap 1");
-    float low = std::numeric_limits<float>::max();
-    for (int frame = 0; frame < 60 && s->isWorking; ++frame) {
-        Run("wait 0.0167");
-        if (!s->isActiveRoteChange)
-            continue;
-        EXPECT_NEAR(e.WorldRotation(s->bottle), 0, 1e-3);
-        for (engine::NodeId p : s->trsClampHigh)
-            low = std::min(low, e.WorldPosition(p).y);
-        float mouth = std::numeric_limits<float>::max();
-        for (engine::NodeId p : s->trsClampHigh)
-            mouth = std::min(mouth, e.WorldPosition(p).y);
-        for (size_t i = 0; i < s->imgWater.size(); ++i) {
-            const auto* n = e.Get(s->imgWater[i]);
-            if (!n->image->enabled)
-                continue;
-            EXPECT_LE(n->size.y, s->hightColor + 1e-3);
-            const float top = e.WorldPosition(s->objWater[i]).y + n->size.y / gm().scale;
-            EXPECT_LE(top, mouth + 0.5f) << "layer " << i << " rises above the mouth";
+    const std::string level = LevelJson({{1, 2, 2, 2}, {2, 0, 0, 0}, {6, 7, 0, 0}});
+    for (bool ownPoints : {false, true}) {
+        SCOPED_TRACE(ownPoints ? "Bottle1Control" : "BottleControl");
+        StartLevel(level);
+        if (ownPoints) {
+            // A glass whose liquid must stay lower than its mouth points.
+            auto& t = gm().tubeTemplates.pages[0][0];
+            t.variant = gameplay::TubeVariant::Bottle1Control;
+            t.trsClampHigh1 = {{120, 150}, {-120, 150}};
+            ASSERT_TRUE(gm().LoadLevelCheat(*level::ParseLevel(level)));
         }
+        auto& e = session->engine();
+        auto* s = gm().bottleControls[0];
+        EXPECT_EQ(dynamic_cast<gameplay::Bottle1Control*>(s) != nullptr, ownPoints);
+        const auto& upper = ownPoints ? s->trsClampHigh1 : s->trsClampHigh;
+        Run("tap 0\ntap 1");
+        int clamped = 0;
+        for (int frame = 0; frame < 120 && s->isWorking; ++frame) {
+            Run("wait 0.0167");
+            if (!s->isActiveRoteChange)
+                continue;
+            EXPECT_NEAR(e.WorldRotation(s->bottle), 0, 1e-3);
+            float mouth = std::numeric_limits<float>::max();
+            for (engine::NodeId p : upper)
+                mouth = std::min(mouth, e.WorldPosition(p).y);
+            for (size_t i = 0; i < s->imgWater.size(); ++i) {
+                const auto* n = e.Get(s->imgWater[i]);
+                if (!n->image->enabled)
+                    continue;
+                EXPECT_LE(n->size.y, s->hightColor + 1e-3);
+                const float top = e.WorldPosition(s->objWater[i]).y + n->size.y / gm().scale;
+                EXPECT_LE(top, mouth + 0.5f) << "layer " << i << " rises above the mouth";
+                clamped += n->size.y < s->hightColor - 1 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(clamped, 0) << "the tilt lowers some layers";
+        session.reset();
     }
-    EXPECT_LT(low, std::numeric_limits<float>::max());
+}
+
+TEST_F(GameScene, ExtraTubeGlassAndMouthFollowItsSlots) {
+    StartLevel(LevelJson({{5, 5, 5, 0}, {0}, {6, 7, 0, 0}}));
+    auto& e = session->engine();
+    auto* x = gm().bottleControls[1];
+    EXPECT_FLOAT_EQ(e.Get(x->imgBottle)->image->fillAmount, 0.25f);
+    EXPECT_FLOAT_EQ(e.LocalPosition(x->trsPar[1]).y, -115);
+    EXPECT_FLOAT_EQ(e.LocalPosition(x->trsClampHigh[1]).y, -115);
+    x->AddSize();
+    EXPECT_EQ(x->idWater, (std::vector<int32_t>{0, 0}));
+    EXPECT_FLOAT_EQ(e.Get(x->imgBottle)->image->fillAmount, 0.5f);
+    EXPECT_FLOAT_EQ(e.LocalPosition(x->trsPar[2]).y, 0);
+    auto d = Run("tap 0\ntap 1\nwait 3\ndump");
+    EXPECT_EQ(Tube(d[0], 1), (std::vector<int32_t>{5, 5}));
 }
 
 TEST_F(GameScene, LidAndBackgroundSkins) {

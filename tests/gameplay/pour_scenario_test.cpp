@@ -9,7 +9,10 @@ namespace {
 using test_support::LevelJson;
 using Tubes = std::vector<std::vector<int>>;
 
-class PourScenario : public test_support::GameSessionTest {};
+class PourScenario : public test_support::GameSessionTest {
+  protected:
+    engine::Json DumpTube(int i) { return Dump()["tubes"][static_cast<size_t>(i)]; }
+};
 
 TEST_F(PourScenario, AmountsMovedByTheRules) {
     struct Case {
@@ -144,7 +147,12 @@ TEST_F(PourScenario, TimingsWithAndWithoutTripleSpeed) {
         const double start = session->engine().clock().time;
         Run("tap 0\ntap 1");
         const double arrive = StepUntil([&] { return t->speedFill() > 0; }) - start;
+        auto waveScale = [&] { return DumpTube(0)["waveScaleY"].get<double>(); };
+        EXPECT_NEAR(waveScale(), 0.5, 1e-3) << "the source's wave has grown during the travel";
+        const double waveHides = StepUntil([&] { return waveScale() < 0.499; }) - start;
         const double poured = StepUntil([&] { return !t->isFilling(); }) - start;
+        EXPECT_NEAR(waveHides, arrive + std::max(0.0, 0.5 * c.amount / div - 0.1), 1.5 / 60)
+            << "the source's wave starts to go 0.1 s before the pour ends";
         const double back = StepUntil([&] { return !s->isWorking; }) - start;
         const double frame = 1.0 / 60;
         EXPECT_NEAR(arrive, 0.3 / div, 1.5 * frame);
