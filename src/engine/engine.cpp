@@ -6,6 +6,7 @@
 
 #include "engine/detail/generation.h"
 #include "engine/log.h"
+#include "engine/resources.h"
 
 namespace engine {
 
@@ -118,9 +119,13 @@ Engine::Engine(EngineDef def)
       renderer_(def.renderer ? std::move(def.renderer) : std::make_unique<NullRenderer>()) {
     g_current = this;
     camera_.SetScreenSize(def.screenWidth, def.screenHeight);
-    if (def.loadClips) {
+    if (def.loadAssets) {
         if (auto r = clips_.LoadDefault(); !r.ok()) {
             log::Warning("animation clips not loaded: {}", r.error());
+        }
+        if (auto text = resources::LoadText("config/sprites"); text.ok()) {
+            if (auto r = sprites_.LoadJson(*text); !r.ok())
+                log::Warning("{}", r.error());
         }
     }
 }
@@ -479,6 +484,8 @@ NodeId Engine::Instantiate(NodeId original, NodeId parent, bool keepWorld) {
     std::vector<std::pair<Behaviour*, const Behaviour*>> copies;
     ++buildingScene_;  // wake the copy's behaviours only once refs are remapped
     NodeId copy = CopySubtree(original, parent, remap, copies);
+    if (parent.IsNull())
+        NodeAt(copy)->space = SpaceOf(original);  // a new root draws where the original did
     for (auto& [added, src] : copies)
         added->RemapRefs(remap);
     if (keepWorld) {
@@ -994,6 +1001,26 @@ void Engine::ForEachBehaviour(const std::function<void(Behaviour&)>& fn) const {
         if (Behaviour* b = GetBehaviour(id))
             fn(*b);
     }
+}
+
+bool Engine::SetNativeSize(NodeId node) {
+    Node* n = Get(node);
+    if (!n)
+        return false;
+    if (!n->image) {
+        log::Warning("SetNativeSize('{}'): the node has no image", n->name);
+        return false;
+    }
+    auto size = sprites_.Size(n->image->sprite);
+    if (!size) {
+        log::Warning(
+            "SetNativeSize('{}'): the size of picture '{}' is not known; register it "
+            "with sprites().Set or list it in assets/config/sprites.json",
+            n->name, n->image->sprite);
+        return false;
+    }
+    n->size = *size;
+    return true;
 }
 
 // ---- clips --------------------------------------------------------------------

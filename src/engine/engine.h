@@ -17,6 +17,7 @@
 #include "engine/node.h"
 #include "engine/platform_info.h"
 #include "engine/renderer.h"
+#include "engine/sprites.h"
 #include "engine/tasks.h"
 #include "engine/tween.h"
 
@@ -29,7 +30,7 @@ struct EngineDef {
     std::unique_ptr<IAudio> audio;        // null: NullAudio
     int screenWidth = 720;
     int screenHeight = 1280;
-    bool loadClips = true;  // read assets/config/clips.json
+    bool loadAssets = true;  // read assets/config/clips.json and sprites.json
 };
 
 class Engine {
@@ -154,6 +155,11 @@ class Engine {
     const Camera& camera() const { return camera_; }
     IAudio& audio() { return *audio_; }
     IRenderer& renderer() { return *renderer_; }
+    Sprites& sprites() { return sprites_; }
+    const Sprites& sprites() const { return sprites_; }
+    // Sizes the node to its image's picture; false (and a log line) when the
+    // picture's size is not known.
+    bool SetNativeSize(NodeId node);
     PlatformInfo& platform() { return platform_; }
     const PlatformInfo& platform() const { return platform_; }
 
@@ -255,6 +261,7 @@ class Engine {
     std::unique_ptr<IAudio> audio_;
     std::unique_ptr<IRenderer> renderer_;
     PlatformInfo platform_;
+    Sprites sprites_;
 
     std::vector<InputEvent> inputQueue_;
     std::vector<InputEvent> inputWork_;

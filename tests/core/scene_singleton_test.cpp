@@ -77,3 +77,23 @@ TEST(SceneSingleton, AnEngineEndingClearsTheFlag) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Early : core::SceneSingleton<Early> {};
+
+TEST(SceneSingleton, InstanceAskedForWhileTheSceneIsBuiltStillRegistersOnWake) {
+    Engine e;
+    Early* seen = nullptr;
+    e.RegisterScene(0, [&](Engine& en) {
+        en.AddBehaviour<Early>(en.CreateNode("authored"));
+        seen = Early::Instance();  // found before it woke
+    });
+    e.LoadScene(0);
+    ASSERT_NE(seen, nullptr);
+    EXPECT_TRUE(e.IsAlive(seen->node()));  // not taken for a duplicate
+    EXPECT_TRUE(Early::IsInstanceExisting());
+    EXPECT_EQ(Early::Instance(), seen);
+}
+
+}  // namespace

@@ -38,8 +38,8 @@ struct Holder : engine::BehaviourOf<Holder> {
 };
 
 TEST(Behaviour, LifecycleOrderAndInactiveNodesWakeWhenShown) {
+    std::vector<std::string> log;  // outlives the engine, whose end runs OnDestroy
     Engine e;
-    std::vector<std::string> log;
     NodeId shown = e.CreateNode("shown");
     NodeId hidden = e.CreateNode(NodeDef{.name = "hidden", .active = false});
     auto add = [&](NodeId n, const char* tag) {
@@ -135,8 +135,8 @@ TEST(Behaviour, InstantiateDeepCopiesTheTemplateAndRemapsHandles) {
 }
 
 TEST(Scene, LoadingASceneDestroysAllButDontDestroyOnLoad) {
+    std::vector<std::string> log;  // outlives the engine, whose end runs OnDestroy
     Engine e;
-    std::vector<std::string> log;
     NodeId keptRoot;
     e.RegisterScene(0, [&](Engine& en) {
         NodeId splash = en.CreateNode("splash");
