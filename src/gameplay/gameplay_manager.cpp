@@ -326,8 +326,13 @@ void GameplayManager::ChangeLid() {
 std::string GameplayManager::ChangeLidImage(engine::NodeId img) {
     const std::string& picture =
         PickSkin(sprLid, GetInt(ms::kTypeWaterSelect), GetInt(ms::kIndexWaterSelect));
-    if (engine::Node* n = engine().Get(img); n && n->image)
+    if (engine::Node* n = engine().Get(img); n && n->image) {
         n->image->sprite = picture;
+        // The picture's own size when the front end knows it; else the size
+        // the tube view gave the lid.
+        if (engine().sprites().Size(picture))
+            engine().SetNativeSize(img);
+    }
     return picture;
 }
 
