@@ -62,6 +62,7 @@ TEST_F(GameScene, HooksSeeTheLevelEventsAndTheInterstitialGatesTheWinScreen) {
     hooks.pendingAd();
     EXPECT_TRUE(gm().IsWinScreenShown());
     EXPECT_FALSE(session->engine().ActiveSelf(gm().objBlockRaycast));
+    session.reset();  // before the hooks go
 }
 
 TEST_F(GameScene, AWinPopupOfTheHudReplacesTheDefault) {
@@ -73,6 +74,7 @@ TEST_F(GameScene, AWinPopupOfTheHudReplacesTheDefault) {
     hooks.pendingAd();
     EXPECT_EQ(hooks.popups, 1);
     EXPECT_FALSE(gm().IsWinScreenShown());
+    session.reset();  // before the hooks go
 }
 
 TEST_F(GameScene, RealTapsReachTubesUnlessTheBlockerIsUp) {
