@@ -10,6 +10,7 @@
 #include "gameplay/board_layout.h"
 #include "gameplay/bottle_control.h"
 #include "gameplay/effect_done_bottle.h"
+#include "gameplay/game_vfx_controller.h"
 #include "gameplay/play_tuning.h"
 #include "gameplay/pour_steps.h"
 #include "gameplay/selection.h"
@@ -503,8 +504,11 @@ void GameplayManager::CheckEndGame() {
             if (instance != this || boardSerial_ != serial)
                 return;
             ChangeToCanBack();
-            if (!hooks->OpenWinPopup() && winScreen != nullptr)
+            if (!hooks->OpenWinPopup() && winScreen != nullptr) {
                 winScreen->Show(GetInt(ms::kCurrentLevel) - 1);
+                if (auto* vfx = engine().FindObjectOfType<GameVfxController>())
+                    vfx->PlayWinVfx();
+            }
             hooks->LogEventMLwin1level();
         },
         "full_endgame", false);

@@ -13,6 +13,7 @@
 #include "gameplay/camera_setup.h"
 #include "gameplay/coordinates.h"
 #include "gameplay/game_scene.h"
+#include "gameplay/game_vfx_controller.h"
 #include "gameplay/scene_objects.h"
 #include "support/game_session.h"
 #include "support/test_support.h"
@@ -61,6 +62,11 @@ TEST_F(GameScene, HooksSeeTheLevelEventsAndTheInterstitialGatesTheWinScreen) {
     EXPECT_FALSE(gm().IsWinScreenShown()) << "waits for the interstitial";
     hooks.pendingAd();
     EXPECT_TRUE(gm().IsWinScreenShown());
+    auto* vfx = session->engine().FindObjectOfType<gameplay::GameVfxController>();
+    ASSERT_NE(vfx, nullptr);
+    EXPECT_GT(session->engine().LiveParticles(vfx->confettiLeft), 0u) << "the win confetti";
+    EXPECT_NEAR(session->engine().WorldPosition(vfx->confettiLeft).x,
+                session->engine().camera().ScreenToWorld({0, 0}).x, 1e-4);
     EXPECT_FALSE(session->engine().ActiveSelf(gm().objBlockRaycast));
     session.reset();  // before the hooks go
 }
