@@ -98,6 +98,7 @@ TEST_F(LevelFlow, ResumeRecordAfterPauseIsExact) {
         R"("valueMode":0.0,"no":0,"sortStick":[],"data":[{"stick":[1,0,0,0]},{"stick":[1,1,2,0]},)"
         R"({"stick":[2,2,2,0]},{"stick":[1,0,0,0]}],"nodesGenerated":0,"optimalMoves":0,"step":null},)"
         R"("typeGameplay":0})");
+    EXPECT_FALSE(core::Settings().GetString("dud27", "").empty()) << "the profile saved on pause";
 }
 
 TEST_F(LevelFlow, PauseDuringAPourWritesTheBoardAsItWillSettle) {

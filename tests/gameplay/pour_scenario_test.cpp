@@ -86,6 +86,10 @@ TEST_F(PourScenario, SelectionResults) {
         const double y = d[0]["tubes"][0]["position"][1];
         EXPECT_NEAR(y, s.pickup == 0 ? 100 / gm().scale : 0, 0.01) << "lifted by 100 / scale";
     }
+    auto* audio = dynamic_cast<engine::NullAudio*>(&session->engine().audio());
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(audio->CountPlayed("sfx/pickup"), 2);
+    EXPECT_EQ(audio->CountPlayed("sfx/pickdown"), 2);
 }
 
 TEST_F(PourScenario, AReceivingTubeTakesAnotherPourButCannotBeLifted) {
@@ -113,6 +117,12 @@ TEST_F(PourScenario, FinishTestRunsWhenTheLastOverlappingPourEnds) {
     EXPECT_TRUE(target->isFinish);
     EXPECT_FALSE(target->isFilling());
     EXPECT_FLOAT_EQ(target->valueWaterCurrent, 1.0f);
+    auto& audio = session->engine().audio();
+    EXPECT_EQ(dynamic_cast<engine::NullAudio&>(audio).CountPlayed("sfx/finish"), 1);
+    EXPECT_EQ(dynamic_cast<engine::NullAudio&>(audio).CountPlayed("sfx/pour"), 1)
+        << "the fill sound is not restarted while it plays";
+    EXPECT_FALSE(target->audioSource.IsPlaying(audio));
+    EXPECT_TRUE(session->engine().ActiveSelf(target->lidObj));
 }
 
 TEST_F(PourScenario, StreamPoolRunningOutLeavesThePourWithoutAStream) {
