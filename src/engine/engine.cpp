@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/detail/generation.h"
+#include "engine/detail/slot_index.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 
@@ -376,14 +377,8 @@ NodeId Engine::CreateNode(const NodeDef& def) {
     if (!def.parent.IsNull() && Get(def.parent) == nullptr) {
         log::Warning("CreateNode('{}'): its parent is gone; created as a root", def.name);
     }
-    uint32_t index;
-    if (!freeNodes_.empty()) {
-        index = freeNodes_.back();
-        freeNodes_.pop_back();
-    } else {
-        index = static_cast<uint32_t>(nodes_.size());
-        nodes_.push_back(std::make_unique<Slot>());
-    }
+    const uint32_t index = detail::TakeSlotIndex(
+        freeNodes_, nodes_.size(), [this] { nodes_.push_back(std::make_unique<Slot>()); });
     Slot& s = *nodes_[index];
     s.generation = detail::NextGeneration();
     s.alive = true;
@@ -950,14 +945,9 @@ Behaviour* Engine::AddBehaviourPtr(NodeId node, std::unique_ptr<Behaviour> b) {
     Node* n = Get(node);
     if (!n)
         return nullptr;
-    uint32_t index;
-    if (!freeBehaviours_.empty()) {
-        index = freeBehaviours_.back();
-        freeBehaviours_.pop_back();
-    } else {
-        index = static_cast<uint32_t>(behaviours_.size());
+    const uint32_t index = detail::TakeSlotIndex(freeBehaviours_, behaviours_.size(), [this] {
         behaviours_.push_back(std::make_unique<BehaviourSlot>());
-    }
+    });
     BehaviourSlot& s = *behaviours_[index];
     s.generation = detail::NextGeneration();
     Behaviour* raw = b.get();

@@ -1,6 +1,7 @@
 #include "engine/tasks.h"
 
 #include "engine/detail/generation.h"
+#include "engine/detail/slot_index.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 
@@ -18,14 +19,8 @@ TaskId Tasks::Add(Task task) {
         log::Warning("a timed task without an action was ignored");
         return {};
     }
-    uint32_t index;
-    if (!free_.empty()) {
-        index = free_.back();
-        free_.pop_back();
-    } else {
-        index = static_cast<uint32_t>(tasks_.size());
-        tasks_.emplace_back();
-    }
+    const uint32_t index =
+        detail::TakeSlotIndex(free_, tasks_.size(), [this] { tasks_.emplace_back(); });
     task.generation = detail::NextGeneration();
     task.alive = true;
     task.createdFrame = engine_.clock().frameCount;

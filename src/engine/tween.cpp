@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/detail/generation.h"
+#include "engine/detail/slot_index.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 
@@ -139,14 +140,8 @@ TweenRef Tweens::Make(TweenProperty property, NodeId node, std::array<float, 4> 
         log::Warning("a tween duration must be >= 0 (got {}); using 0", duration);
         duration = 0.0f;
     }
-    uint32_t index;
-    if (!free_.empty()) {
-        index = free_.back();
-        free_.pop_back();
-    } else {
-        index = static_cast<uint32_t>(tweens_.size());
-        tweens_.emplace_back();
-    }
+    const uint32_t index =
+        detail::TakeSlotIndex(free_, tweens_.size(), [this] { tweens_.emplace_back(); });
     Tween& t = tweens_[index];
     t = Tween{};
     t.generation = detail::NextGeneration();
