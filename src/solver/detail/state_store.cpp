@@ -1,0 +1,92 @@
+#include "solver/detail/state_store.h"
+
+#include <cassert>
+
+namespace solver::detail {
+namespace {
+constexpr size_t kChunksPerSlab = 256;
+}
+
+void StateStore::Reset(int contentBytes, int vialCount) {
+    contentBytes_ = contentBytes;
+    moveBytes_ = vialCount <= 16 ? 1 : 2;
+    stride_ = static_cast<size_t>(contentBytes_) + 8 + static_cast<size_t>(moveBytes_);
+    rows_ = 0;
+    size_ = 0;
+    columns_.clear();
+    chunks_.clear();
+    slabs_.clear();
+    slabUsed_ = kChunksPerSlab;
+}
+
+uint32_t StateStore::NewChunk() {
+    if (slabUsed_ == kChunksPerSlab) {
+        // 8 bytes of slack: vials are read with 8-byte loads.
+        slabs_.push_back(std::make_unique<uint8_t[]>(kChunksPerSlab * kChunk * stride_ + 8));
+        slabUsed_ = 0;
+    }
+    chunks_.push_back(slabs_.back().get() + slabUsed_ * kChunk * stride_);
+    ++slabUsed_;
+    return static_cast<uint32_t>(chunks_.size() - 1);
+}
+
+void StateStore::EnsureColumn(int y) {
+    while (columns() <= y)
+        columns_.emplace_back(static_cast<size_t>(rows_));
+}
+
+uint32_t StateStore::Add(int x, int y, const uint8_t* content, uint32_t hash, uint32_t parent,
+                         int src, int dst) {
+    assert(x >= 0 && x < rows_ && y >= 0 && y < columns() && "cell out of range");
+    Cell& c = columns_[y][x];
+    if (c.count % kChunk == 0)
+        c.chunks.push_back(NewChunk());
+    const uint32_t id = c.chunks.back() * kChunk + c.count % kChunk;
+    ++c.count;
+    ++size_;
+    uint8_t* r = const_cast<uint8_t*>(Record(id));
+    std::memcpy(r, content, static_cast<size_t>(contentBytes_));
+    std::memcpy(r + contentBytes_, &hash, 4);
+    std::memcpy(r + contentBytes_ + 4, &parent, 4);
+    if (moveBytes_ == 1) {
+        r[contentBytes_ + 8] = static_cast<uint8_t>((src << 4) | dst);
+    } else {
+        r[contentBytes_ + 8] = static_cast<uint8_t>(src);
+        r[contentBytes_ + 9] = static_cast<uint8_t>(dst);
+    }
+    return id;
+}
+
+int StateStore::MoveSrc(uint32_t id) const {
+    const uint8_t* m = Record(id) + contentBytes_ + 8;
+    return moveBytes_ == 1 ? (m[0] >> 4) : m[0];
+}
+
+int StateStore::MoveDst(uint32_t id) const {
+    const uint8_t* m = Record(id) + contentBytes_ + 8;
+    return moveBytes_ == 1 ? (m[0] & 15) : m[1];
+}
+
+size_t StateStore::CellSize(int x, int y) const {
+    if (y >= columns() || x < 0 || x >= rows_)
+        return 0;
+    return columns_[y][x].count;
+}
+
+uint32_t StateStore::FirstOf(int x, int y) const {
+    assert(CellSize(x, y) > 0 && "FirstOf on an empty cell");
+    return columns_[y][x].chunks.front() * kChunk;
+}
+
+size_t StateStore::BytesUsed() const {
+    size_t bytes = slabs_.size() * (kChunksPerSlab * kChunk * stride_ + 8);
+    bytes += chunks_.capacity() * sizeof(uint8_t*);
+    for (const auto& column : columns_) {
+        bytes += column.capacity() * sizeof(Cell);
+        for (const Cell& c : column)
+            bytes += c.chunks.capacity() * sizeof(uint32_t);
+    }
+    return bytes;
+}
+
+}  // namespace solver::detail
