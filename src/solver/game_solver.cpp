@@ -41,11 +41,20 @@ int CompareLabelled(const Labelled& a, const Labelled& b) {
 
 enum class Answer { Aborted, NoSolution, AlreadySolved, Moves };
 
+uint32_t Mix(uint32_t h) {
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    h *= 0xC2B2AE35u;
+    h ^= h >> 16;
+    return h;
+}
+
 }  // namespace
 
 struct GameSolver::Impl {
     detail::VialGeometry geo;
-    std::vector<uint32_t> zob;  // [vial index][slot][colour]
+    std::vector<uint32_t> zob;  // hsh laid out [slot][colour]
     detail::StateStore store;
     detail::StateSet set;
     std::mt19937 rng;
@@ -55,28 +64,54 @@ struct GameSolver::Impl {
     int vb = 1;        // bytes per stored vial
     Answer answer = Answer::NoSolution;
 
-    uint32_t VialKey(int index, PackedVial v) const {
+    // A position's hash is the sum of its vials' keys, so it does not
+    // depend on the order of the vials and a move updates it from the two
+    // vials it changes. A vial's key mixes the XOR of its slots' keys.
+    uint32_t VialKey(PackedVial v) const {
         const int volume = geo.volume();
-        const uint32_t* z = zob.data() + static_cast<size_t>(index) * volume * colours1;
         uint32_t k = 0;
         for (int j = 0; j < volume; ++j)
-            k ^= z[j * colours1 + geo.Colour(v, j)];
-        return k;
+            k ^= zob[j * colours1 + geo.Colour(v, j)];
+        return Mix(k);
     }
-    uint32_t HashOf(const PackedVial* sorted) const {
-        uint32_t h = 0;
-        for (int i = 0; i < vials; ++i)
-            h ^= VialKey(i, sorted[i]);
-        return h;
+
+    // Top and key of every vial value, filled on first use, for vials
+    // narrow enough to index a table (at most 16 bits).
+    struct VialInfo {
+        uint32_t key = 0;
+        uint8_t empty = 0, topcol = 0, topvol = 0;
+        bool known = false;
+        PackedTop top() const { return {empty, topcol, topvol}; }
+    };
+    std::vector<VialInfo> info;
+    const VialInfo& InfoOf(PackedVial v) {
+        VialInfo& e = info[v];
+        if (!e.known) {
+            const PackedTop t = geo.Top(v);
+            e = {VialKey(v), static_cast<uint8_t>(t.empty), static_cast<uint8_t>(t.topcol),
+                 static_cast<uint8_t>(t.topvol), true};
+        }
+        return e;
     }
+
+    struct Run {
+        int n = 0;
+        int64_t limit = 0;
+        bool* stop = nullptr;
+        int64_t count = 0;
+        int y = 0;
+        bool limitHit = false;
+    };
+    template <typename V>
+    void Search(Run& run);
+
     void Unpack(uint32_t id, PackedVial* out) const {
         const uint8_t* r = store.Record(id);
-        for (int i = 0; i < vials; ++i)
-            out[i] = geo.LoadFast(r + i * vb);
-    }
-    void Pack(const PackedVial* sorted, uint8_t* out) const {
-        for (int i = 0; i < vials; ++i)
-            geo.Store(out + i * vb, sorted[i]);
+        for (int i = 0; i < vials; ++i) {
+            uint64_t v = 0;  // little-endian: the low vb bytes
+            std::memcpy(&v, r + static_cast<size_t>(i) * vb, static_cast<size_t>(vb));
+            out[i] = v;
+        }
     }
 
     // Vials of a stored position with their tube numbers, in the order the
@@ -180,6 +215,184 @@ struct GameSolver::Impl {
     }
 };
 
+template <typename V>
+void GameSolver::Impl::Search(Run& run) {
+    const int N = vials;
+    const int NV = geo.volume();
+    const int n = run.n;
+    const size_t contentBytes = static_cast<size_t>(N) * sizeof(V);
+    V P[256];
+    PackedTop T[256];
+    uint32_t K[256];
+    // Children wait in a queue a little while after their table slots were
+    // prefetched, so the cache misses of many lookups overlap. They are
+    // looked up and filed in the order they were made.
+    struct Child {
+        uint32_t parent;
+        uint32_t hash;
+        uint8_t src, dst;
+        bool merged;
+    };
+    constexpr size_t kLag = 48;
+    const size_t ring = std::bit_ceil(kLag + static_cast<size_t>(N) * N + 1);
+    const size_t ringMask = ring - 1;
+    std::vector<Child> queue(ring);
+    std::vector<V> queueVials(ring * N);
+    size_t front = 0;
+    size_t back = 0;
+    int next[256];
+    int tail[256];
+    int touched[256];
+    std::vector<int> head(static_cast<size_t>(colours1), -1);
+    if constexpr (sizeof(V) <= 2)
+        info.assign(size_t{1} << (8 * sizeof(V)), VialInfo{});
+
+    // Start node, in canonical order.
+    for (int i = 0; i < N; ++i)
+        P[i] = static_cast<V>(geo.Pack(startDef[i]));
+    std::sort(P, P + N);
+    uint32_t h0 = 0;
+    for (int i = 0; i < N; ++i)
+        h0 += VialKey(P[i]);
+    store.Reset(static_cast<int>(contentBytes), N);
+    store.SetRows(n + 1);
+    store.EnsureColumn(0);
+    set.Reset(&store);
+    size_t slot = 0;
+    const auto* start = reinterpret_cast<const uint8_t*>(P);
+    set.Find(h0, start, slot);
+    set.Insert(slot, h0, store.Add(0, 0, start, h0, kNoParent, 0, 0));
+    int64_t count = 1;
+
+    // Looks up and files queued children until at most `keep` are left.
+    const auto drain = [&](int x, int y, size_t keep, int64_t& k) {
+        while (!run.limitHit && ((back - front) & ringMask) > keep) {
+            const Child& ch = queue[front];
+            const auto* bytes = reinterpret_cast<const uint8_t*>(queueVials.data() + front * N);
+            front = (front + 1) & ringMask;
+            if (set.Find(ch.hash, bytes, slot) != kNoParent)
+                continue;
+            if (++count > run.limit) {
+                run.limitHit = true;
+                break;
+            }
+            const uint32_t cid = store.Add(ch.merged ? x + 1 : x, ch.merged ? y : y + 1, bytes,
+                                           ch.hash, ch.parent, ch.src, ch.dst);
+            set.Insert(slot, ch.hash, cid);
+            if (!ch.merged)
+                ++k;
+        }
+        if (run.limitHit)
+            front = back;
+    };
+
+    int y = 0;
+    for (;; ++y) {
+        store.EnsureColumn(y + 1);
+        int64_t k = 0;
+        for (int x = 0; x < n && !*run.stop && !run.limitHit; ++x) {
+            store.ForEach(x, y, [&](uint32_t id) {
+                const uint8_t* rec = store.Record(id);
+                std::memcpy(P, rec, contentBytes);
+                for (int i = 0; i < N; ++i) {
+                    if constexpr (sizeof(V) <= 2) {
+                        const VialInfo& e = InfoOf(P[i]);
+                        T[i] = e.top();
+                        K[i] = e.key;
+                    } else {
+                        T[i] = geo.Top(P[i]);
+                        K[i] = VialKey(P[i]);
+                    }
+                }
+                const uint32_t hp = store.Hash(id);
+                // Targets by top colour (vials with room), in index order;
+                // empty vials sort first, so the first of them is index 0.
+                int touchedCount = 0;
+                for (int i = 0; i < N; ++i) {
+                    if (P[i] == 0 || T[i].empty == 0)
+                        continue;
+                    const int c = T[i].topcol;
+                    next[i] = -1;
+                    if (head[c] < 0) {
+                        head[c] = i;
+                        touched[touchedCount++] = c;
+                    } else {
+                        next[tail[c]] = i;
+                    }
+                    tail[c] = i;
+                }
+                const bool hasEmpty = P[0] == 0;
+                for (int s = 0; s < N; ++s) {
+                    // A vial equal to the one before it gives the same children.
+                    if (P[s] == 0 || (s > 0 && P[s] == P[s - 1]))
+                        continue;
+                    const PackedTop st = T[s];
+                    const bool single = st.empty + st.topvol == NV;
+                    // Never a one-colour vial into an empty one.
+                    int d = (hasEmpty && !single) ? 0 : head[st.topcol];
+                    for (; d >= 0; d = (P[d] == 0) ? head[st.topcol] : next[d]) {
+                        if (d == s)
+                            continue;
+                        if (d > 0 && P[d] == P[d - 1] && d - 1 != s)
+                            continue;
+                        const PackedTop dt = T[d];
+                        const int amount = std::min(dt.empty, st.topvol);
+                        const bool merged = P[d] != 0 && dt.empty >= st.topvol;
+                        const V ns = static_cast<V>(geo.Drained(P[s], st, amount));
+                        const V nd = static_cast<V>(geo.Filled(P[d], dt, st.topcol, amount));
+                        uint32_t h = hp - K[s] - K[d];
+                        if constexpr (sizeof(V) <= 2) {
+                            h += InfoOf(ns).key + InfoOf(nd).key;
+                        } else {
+                            h += VialKey(ns) + VialKey(nd);
+                        }
+
+                        // The child's canonical order: the drained vial moves
+                        // down the order, the filled one up.
+                        Child& ch = queue[back];
+                        V* c = queueVials.data() + back * N;
+                        back = (back + 1) & ringMask;
+                        std::memcpy(c, P, contentBytes);
+                        int i = s;
+                        while (i > 0 && c[i - 1] > ns) {
+                            c[i] = c[i - 1];
+                            --i;
+                        }
+                        c[i] = ns;
+                        int j = (d >= i && d < s) ? d + 1 : d;
+                        while (j + 1 < N && c[j + 1] < nd) {
+                            c[j] = c[j + 1];
+                            ++j;
+                        }
+                        c[j] = nd;
+                        ch.parent = id;
+                        ch.hash = h;
+                        ch.src = static_cast<uint8_t>(s);
+                        ch.dst = static_cast<uint8_t>(d);
+                        ch.merged = merged;
+                        set.Prefetch(h);
+                        if (((back - front) & ringMask) > kLag / 2) {
+                            set.PrefetchRecord(queue[(back - kLag / 2) & ringMask].hash);
+                        }
+                    }
+                }
+                if (((back - front) & ringMask) > kLag)
+                    drain(x, y, kLag, k);
+                for (int t = 0; t < touchedCount; ++t)
+                    head[touched[t]] = -1;
+                return !run.limitHit;
+            });
+            drain(x, y, 0, k);
+        }
+        if (*run.stop || run.limitHit)
+            break;
+        if (store.CellSize(n, y) > 0 || k == 0)
+            break;
+    }
+    run.count = count;
+    run.y = y;
+}
+
 GameSolver::GameSolver(const GameSolverDef& def) : def_(def), impl_(std::make_unique<Impl>()) {
     const uint64_t seed =
         def.seed
@@ -203,8 +416,8 @@ uint32_t GameSolver::rnd32() {
     return (high << 2) | low;
 }
 
-uint32_t GameSolver::Key(int32_t colour, int32_t slot, int32_t vial) const {
-    return hsh[(static_cast<size_t>(colour) * NVOLUME + slot) * NVIALS + vial];
+uint32_t GameSolver::Key(int32_t colour, int32_t slot) const {
+    return hsh[static_cast<size_t>(colour) * NVOLUME + slot];
 }
 
 void GameSolver::SortNode(TNode& node, int32_t iLo, int32_t iHi) const {
@@ -213,10 +426,11 @@ void GameSolver::SortNode(TNode& node, int32_t iLo, int32_t iHi) const {
 
 uint32_t GameSolver::GetHash(const TNode& node) const {
     uint32_t h = 0;
-    for (size_t i = 0; i < node.Vials.size(); ++i) {
-        for (size_t j = 0; j < node.Vials[i].colors.size(); ++j) {
-            h ^= Key(node.Vials[i].colors[j], static_cast<int32_t>(j), static_cast<int32_t>(i));
-        }
+    for (const TVial& v : node.Vials) {
+        uint32_t k = 0;
+        for (size_t j = 0; j < v.colors.size(); ++j)
+            k ^= Key(v.colors[j], static_cast<int32_t>(j));
+        h += Mix(k);
     }
     return h;
 }
@@ -272,9 +486,9 @@ SolveResult GameSolver::Init(StructLevel& level, bool changeGlobal, std::string_
         return result_;
     }
 
-    hsh.assign(static_cast<size_t>(NCOLORS + 1) * NVOLUME * NVIALS, 0);
+    hsh.assign(static_cast<size_t>(NCOLORS + 1) * NVOLUME, 0);
     for (auto& key : hsh)
-        key = rnd32();  // colour, then slot, then vial innermost
+        key = rnd32();  // colour, then slot innermost
 
     SolveMulti(globVialdef);
     return result_;
@@ -286,144 +500,55 @@ void GameSolver::SolveMulti(const std::vector<std::vector<int32_t>>& def) {
     const int N = NVIALS;
     const int NV = NVOLUME;
     assert(static_cast<int>(def.size()) == N && "SolveMulti needs the model of an Init");
+    assert(hsh.size() == static_cast<size_t>(NCOLORS + 1) * NV &&
+           "SolveMulti needs the keys of an Init");
 
     m.startDef = def;
     m.vials = N;
     m.colours1 = NCOLORS + 1;
     m.geo = detail::VialGeometry(
         NV, std::max(1, static_cast<int>(std::bit_width(static_cast<uint32_t>(NCOLORS)))));
-    m.vb = m.geo.bytes();
-    m.zob.assign(static_cast<size_t>(N) * NV * m.colours1, 0);
-    for (int i = 0; i < N; ++i) {
-        for (int j = 0; j < NV; ++j) {
-            for (int c = 0; c < m.colours1; ++c) {
-                m.zob[(static_cast<size_t>(i) * NV + j) * m.colours1 + c] = Key(c, j, i);
-            }
-        }
+    const int vialBits = NV * m.geo.colourBits();
+    m.vb = vialBits <= 8 ? 1 : vialBits <= 16 ? 2 : vialBits <= 32 ? 4 : 8;
+    m.zob.assign(static_cast<size_t>(NV) * m.colours1, 0);
+    for (int j = 0; j < NV; ++j) {
+        for (int c = 0; c < m.colours1; ++c)
+            m.zob[static_cast<size_t>(j) * m.colours1 + c] = Key(c, j);
     }
 
-    // Start node, in canonical order.
-    std::vector<PackedVial> P(static_cast<size_t>(N));
-    std::vector<PackedVial> C(static_cast<size_t>(N));
-    std::vector<PackedTop> T(static_cast<size_t>(N));
     int32_t blocks = 0;
-    for (int i = 0; i < N; ++i) {
-        P[i] = m.geo.Pack(def[i]);
+    for (int i = 0; i < N; ++i)
         blocks += TVial(def[i], 0).VialBlocks();
-    }
-    std::sort(P.begin(), P.end());
-    const int n = blocks - NCOLORS;
-    const int contentBytes = N * m.vb;
-    std::vector<uint8_t> buf(static_cast<size_t>(contentBytes) + 8);
-
-    m.store.Reset(contentBytes, N);
-    m.store.SetRows(n + 1);
-    m.store.EnsureColumn(0);
-    m.set.Reset(&m.store);
-    m.Pack(P.data(), buf.data());
-    const uint32_t h0 = m.HashOf(P.data());
-    size_t slot = 0;
-    m.set.Find(h0, buf.data(), slot);
-    m.set.Insert(slot, h0, m.store.Add(0, 0, buf.data(), h0, kNoParent, 0, 0));
-    int64_t count = 1;
-    const int64_t limit = def_.maxNodes;
-
-    bool limitHit = false;
-    int y = 0;
-    for (;; ++y) {
-        m.store.EnsureColumn(y + 1);
-        int64_t k = 0;
-        for (int x = 0; x < n && !stop; ++x) {
-            m.store.ForEach(x, y, [&](uint32_t id) {
-                const uint8_t* rec = m.store.Record(id);
-                for (int i = 0; i < N; ++i) {
-                    P[i] = m.geo.LoadFast(rec + i * m.vb);
-                    T[i] = m.geo.Top(P[i]);
-                }
-                const uint32_t hp = m.store.Hash(id);
-                for (int s = 0; s < N; ++s) {
-                    // A vial equal to the one before it gives the same children.
-                    if (P[s] == 0 || (s > 0 && P[s] == P[s - 1]))
-                        continue;
-                    const PackedTop st = T[s];
-                    const bool single = st.empty + st.topvol == NV;
-                    for (int d = 0; d < N; ++d) {
-                        if (d == s)
-                            continue;
-                        const PackedTop dt = T[d];
-                        if (dt.empty == 0)
-                            continue;
-                        if (d > 0 && P[d] == P[d - 1] && d - 1 != s)
-                            continue;
-                        if (P[d] == 0) {
-                            if (single)
-                                continue;  // never a one-colour vial into an empty one
-                        } else if (dt.topcol != st.topcol) {
-                            continue;
-                        }
-                        const int amount = std::min(dt.empty, st.topvol);
-                        const bool merged = P[d] != 0 && dt.empty >= st.topvol;
-                        const PackedVial ns = m.geo.Drained(P[s], st, amount);
-                        const PackedVial nd = m.geo.Filled(P[d], dt, st.topcol, amount);
-
-                        // The child's canonical order: the drained vial moves
-                        // down the order, the filled one up.
-                        std::copy(P.begin(), P.end(), C.begin());
-                        int i = s;
-                        while (i > 0 && C[i - 1] > ns) {
-                            C[i] = C[i - 1];
-                            --i;
-                        }
-                        C[i] = ns;
-                        const int dd = (d >= i && d < s) ? d + 1 : d;
-                        int j = dd;
-                        while (j + 1 < N && C[j + 1] < nd) {
-                            C[j] = C[j + 1];
-                            ++j;
-                        }
-                        C[j] = nd;
-                        const int lo = std::min(i, dd);
-                        const int hi = std::max(s, j);
-                        uint32_t h = hp;
-                        std::memcpy(buf.data(), rec, static_cast<size_t>(contentBytes));
-                        for (int t = lo; t <= hi; ++t) {
-                            if (C[t] == P[t])
-                                continue;
-                            h ^= m.VialKey(t, P[t]) ^ m.VialKey(t, C[t]);
-                            m.geo.Store(buf.data() + t * m.vb, C[t]);
-                        }
-                        if (m.set.Find(h, buf.data(), slot) != kNoParent)
-                            continue;
-                        if (++count > limit) {
-                            limitHit = true;
-                            return false;
-                        }
-                        const uint32_t child = m.store.Add(merged ? x + 1 : x, merged ? y : y + 1,
-                                                           buf.data(), h, id, s, d);
-                        m.set.Insert(slot, h, child);
-                        if (!merged)
-                            ++k;
-                    }
-                }
-                return true;
-            });
-            if (limitHit) {
-                Emit(fmt::format("Node limit {} exceeded!", limit));
-                stop = true;
-                break;
-            }
-        }
-        if (stop)
+    Impl::Run run;
+    run.n = blocks - NCOLORS;
+    run.limit = def_.maxNodes;
+    run.stop = &stop;
+    switch (m.vb) {
+        case 1:
+            m.Search<uint8_t>(run);
             break;
-        if (m.store.CellSize(n, y) > 0 || k == 0)
+        case 2:
+            m.Search<uint16_t>(run);
+            break;
+        case 4:
+            m.Search<uint32_t>(run);
+            break;
+        default:
+            m.Search<uint64_t>(run);
             break;
     }
+    if (run.limitHit) {
+        Emit(fmt::format("Node limit {} exceeded!", run.limit));
+        stop = true;
+    }
+    const int64_t count = run.count;
+    const int y = run.y;
 
     if (!stop) {
         nodesGenerated = static_cast<int32_t>(count);
         Emit(fmt::format("{} nodes generated", count));
     } else {
-        nodesGenerated = static_cast<int32_t>(std::min(count, limit));
+        nodesGenerated = static_cast<int32_t>(std::min(count, run.limit));
     }
     Emit(OptimalSolutionMulti(blocks, y));
 

@@ -53,9 +53,11 @@ class GameSolver {
     // Canonical order of node.Vials[iLo..iHi], in place.
     void SortNode(TNode& node, int32_t iLo, int32_t iHi) const;
     static int32_t Compare(const TVial& v1, const TVial& v2) { return solver::Compare(v1, v2); }
-    // Zobrist hash of a sorted node: XOR of hsh[colour][slot][vial index].
+    // Hash of a node: the sum over its vials of a mix of the XOR of the
+    // Zobrist keys hsh[colour][slot] of the vial's slots. Equal for every
+    // order of the same vials, so moves update it from the two vials changed.
     uint32_t GetHash(const TNode& node) const;
-    uint32_t Key(int32_t colour, int32_t slot, int32_t vial) const;
+    uint32_t Key(int32_t colour, int32_t slot) const;
 
     const SolveResult& lastResult() const { return result_; }
 
@@ -65,7 +67,7 @@ class GameSolver {
     int32_t NEMPTYVIALS = 0;
     int32_t NVOLUME = 0;
     std::vector<std::vector<int32_t>> globVialdef;
-    std::vector<uint32_t> hsh;  // [colour 0..NCOLORS][slot][vial], vial innermost
+    std::vector<uint32_t> hsh;  // Zobrist keys [colour 0..NCOLORS][slot], slot innermost
 
     // Results of the last run only (cleared by every Init).
     bool stop = false;

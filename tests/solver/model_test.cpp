@@ -36,7 +36,7 @@ TEST(GameSolverModel, BuildsOneVialPerTubeTopSlotFirst) {
     EXPECT_EQ(s.NVOLUME, 4);
     EXPECT_EQ(s.globVialdef, (std::vector<std::vector<int32_t>>{
                                  {2, 2, 1, 1}, {1, 1, 2, 2}, {0, 0, 0, 0}, {0, 0, 0, 0}}));
-    EXPECT_EQ(s.hsh.size(), 3u * 4u * 4u);
+    EXPECT_EQ(s.hsh.size(), 3u * 4u);
 
     // Sorting: the two empty vials (pos 2 and 3), then pos 1, then pos 0.
     TNode node(s.globVialdef);

@@ -22,12 +22,12 @@ class VialGeometry {
     VialGeometry() = default;
     VialGeometry(int volume, int colourBits) : volume_(volume), bits_(colourBits) {
         vialBits_ = volume * colourBits;
-        bytes_ = (vialBits_ + 7) / 8;
         slotMask_ = (uint64_t{1} << colourBits) - 1;
-        vialMask_ = Low(vialBits_);
         lowMask_.resize(volume + 1);
         for (int k = 0; k <= volume; ++k)
             lowMask_[k] = Low(k * colourBits);
+        for (int b = 0; b <= 64; ++b)
+            slotsIn_[b] = static_cast<uint8_t>(b / colourBits);
         ones_ = 0;
         for (int k = 0; k < volume; ++k)
             ones_ |= uint64_t{1} << (k * colourBits);
@@ -35,7 +35,6 @@ class VialGeometry {
 
     int volume() const { return volume_; }
     int colourBits() const { return bits_; }
-    int bytes() const { return bytes_; }  // stored width of one vial
 
     int Shift(int slot) const { return (volume_ - 1 - slot) * bits_; }
     int Colour(PackedVial v, int slot) const {
@@ -59,13 +58,13 @@ class VialGeometry {
         if (v == 0)
             return {volume_, 0, 0};
         const int lead = std::countl_zero(v) - (64 - vialBits_);
-        const int empty = lead / bits_;
+        const int empty = slotsIn_[lead];
         const int filled = volume_ - empty;
         const int topcol = static_cast<int>((v >> ((filled - 1) * bits_)) & slotMask_);
         const uint64_t rest = (v ^ (ones_ * static_cast<uint64_t>(topcol))) & lowMask_[filled];
         if (rest == 0)
             return {empty, topcol, filled};
-        const int same = (std::countl_zero(rest) - (64 - filled * bits_)) / bits_;
+        const int same = slotsIn_[std::countl_zero(rest) - (64 - filled * bits_)];
         return {empty, topcol, same};
     }
 
@@ -79,30 +78,16 @@ class VialGeometry {
         return d | (ones_ * static_cast<uint64_t>(colour) & band);
     }
 
-    PackedVial Load(const uint8_t* p) const {
-        uint64_t v = 0;
-        std::memcpy(&v, p, static_cast<size_t>(bytes_));
-        return v;
-    }
-    // Reads 8 bytes: the buffer must have 8 bytes of slack after the vial.
-    PackedVial LoadFast(const uint8_t* p) const {
-        uint64_t v;
-        std::memcpy(&v, p, 8);
-        return v & vialMask_;
-    }
-    void Store(uint8_t* p, PackedVial v) const { std::memcpy(p, &v, static_cast<size_t>(bytes_)); }
-
   private:
     static uint64_t Low(int bits) { return bits >= 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1; }
 
     int volume_ = 0;
     int bits_ = 1;
     int vialBits_ = 0;
-    int bytes_ = 0;
     uint64_t slotMask_ = 1;
-    uint64_t vialMask_ = 0;
     uint64_t ones_ = 0;
     std::vector<uint64_t> lowMask_;
+    uint8_t slotsIn_[65] = {};  // whole slots in a number of bits
 };
 
 }  // namespace solver::detail

@@ -38,6 +38,15 @@ class StateSet {
         return kNoParent;
     }
 
+    void Prefetch(uint32_t hash) const { __builtin_prefetch(slots_.data() + (hash >> shift_)); }
+    // Once the slot is cached: prefetch the record of its first entry with
+    // a matching tag, which a repeat will compare against.
+    void PrefetchRecord(uint32_t hash) const {
+        const uint32_t e = slots_[hash >> shift_];
+        if (e != 0 && (e >> idBits_) == TagOf(hash))
+            __builtin_prefetch(store_->Record((e & idMask_) - 1));
+    }
+
     // Inserts at the slot Find gave (no other insertion in between).
     void Insert(size_t slot, uint32_t hash, uint32_t id);
 
