@@ -96,6 +96,8 @@ void Summary(const char* what, const Totals& t) {
 
 int main(int argc, char** argv) {
     int levels = 24;
+    int colours = 12;
+    int empties = 2;
     uint64_t seed = 20261222;
     size_t hardest = 0;
     std::string folder;
@@ -105,6 +107,10 @@ int main(int argc, char** argv) {
             levels = std::atoi(argv[++i]);
         } else if (a == "--seed" && i + 1 < argc) {
             seed = std::strtoull(argv[++i], nullptr, 10);
+        } else if (a == "--colours" && i + 1 < argc) {
+            colours = std::atoi(argv[++i]);
+        } else if (a == "--empties" && i + 1 < argc) {
+            empties = std::atoi(argv[++i]);
         } else if (a == "--hardest" && i + 1 < argc) {
             hardest = static_cast<size_t>(std::atoi(argv[++i]));
         } else {
@@ -112,12 +118,13 @@ int main(int argc, char** argv) {
         }
     }
 
-    fmt::print("Generated levels: 14 tubes, 12 colours, capacity 4, seed {}\n", seed);
+    fmt::print("Generated levels: {} tubes, {} colours, capacity 4, seed {}\n", colours + empties,
+               colours, seed);
     Header();
     Rng rng{seed};
     Totals generated;
     for (int i = 0; i < levels; ++i)
-        Solve(fmt::format("gen_{}", i + 1), Generated(rng, 12, 4, 2), generated);
+        Solve(fmt::format("gen_{}", i + 1), Generated(rng, colours, 4, empties), generated);
     Summary("generated", generated);
 
     if (folder.empty())

@@ -8,7 +8,9 @@ namespace solver::detail {
 void StateSet::Reset(const StateStore* store, size_t capacityPow2) {
     store_ = store;
     size_ = 0;
-    slots_.clear();
+    buffer_ = BigBuffer();
+    slots_ = nullptr;
+    capacity_ = 0;
     Rebuild(capacityPow2, 22);
 }
 
@@ -22,22 +24,33 @@ void StateSet::Place(uint32_t hash, uint32_t id) {
 void StateSet::Rebuild(size_t capacity, int idBits) {
     assert(std::has_single_bit(capacity) && capacity >= 2 && "capacity must be a power of two");
     assert(idBits <= 31 && "record ids need at most 31 bits");
-    const uint32_t oldMask = idMask_;
-    std::vector<uint32_t> old;
-    old.swap(slots_);
     idBits_ = idBits;
     idMask_ = (uint32_t{1} << idBits) - 1;
     tagMask_ = (uint32_t{1} << (32 - idBits)) - 1;
-    slots_.assign(capacity, 0);
+    buffer_ = BigBuffer(capacity * sizeof(uint32_t));
+    slots_ = reinterpret_cast<uint32_t*>(buffer_.data());
+    capacity_ = capacity;
     mask_ = capacity - 1;
     shift_ = 32 - std::countr_zero(capacity);
-    // The records carry their hashes, so entries are re-encoded from the store.
-    for (uint32_t e : old) {
-        if (e == 0)
-            continue;
-        const uint32_t id = (e & oldMask) - 1;
-        Place(store_->Hash(id), id);
-    }
+    if (size_ == 0)
+        return;
+    // Every stored record is in the set: re-place them from the store, whose
+    // records are read in order and carry their hashes. Slots are
+    // prefetched a few records ahead.
+    constexpr size_t kAhead = 16;
+    uint32_t ids[kAhead];
+    uint32_t hashes[kAhead];
+    size_t n = 0;
+    store_->ForEachStored([&](uint32_t id) {
+        const size_t k = n++ % kAhead;
+        if (n > kAhead)
+            Place(hashes[k], ids[k]);
+        ids[k] = id;
+        hashes[k] = store_->Hash(id);
+        Prefetch(hashes[k]);
+    });
+    for (size_t i = n > kAhead ? n - kAhead : 0; i < n; ++i)
+        Place(hashes[i % kAhead], ids[i % kAhead]);
 }
 
 void StateSet::Insert(size_t slot, uint32_t hash, uint32_t id) {
@@ -45,14 +58,15 @@ void StateSet::Insert(size_t slot, uint32_t hash, uint32_t id) {
         int bits = idBits_;
         while (bits < 31 && id + 1 > ((uint32_t{1} << bits) - 1))
             ++bits;
-        Rebuild(slots_.size(), bits);
-        Place(hash, id);
+        ++size_;
+        Rebuild(capacity_, bits);  // places the new record too: it is stored already
+        return;
     } else {
         slots_[slot] = (TagOf(hash) << idBits_) | (id + 1);
     }
     ++size_;
-    if (size_ * 4 > slots_.size() * 3)
-        Rebuild(slots_.size() * 2, idBits_);
+    if (size_ * 4 > capacity_ * 3)
+        Rebuild(capacity_ * 2, idBits_);
 }
 
 }  // namespace solver::detail

@@ -9,9 +9,27 @@
 #include <cstring>
 #include <vector>
 
+#include "solver/detail/big_buffer.h"
 #include "solver/detail/state_store.h"
 
 namespace solver::detail {
+
+// Positions are short (tens of bytes): compare them in 8-byte words, the
+// last word overlapping the one before it.
+inline bool SameBytes(const uint8_t* a, const uint8_t* b, size_t n) {
+    if (n < 8)
+        return std::memcmp(a, b, n) == 0;
+    uint64_t x, y;
+    for (size_t i = 0; i + 8 < n; i += 8) {
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y)
+            return false;
+    }
+    std::memcpy(&x, a + n - 8, 8);
+    std::memcpy(&y, b + n - 8, 8);
+    return x == y;
+}
 
 class StateSet {
   public:
@@ -29,7 +47,7 @@ class StateSet {
                 break;
             if ((e >> idBits_) == tag) {
                 const uint32_t id = (e & idMask_) - 1;
-                if (std::memcmp(store_->Record(id), content, n) == 0)
+                if (SameBytes(store_->Record(id), content, n))
                     return id;
             }
             i = (i + 1) & mask_;
@@ -38,7 +56,7 @@ class StateSet {
         return kNoParent;
     }
 
-    void Prefetch(uint32_t hash) const { __builtin_prefetch(slots_.data() + (hash >> shift_)); }
+    void Prefetch(uint32_t hash) const { __builtin_prefetch(slots_ + (hash >> shift_)); }
     // Once the slot is cached: prefetch the record of its first entry with
     // a matching tag, which a repeat will compare against.
     void PrefetchRecord(uint32_t hash) const {
@@ -51,7 +69,7 @@ class StateSet {
     void Insert(size_t slot, uint32_t hash, uint32_t id);
 
     size_t size() const { return size_; }
-    size_t BytesUsed() const { return slots_.capacity() * sizeof(uint32_t); }
+    size_t BytesUsed() const { return capacity_ * sizeof(uint32_t); }
 
   private:
     uint32_t TagOf(uint32_t hash) const { return hash & tagMask_; }
@@ -59,7 +77,9 @@ class StateSet {
     void Place(uint32_t hash, uint32_t id);
 
     const StateStore* store_ = nullptr;
-    std::vector<uint32_t> slots_;
+    BigBuffer buffer_;
+    uint32_t* slots_ = nullptr;
+    size_t capacity_ = 0;
     size_t mask_ = 0;
     int shift_ = 32;  // slot index = hash >> shift_
     int idBits_ = 22;

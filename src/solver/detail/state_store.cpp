@@ -1,11 +1,15 @@
 #include "solver/detail/state_store.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace solver::detail {
 namespace {
-constexpr size_t kChunksPerSlab = 256;
-}
+// Slabs grow from small (small searches stay small) to large (large ones
+// get huge pages and few allocations).
+constexpr size_t kFirstSlabChunks = 64;
+constexpr size_t kLargestSlabBytes = size_t{8} << 20;
+}  // namespace
 
 void StateStore::Reset(int contentBytes, int vialCount) {
     contentBytes_ = contentBytes;
@@ -16,16 +20,21 @@ void StateStore::Reset(int contentBytes, int vialCount) {
     columns_.clear();
     chunks_.clear();
     slabs_.clear();
-    slabUsed_ = kChunksPerSlab;
+    slabChunks_ = 0;
+    slabUsed_ = 0;
 }
 
 uint32_t StateStore::NewChunk() {
-    if (slabUsed_ == kChunksPerSlab) {
-        // 8 bytes of slack: vials are read with 8-byte loads.
-        slabs_.push_back(std::make_unique<uint8_t[]>(kChunksPerSlab * kChunk * stride_ + 8));
+    if (slabUsed_ == slabChunks_) {
+        const size_t chunkBytes = kChunk * stride_;
+        slabChunks_ =
+            slabChunks_ == 0
+                ? kFirstSlabChunks
+                : std::max(slabChunks_, std::min(slabChunks_ * 2, kLargestSlabBytes / chunkBytes));
+        slabs_.emplace_back(slabChunks_ * chunkBytes);
         slabUsed_ = 0;
     }
-    chunks_.push_back(slabs_.back().get() + slabUsed_ * kChunk * stride_);
+    chunks_.push_back(slabs_.back().data() + slabUsed_ * kChunk * stride_);
     ++slabUsed_;
     return static_cast<uint32_t>(chunks_.size() - 1);
 }
@@ -79,7 +88,9 @@ uint32_t StateStore::FirstOf(int x, int y) const {
 }
 
 size_t StateStore::BytesUsed() const {
-    size_t bytes = slabs_.size() * (kChunksPerSlab * kChunk * stride_ + 8);
+    size_t bytes = 0;
+    for (const BigBuffer& slab : slabs_)
+        bytes += slab.size();
     bytes += chunks_.capacity() * sizeof(uint8_t*);
     for (const auto& column : columns_) {
         bytes += column.capacity() * sizeof(Cell);

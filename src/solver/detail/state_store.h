@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "solver/detail/big_buffer.h"
+
 namespace solver::detail {
 
 inline constexpr uint32_t kNoParent = 0xFFFFFFFFu;
@@ -57,6 +59,19 @@ class StateStore {
         }
     }
 
+    // Calls fn(id) for every stored record, cell by cell.
+    template <typename Fn>
+    void ForEachStored(Fn&& fn) const {
+        for (int y = 0; y < columns(); ++y) {
+            for (int x = 0; x < rows_; ++x) {
+                ForEach(x, y, [&](uint32_t id) {
+                    fn(id);
+                    return true;
+                });
+            }
+        }
+    }
+
     // Ids handed out so far are below this bound.
     uint32_t IdBound() const { return static_cast<uint32_t>(chunks_.size()) * kChunk; }
     size_t BytesUsed() const;
@@ -81,8 +96,9 @@ class StateStore {
     size_t size_ = 0;
     std::vector<std::vector<Cell>> columns_;
     std::vector<uint8_t*> chunks_;
-    std::vector<std::unique_ptr<uint8_t[]>> slabs_;
-    size_t slabUsed_ = 0;  // chunks carved from the newest slab
+    std::vector<BigBuffer> slabs_;
+    size_t slabChunks_ = 0;  // chunks in the newest slab
+    size_t slabUsed_ = 0;    // chunks carved from it
 };
 
 }  // namespace solver::detail
