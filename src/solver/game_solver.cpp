@@ -11,6 +11,7 @@
 #include <random>
 
 #include "engine/log.h"
+#include "solver/detail/copy_bytes.h"
 #include "solver/detail/exact_quicksort.h"
 #include "solver/detail/packed_vials.h"
 #include "solver/detail/state_set.h"
@@ -223,6 +224,8 @@ void GameSolver::Impl::Search(Run& run) {
     const size_t contentBytes = static_cast<size_t>(N) * sizeof(V);
     V P[256];
     PackedTop T[256];
+    const PackedTop emptyTop = geo.Top(0);
+    const uint32_t emptyKey = VialKey(0);
     uint32_t K[256];
     // Children wait in a queue a little while after their table slots were
     // prefetched, so the cache misses of many lookups overlap. They are
@@ -293,8 +296,18 @@ void GameSolver::Impl::Search(Run& run) {
         for (int x = 0; x < n && !*run.stop && !run.limitHit; ++x) {
             store.ForEach(x, y, [&](uint32_t id) {
                 const uint8_t* rec = store.Record(id);
-                std::memcpy(P, rec, contentBytes);
-                for (int i = 0; i < N; ++i) {
+                detail::CopyBytes(P, rec, contentBytes);
+                const uint32_t hp = store.Hash(id);
+                // Empty vials sort first. The others are filed as targets by
+                // top colour (those with room), in index order.
+                int first = 0;
+                while (first < N && P[first] == 0) {
+                    T[first] = emptyTop;
+                    K[first] = emptyKey;
+                    ++first;
+                }
+                int touchedCount = 0;
+                for (int i = first; i < N; ++i) {
                     if constexpr (sizeof(V) <= 2) {
                         const VialInfo& e = InfoOf(P[i]);
                         T[i] = e.top();
@@ -303,14 +316,7 @@ void GameSolver::Impl::Search(Run& run) {
                         T[i] = geo.Top(P[i]);
                         K[i] = VialKey(P[i]);
                     }
-                }
-                const uint32_t hp = store.Hash(id);
-                // Targets by top colour (vials with room), in index order;
-                // empty vials sort first, so the first of them is index 0.
-                int touchedCount = 0;
-                for (int i = 0; i < N; ++i) {
-                    if (P[i] == 0 || T[i].empty == 0)
-                        continue;
+                    if (T[i].empty == 0) continue;
                     const int c = T[i].topcol;
                     next[i] = -1;
                     if (head[c] < 0) {
@@ -352,7 +358,7 @@ void GameSolver::Impl::Search(Run& run) {
                         Child& ch = queue[back];
                         V* c = queueVials.data() + back * N;
                         back = (back + 1) & ringMask;
-                        std::memcpy(c, P, contentBytes);
+                        detail::CopyBytes(c, P, contentBytes);
                         int i = s;
                         while (i > 0 && c[i - 1] > ns) {
                             c[i] = c[i - 1];

@@ -1,5 +1,7 @@
 #include "solver/detail/state_store.h"
 
+#include "solver/detail/copy_bytes.h"
+
 #include <algorithm>
 #include <cassert>
 
@@ -54,7 +56,7 @@ uint32_t StateStore::Add(int x, int y, const uint8_t* content, uint32_t hash, ui
     ++c.count;
     ++size_;
     uint8_t* r = const_cast<uint8_t*>(Record(id));
-    std::memcpy(r, content, static_cast<size_t>(contentBytes_));
+    CopyBytes(r, content, static_cast<size_t>(contentBytes_));
     std::memcpy(r + contentBytes_, &hash, 4);
     std::memcpy(r + contentBytes_ + 4, &parent, 4);
     if (moveBytes_ == 1) {
