@@ -96,6 +96,7 @@ void Summary(const char* what, const Totals& t) {
 
 int main(int argc, char** argv) {
     int levels = 24;
+    int from = 1;  // solve only levels from this one on (the draws stay the same)
     int colours = 12;
     int empties = 2;
     uint64_t seed = 20261222;
@@ -107,6 +108,8 @@ int main(int argc, char** argv) {
             levels = std::atoi(argv[++i]);
         } else if (a == "--seed" && i + 1 < argc) {
             seed = std::strtoull(argv[++i], nullptr, 10);
+        } else if (a == "--from" && i + 1 < argc) {
+            from = std::atoi(argv[++i]);
         } else if (a == "--colours" && i + 1 < argc) {
             colours = std::atoi(argv[++i]);
         } else if (a == "--empties" && i + 1 < argc) {
@@ -123,8 +126,11 @@ int main(int argc, char** argv) {
     Header();
     Rng rng{seed};
     Totals generated;
-    for (int i = 0; i < levels; ++i)
-        Solve(fmt::format("gen_{}", i + 1), Generated(rng, colours, 4, empties), generated);
+    for (int i = 0; i < levels; ++i) {
+        StructLevel l = Generated(rng, colours, 4, empties);
+        if (i + 1 >= from)
+            Solve(fmt::format("gen_{}", i + 1), std::move(l), generated);
+    }
     Summary("generated", generated);
 
     if (folder.empty())

@@ -257,7 +257,10 @@ void GameSolver::Impl::Search(Run& run) {
     uint32_t h0 = 0;
     for (int i = 0; i < N; ++i)
         h0 += VialKey(P[i]);
-    store.Reset(static_cast<int>(contentBytes), N);
+    // Ids stay below the positions allowed plus one part-filled chunk per cell.
+    const uint64_t cells = static_cast<uint64_t>(n + 1) * (GameSolver::N_NOTDECREASE + 2);
+    store.Reset(static_cast<int>(contentBytes), N,
+                static_cast<uint64_t>(run.limit) + 1 + (cells + 1) * detail::StateStore::kChunk);
     store.SetRows(n + 1);
     store.EnsureColumn(0);
     set.Reset(&store);
@@ -291,6 +294,12 @@ void GameSolver::Impl::Search(Run& run) {
 
     int y = 0;
     for (;; ++y) {
+        // Columns hold 0..N_NOTDECREASE non-merging moves; a search that would
+        // need more is abandoned like one that reaches the node limit.
+        if (y + 1 > GameSolver::N_NOTDECREASE) {
+            *run.stop = true;
+            break;
+        }
         store.EnsureColumn(y + 1);
         int64_t k = 0;
         for (int x = 0; x < n && !*run.stop && !run.limitHit; ++x) {
@@ -316,7 +325,8 @@ void GameSolver::Impl::Search(Run& run) {
                         T[i] = geo.Top(P[i]);
                         K[i] = VialKey(P[i]);
                     }
-                    if (T[i].empty == 0) continue;
+                    if (T[i].empty == 0)
+                        continue;
                     const int c = T[i].topcol;
                     next[i] = -1;
                     if (head[c] < 0) {

@@ -60,9 +60,16 @@ class StateSet {
     // Once the slot is cached: prefetch the record of its first entry with
     // a matching tag, which a repeat will compare against.
     void PrefetchRecord(uint32_t hash) const {
-        const uint32_t e = slots_[hash >> shift_];
-        if (e != 0 && (e >> idBits_) == TagOf(hash))
-            __builtin_prefetch(store_->Record((e & idMask_) - 1));
+        const uint32_t tag = TagOf(hash);
+        for (size_t i = hash >> shift_, k = 0; k < 4; ++k, i = (i + 1) & mask_) {
+            const uint32_t e = slots_[i];
+            if (e == 0)
+                return;
+            if ((e >> idBits_) == tag) {
+                __builtin_prefetch(store_->Record((e & idMask_) - 1));
+                return;
+            }
+        }
     }
 
     // Inserts at the slot Find gave (no other insertion in between).

@@ -10,13 +10,13 @@ namespace {
 // Slabs grow from small (small searches stay small) to large (large ones
 // get huge pages and few allocations).
 constexpr size_t kFirstSlabChunks = 64;
-constexpr size_t kLargestSlabBytes = size_t{8} << 20;
+constexpr size_t kLargestSlabBytes = size_t{2} << 20;
 }  // namespace
 
-void StateStore::Reset(int contentBytes, int vialCount) {
+void StateStore::Reset(int contentBytes, int vialCount, uint64_t idBound) {
     contentBytes_ = contentBytes;
-    moveBytes_ = vialCount <= 16 ? 1 : 2;
-    stride_ = static_cast<size_t>(contentBytes_) + 8 + static_cast<size_t>(moveBytes_);
+    compact_ = vialCount <= 16 && idBound < kCompactId;
+    stride_ = static_cast<size_t>(contentBytes_) + (compact_ ? 8 : 10);
     rows_ = 0;
     size_ = 0;
     columns_.clear();
@@ -29,10 +29,11 @@ void StateStore::Reset(int contentBytes, int vialCount) {
 uint32_t StateStore::NewChunk() {
     if (slabUsed_ == slabChunks_) {
         const size_t chunkBytes = kChunk * stride_;
-        slabChunks_ =
-            slabChunks_ == 0
-                ? kFirstSlabChunks
-                : std::max(slabChunks_, std::min(slabChunks_ * 2, kLargestSlabBytes / chunkBytes));
+        slabChunks_ = slabChunks_ == 0
+                          ? kFirstSlabChunks
+                          : std::max(slabChunks_,
+                                     std::min(slabChunks_ * 2,
+                                              (kLargestSlabBytes + chunkBytes - 1) / chunkBytes));
         slabs_.emplace_back(slabChunks_ * chunkBytes);
         slabUsed_ = 0;
     }
@@ -58,10 +59,14 @@ uint32_t StateStore::Add(int x, int y, const uint8_t* content, uint32_t hash, ui
     uint8_t* r = const_cast<uint8_t*>(Record(id));
     CopyBytes(r, content, static_cast<size_t>(contentBytes_));
     std::memcpy(r + contentBytes_, &hash, 4);
-    std::memcpy(r + contentBytes_ + 4, &parent, 4);
-    if (moveBytes_ == 1) {
-        r[contentBytes_ + 8] = static_cast<uint8_t>((src << 4) | dst);
+    if (compact_) {
+        assert(id < kCompactId && "record id beyond the compact layout's bound");
+        const uint32_t link = (parent == kNoParent ? kCompactId : parent) |
+                              (static_cast<uint32_t>(src) << 24) |
+                              (static_cast<uint32_t>(dst) << 28);
+        std::memcpy(r + contentBytes_ + 4, &link, 4);
     } else {
+        std::memcpy(r + contentBytes_ + 4, &parent, 4);
         r[contentBytes_ + 8] = static_cast<uint8_t>(src);
         r[contentBytes_ + 9] = static_cast<uint8_t>(dst);
     }
@@ -69,13 +74,13 @@ uint32_t StateStore::Add(int x, int y, const uint8_t* content, uint32_t hash, ui
 }
 
 int StateStore::MoveSrc(uint32_t id) const {
-    const uint8_t* m = Record(id) + contentBytes_ + 8;
-    return moveBytes_ == 1 ? (m[0] >> 4) : m[0];
+    const uint8_t* m = Record(id) + contentBytes_ + 4;
+    return compact_ ? (m[3] & 15) : m[4];
 }
 
 int StateStore::MoveDst(uint32_t id) const {
-    const uint8_t* m = Record(id) + contentBytes_ + 8;
-    return moveBytes_ == 1 ? (m[0] & 15) : m[1];
+    const uint8_t* m = Record(id) + contentBytes_ + 4;
+    return compact_ ? (m[3] >> 4) : m[5];
 }
 
 size_t StateStore::CellSize(int x, int y) const {

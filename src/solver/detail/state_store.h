@@ -1,7 +1,9 @@
 #pragma once
 // Storage of the searched positions, filed by cell (merge count x, count of
 // non-merging moves y). Records are fixed-size byte strings:
-//   packed sorted vials | hash (4) | parent id (4) | move (1 or 2 bytes)
+//   packed sorted vials | hash (4) | parent id (3) and move (1)
+// or, when ids or vial indexes do not fit those widths,
+//   packed sorted vials | hash (4) | parent id (4) | move (2)
 // kept in small chunks so a cell grows without copying and a position's id
 // (chunk * kChunk + offset) never changes. The move is stored as indexes in
 // the parent's sorted order; tube numbers are rebuilt only for the answer.
@@ -21,7 +23,8 @@ class StateStore {
   public:
     static constexpr uint32_t kChunk = 32;  // records per chunk
 
-    void Reset(int contentBytes, int vialCount);
+    // `idBound`: more than any id the search can hand out.
+    void Reset(int contentBytes, int vialCount, uint64_t idBound);
 
     uint32_t Add(int x, int y, const uint8_t* content, uint32_t hash, uint32_t parent, int src,
                  int dst);
@@ -31,7 +34,12 @@ class StateStore {
     }
     int contentBytes() const { return contentBytes_; }
     uint32_t Hash(uint32_t id) const { return Read32(Record(id) + contentBytes_); }
-    uint32_t Parent(uint32_t id) const { return Read32(Record(id) + contentBytes_ + 4); }
+    uint32_t Parent(uint32_t id) const {
+        const uint32_t v = Read32(Record(id) + contentBytes_ + 4);
+        if (!compact_)
+            return v;
+        return (v & kCompactId) == kCompactId ? kNoParent : (v & kCompactId);
+    }
     int MoveSrc(uint32_t id) const;
     int MoveDst(uint32_t id) const;
 
@@ -90,7 +98,8 @@ class StateStore {
     uint32_t NewChunk();
 
     int contentBytes_ = 0;
-    int moveBytes_ = 1;
+    static constexpr uint32_t kCompactId = 0xFFFFFF;
+    bool compact_ = true;
     size_t stride_ = 0;
     int rows_ = 0;
     size_t size_ = 0;
