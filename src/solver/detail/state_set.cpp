@@ -65,7 +65,7 @@ void StateSet::Insert(size_t slot, uint32_t hash, uint32_t id) {
         slots_[slot] = (TagOf(hash) << idBits_) | (id + 1);
     }
     ++size_;
-    if (size_ * 4 > capacity_ * 3)
+    if (size_ * 5 > capacity_ * 4)
         Rebuild(capacity_ * 2, idBits_);
 }
 
