@@ -237,7 +237,9 @@ void GameSolver::Impl::Search(Run& run) {
         bool merged;
     };
     constexpr size_t kLag = 48;
-    const size_t ring = std::bit_ceil(kLag + static_cast<size_t>(N) * N + 1);
+    // A vial's top colour has NV layers in all, so at most NV vials show it:
+    // a node has at most NV + 1 targets (one empty) per source.
+    const size_t ring = std::bit_ceil(kLag + static_cast<size_t>(N) * (NV + 1) + 1);
     const size_t ringMask = ring - 1;
     std::vector<Child> queue(ring);
     std::vector<V> queueVials(ring * N);
