@@ -12,11 +12,11 @@ namespace {
 constexpr size_t kHugePage = size_t{2} << 20;
 }
 
-BigBuffer::BigBuffer(size_t bytes) : size_(bytes) {
+BigBuffer::BigBuffer(size_t bytes, bool reserveOnly) : size_(bytes) {
     if (bytes >= kHugePage) {
         mappedSize_ = bytes + kHugePage;
-        void* p =
-            mmap(nullptr, mappedSize_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* p = mmap(nullptr, mappedSize_, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | (reserveOnly ? MAP_NORESERVE : 0), -1, 0);
         if (p != MAP_FAILED) {
             mapped_ = p;
             const auto at = reinterpret_cast<uintptr_t>(p);

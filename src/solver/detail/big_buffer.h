@@ -12,7 +12,9 @@ namespace solver::detail {
 class BigBuffer {
   public:
     BigBuffer() = default;
-    explicit BigBuffer(size_t bytes);
+    // `reserveOnly`: address space whose pages are backed only once written
+    // (large blocks); the size may then exceed what will ever be used.
+    explicit BigBuffer(size_t bytes, bool reserveOnly = false);
     ~BigBuffer();
     BigBuffer(BigBuffer&& other) noexcept;
     BigBuffer& operator=(BigBuffer&& other) noexcept;

@@ -6,13 +6,6 @@
 #include <cassert>
 
 namespace solver::detail {
-namespace {
-// Slabs grow from small (small searches stay small) to large (large ones
-// get huge pages and few allocations).
-constexpr size_t kFirstSlabChunks = 64;
-constexpr size_t kLargestSlabBytes = size_t{2} << 20;
-}  // namespace
-
 void StateStore::Reset(int contentBytes, int vialCount, uint64_t idBound) {
     contentBytes_ = contentBytes;
     compact_ = vialCount <= 16 && idBound < kCompactId;
@@ -20,26 +13,23 @@ void StateStore::Reset(int contentBytes, int vialCount, uint64_t idBound) {
     rows_ = 0;
     size_ = 0;
     columns_.clear();
-    chunks_.clear();
-    slabs_.clear();
-    slabChunks_ = 0;
-    slabUsed_ = 0;
+    chunkCount_ = 0;
+    // Address space for every record the search may store, reserved at once
+    // so an id maps to its record without a table; only the pages written
+    // are ever backed by memory. 8 bytes of slack: vials are read with
+    // 8-byte loads.
+    const uint64_t chunks = (idBound + kChunk - 1) / kChunk;
+    assert(chunks * kChunk < (uint64_t{1} << 31) && "record ids need at most 31 bits");
+    chunkLimit_ = static_cast<uint32_t>(chunks);
+    const size_t bytes = static_cast<size_t>(chunks) * kChunk * stride_ + 8;
+    // A solver that searches level after level keeps its pages.
+    if (records_.size() != bytes)
+        records_ = BigBuffer(bytes, /*reserveOnly=*/true);
 }
 
 uint32_t StateStore::NewChunk() {
-    if (slabUsed_ == slabChunks_) {
-        const size_t chunkBytes = kChunk * stride_;
-        slabChunks_ = slabChunks_ == 0
-                          ? kFirstSlabChunks
-                          : std::max(slabChunks_,
-                                     std::min(slabChunks_ * 2,
-                                              (kLargestSlabBytes + chunkBytes - 1) / chunkBytes));
-        slabs_.emplace_back(slabChunks_ * chunkBytes);
-        slabUsed_ = 0;
-    }
-    chunks_.push_back(slabs_.back().data() + slabUsed_ * kChunk * stride_);
-    ++slabUsed_;
-    return static_cast<uint32_t>(chunks_.size() - 1);
+    assert(chunkCount_ < chunkLimit_ && "more chunks than the id bound allows");
+    return chunkCount_++;
 }
 
 void StateStore::EnsureColumn(int y) {
@@ -95,10 +85,7 @@ uint32_t StateStore::FirstOf(int x, int y) const {
 }
 
 size_t StateStore::BytesUsed() const {
-    size_t bytes = 0;
-    for (const BigBuffer& slab : slabs_)
-        bytes += slab.size();
-    bytes += chunks_.capacity() * sizeof(uint8_t*);
+    size_t bytes = static_cast<size_t>(chunkCount_) * kChunk * stride_;
     for (const auto& column : columns_) {
         bytes += column.capacity() * sizeof(Cell);
         for (const Cell& c : column)

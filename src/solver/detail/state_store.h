@@ -30,7 +30,7 @@ class StateStore {
                  int dst);
 
     const uint8_t* Record(uint32_t id) const {
-        return chunks_[id / kChunk] + static_cast<size_t>(id % kChunk) * stride_;
+        return records_.data() + static_cast<size_t>(id) * stride_;
     }
     int contentBytes() const { return contentBytes_; }
     uint32_t Hash(uint32_t id) const { return Read32(Record(id) + contentBytes_); }
@@ -81,7 +81,7 @@ class StateStore {
     }
 
     // Ids handed out so far are below this bound.
-    uint32_t IdBound() const { return static_cast<uint32_t>(chunks_.size()) * kChunk; }
+    uint32_t IdBound() const { return chunkCount_ * kChunk; }
     size_t BytesUsed() const;
     size_t size() const { return size_; }
 
@@ -104,10 +104,9 @@ class StateStore {
     int rows_ = 0;
     size_t size_ = 0;
     std::vector<std::vector<Cell>> columns_;
-    std::vector<uint8_t*> chunks_;
-    std::vector<BigBuffer> slabs_;
-    size_t slabChunks_ = 0;  // chunks in the newest slab
-    size_t slabUsed_ = 0;    // chunks carved from it
+    BigBuffer records_;  // chunk k holds ids k * kChunk .. k * kChunk + kChunk - 1
+    uint32_t chunkCount_ = 0;
+    uint32_t chunkLimit_ = 0;
 };
 
 }  // namespace solver::detail
