@@ -389,9 +389,6 @@ void GameSolver::Impl::Search(Run& run) {
                         ch.dst = static_cast<uint8_t>(d);
                         ch.merged = merged;
                         set.Prefetch(h);
-                        if (((back - front) & ringMask) > kLag / 2) {
-                            set.PrefetchRecord(queue[(back - kLag / 2) & ringMask].hash);
-                        }
                     }
                 }
                 if (((back - front) & ringMask) > kLag)

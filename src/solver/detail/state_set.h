@@ -57,21 +57,6 @@ class StateSet {
     }
 
     void Prefetch(uint32_t hash) const { __builtin_prefetch(slots_ + (hash >> shift_)); }
-    // Once the slot is cached: prefetch the record of its first entry with
-    // a matching tag, which a repeat will compare against.
-    void PrefetchRecord(uint32_t hash) const {
-        const uint32_t tag = TagOf(hash);
-        for (size_t i = hash >> shift_, k = 0; k < 4; ++k, i = (i + 1) & mask_) {
-            const uint32_t e = slots_[i];
-            if (e == 0)
-                return;
-            if ((e >> idBits_) == tag) {
-                __builtin_prefetch(store_->Record((e & idMask_) - 1));
-                return;
-            }
-        }
-    }
-
     // Inserts at the slot Find gave (no other insertion in between).
     void Insert(size_t slot, uint32_t hash, uint32_t id);
 
