@@ -2,8 +2,12 @@
 // time per level, on generated 14-tube levels (12 colours, capacity 4, two
 // empty tubes, fixed seed) and, when given, on the level files of a folder.
 //
-//   bench_solver_search [--levels N] [--seed S] [--hardest K] [FOLDER]
+//   bench_solver_search [--colours C --empties E --levels N --seed S --from K]
+//                       [--hardest K] [FOLDER]
 //
+// Without a set on the command line two sets are solved: 24 levels of 12
+// colours and 2 empty tubes, and 20 of 11 colours and 3 empty tubes (large
+// searches, one of them a full 2,000,000-state search).
 // With a folder, the K levels whose files record the most nodesGenerated are
 // solved (all of them when --hardest is not given).
 #include <fmt/format.h>
@@ -101,19 +105,25 @@ int main(int argc, char** argv) {
     int empties = 2;
     uint64_t seed = 20261222;
     size_t hardest = 0;
+    bool custom = false;  // a generated set chosen on the command line
     std::string folder;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--levels" && i + 1 < argc) {
             levels = std::atoi(argv[++i]);
+            custom = true;
         } else if (a == "--seed" && i + 1 < argc) {
             seed = std::strtoull(argv[++i], nullptr, 10);
+            custom = true;
         } else if (a == "--from" && i + 1 < argc) {
             from = std::atoi(argv[++i]);
+            custom = true;
         } else if (a == "--colours" && i + 1 < argc) {
             colours = std::atoi(argv[++i]);
+            custom = true;
         } else if (a == "--empties" && i + 1 < argc) {
             empties = std::atoi(argv[++i]);
+            custom = true;
         } else if (a == "--hardest" && i + 1 < argc) {
             hardest = static_cast<size_t>(std::atoi(argv[++i]));
         } else {
@@ -121,17 +131,31 @@ int main(int argc, char** argv) {
         }
     }
 
-    fmt::print("Generated levels: {} tubes, {} colours, capacity 4, seed {}\n", colours + empties,
-               colours, seed);
-    Header();
-    Rng rng{seed};
-    Totals generated;
-    for (int i = 0; i < levels; ++i) {
-        StructLevel l = Generated(rng, colours, 4, empties);
-        if (i + 1 >= from)
-            Solve(fmt::format("gen_{}", i + 1), std::move(l), generated);
+    const auto group = [](const char* what, int colours, int empties, uint64_t seed, int levels,
+                          int from) {
+        fmt::print("{}: generated levels of {} tubes, {} colours, capacity 4, seed {}\n", what,
+                   colours + empties, colours, seed);
+        Header();
+        Rng rng{seed};
+        Totals totals;
+        for (int i = 0; i < levels; ++i) {
+            StructLevel l = Generated(rng, colours, 4, empties);
+            if (i + 1 >= from)
+                Solve(fmt::format("gen_{}", i + 1), std::move(l), totals);
+        }
+        Summary(what, totals);
+    };
+    if (custom) {
+        group("custom", colours, empties, seed, levels, from);
+    } else {
+        // Typical 14-tube levels (12 colours, 2 empty tubes): searches of
+        // 5,000 to 130,000 states.
+        group("12 colours", 12, 2, seed, levels, from);
+        // 14 tubes with 3 empty ones: searches of up to 2,000,000 states;
+        // level 17 of seed 5 reaches the node limit (a full search).
+        fmt::print("\n");
+        group("11 colours", 11, 3, 5, 20, 1);
     }
-    Summary("generated", generated);
 
     if (folder.empty())
         return 0;
