@@ -47,12 +47,6 @@ class VialGeometry {
             v |= static_cast<uint64_t>(topFirst[j]) << Shift(j);
         return v;
     }
-    std::vector<int32_t> Unpack(PackedVial v) const {
-        std::vector<int32_t> c(volume_);
-        for (int j = 0; j < volume_; ++j)
-            c[j] = Colour(v, j);
-        return c;
-    }
 
     PackedTop Top(PackedVial v) const {
         if (v == 0)
