@@ -102,6 +102,7 @@ struct GameSolver::Impl {
         int64_t count = 0;
         int y = 0;
         bool limitHit = false;
+        bool cut = false;  // ended by the stop flag, not by the passes themselves
     };
     template <typename V>
     void Search(Run& run);
@@ -300,11 +301,16 @@ void GameSolver::Impl::Search(Run& run) {
         // need more is abandoned like one that reaches the node limit.
         if (y + 1 > GameSolver::N_NOTDECREASE) {
             *run.stop = true;
+            run.cut = true;
             break;
         }
         store.EnsureColumn(y + 1);
         int64_t k = 0;
-        for (int x = 0; x < n && !*run.stop && !run.limitHit; ++x) {
+        for (int x = 0; x < n && !run.limitHit; ++x) {
+            if (*run.stop) {
+                run.cut = true;
+                break;
+            }
             store.ForEach(x, y, [&](uint32_t id) {
                 const uint8_t* rec = store.Record(id);
                 detail::CopyBytes(P, rec, contentBytes);
@@ -399,7 +405,7 @@ void GameSolver::Impl::Search(Run& run) {
             });
             drain(x, y, 0, k);
         }
-        if (*run.stop || run.limitHit)
+        if (run.cut || run.limitHit)
             break;
         if (store.CellSize(n, y) > 0 || k == 0)
             break;
@@ -512,6 +518,11 @@ SolveResult GameSolver::Init(StructLevel& level, bool changeGlobal, std::string_
 void GameSolver::SolveMulti(const std::vector<std::vector<int32_t>>& def) {
     const auto started = std::chrono::steady_clock::now();
     Impl& m = *impl_;
+    // The figures and lines of this run only.
+    result_ = {};
+    nodesGenerated = 0;
+    optimalMoves = 0;
+    step.clear();
     const int N = NVIALS;
     const int NV = NVOLUME;
     assert(static_cast<int>(def.size()) == N && "SolveMulti needs the model of an Init");
@@ -559,7 +570,8 @@ void GameSolver::SolveMulti(const std::vector<std::vector<int32_t>>& def) {
     const int64_t count = run.count;
     const int y = run.y;
 
-    if (!stop) {
+    // A solved start ends the passes before the stop flag is looked at.
+    if (!run.limitHit && !run.cut) {
         nodesGenerated = static_cast<int32_t>(count);
         Emit(fmt::format("{} nodes generated", count));
     } else {

@@ -110,6 +110,14 @@ TEST(GameSolver, NodeLimitAbortsOnlyThatRun) {
     EXPECT_TRUE(s.stop);
     EXPECT_EQ(s.optimalMoves, 0);
     EXPECT_EQ(s.step, "");
+    // While the flag is up, a search on the same model answers at once; a
+    // solved start still counts its one node first.
+    s.SolveMulti(s.globVialdef);
+    EXPECT_EQ(s.lastResult().messages, (std::vector<std::string>{"Computation aborted!"}));
+    s.SolveMulti(
+        {{1, 1, 1, 1}, {2, 2, 2, 2}, {3, 3, 3, 3}, {4, 4, 4, 4}, {0, 0, 0, 0}, {0, 0, 0, 0}});
+    EXPECT_EQ(s.lastResult().messages,
+              (std::vector<std::string>{"1 nodes generated", "Computation aborted!"}));
     // The next level of a batch is searched normally.
     StructLevel easy = Level({{1, 1, 2, 2}, {2, 2, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}});
     r = s.Init(easy);
