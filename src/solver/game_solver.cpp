@@ -77,22 +77,32 @@ struct GameSolver::Impl {
     }
 
     // Top and key of every vial value, filled on first use, for vials
-    // narrow enough to index a table (at most 16 bits).
-    struct VialInfo {
-        uint32_t key = 0;
-        uint8_t empty = 0, topcol = 0, topvol = 0;
-        bool known = false;
-        PackedTop top() const { return {empty, topcol, topvol}; }
-    };
-    std::vector<VialInfo> info;
-    const VialInfo& InfoOf(PackedVial v) {
-        VialInfo& e = info[v];
-        if (!e.known) {
+    // narrow enough to index a table (at most 16 bits). Two tables: tops are
+    // read for every vial of an expanded position, keys only for the vials a
+    // move changes. A top (colour, empty slots, run) and a known-bit fit in 16
+    // bits: a vial of at most 16 bits has colour bits + 2 x bits of the
+    // capacity <= 13.
+    std::vector<uint16_t> tops;  // 0: not known yet (a known top is never 0)
+    std::vector<uint32_t> keys;
+    std::vector<uint8_t> keyKnown;
+    int topBits = 1;  // bits of a slot count: empty and topvol are at most the capacity
+    PackedTop TopOf(PackedVial v) {
+        uint16_t& e = tops[v];
+        const int mask = (1 << topBits) - 1;
+        if (e == 0) {
             const PackedTop t = geo.Top(v);
-            e = {VialKey(v), static_cast<uint8_t>(t.empty), static_cast<uint8_t>(t.topcol),
-                 static_cast<uint8_t>(t.topvol), true};
+            e = static_cast<uint16_t>(
+                ((((t.topcol << topBits) | t.empty) << topBits) | t.topvol) << 1 | 1);
         }
-        return e;
+        const int b = e >> 1;
+        return {(b >> topBits) & mask, b >> (2 * topBits), b & mask};
+    }
+    uint32_t KeyOf(PackedVial v) {
+        if (!keyKnown[v]) {
+            keys[v] = VialKey(v);
+            keyKnown[v] = 1;
+        }
+        return keys[v];
     }
 
     struct Run {
@@ -226,8 +236,6 @@ void GameSolver::Impl::Search(Run& run) {
     V P[256];
     PackedTop T[256];
     const PackedTop emptyTop = geo.Top(0);
-    const uint32_t emptyKey = VialKey(0);
-    uint32_t K[256];
     // Children wait in a queue a little while after their table slots were
     // prefetched, so the cache misses of many lookups overlap. They are
     // looked up and filed in the order they were made.
@@ -250,8 +258,12 @@ void GameSolver::Impl::Search(Run& run) {
     int tail[256];
     int touched[256];
     std::vector<int> head(static_cast<size_t>(colours1), -1);
-    if constexpr (sizeof(V) <= 2)
-        info.assign(size_t{1} << (8 * sizeof(V)), VialInfo{});
+    topBits = static_cast<int>(std::bit_width(static_cast<unsigned>(NV)));
+    if constexpr (sizeof(V) <= 2) {
+        tops.assign(size_t{1} << (8 * sizeof(V)), 0);
+        keys.assign(size_t{1} << (8 * sizeof(V)), 0);
+        keyKnown.assign(size_t{1} << (8 * sizeof(V)), 0);
+    }
 
     // Start node, in canonical order.
     for (int i = 0; i < N; ++i)
@@ -320,18 +332,14 @@ void GameSolver::Impl::Search(Run& run) {
                 int first = 0;
                 while (first < N && P[first] == 0) {
                     T[first] = emptyTop;
-                    K[first] = emptyKey;
                     ++first;
                 }
                 int touchedCount = 0;
                 for (int i = first; i < N; ++i) {
                     if constexpr (sizeof(V) <= 2) {
-                        const VialInfo& e = InfoOf(P[i]);
-                        T[i] = e.top();
-                        K[i] = e.key;
+                        T[i] = TopOf(P[i]);
                     } else {
                         T[i] = geo.Top(P[i]);
-                        K[i] = VialKey(P[i]);
                     }
                     if (T[i].empty == 0)
                         continue;
@@ -364,11 +372,11 @@ void GameSolver::Impl::Search(Run& run) {
                         const bool merged = P[d] != 0 && dt.empty >= st.topvol;
                         const V ns = static_cast<V>(geo.Drained(P[s], st, amount));
                         const V nd = static_cast<V>(geo.Filled(P[d], dt, st.topcol, amount));
-                        uint32_t h = hp - K[s] - K[d];
+                        uint32_t h = hp;
                         if constexpr (sizeof(V) <= 2) {
-                            h += InfoOf(ns).key + InfoOf(nd).key;
+                            h += KeyOf(ns) + KeyOf(nd) - KeyOf(P[s]) - KeyOf(P[d]);
                         } else {
-                            h += VialKey(ns) + VialKey(nd);
+                            h += VialKey(ns) + VialKey(nd) - VialKey(P[s]) - VialKey(P[d]);
                         }
 
                         // The child's canonical order: the drained vial moves
