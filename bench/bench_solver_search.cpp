@@ -56,14 +56,23 @@ struct Totals {
     double seconds = 0;
     int64_t states = 0;
     double worstBytesPerState = 0;
-    double fullSearchSeconds = -1;  // a search that stored the whole node limit
+    double fullSearchSeconds = -1;  // a search that stored the whole node limit, fresh solver
+    double fullSearchReusedSeconds =
+        -1;  // the same on a solver that searched before (as in a batch)
 };
 
-void Solve(const std::string& name, StructLevel level, Totals& totals) {
+solver::GameSolverDef BenchDef() {
     solver::GameSolverDef def;
     def.writeLog = false;
     def.seed = 1;
-    solver::GameSolver solver(def);
+    return def;
+}
+
+// Each level on a fresh solver, so no run profits from memory an earlier one
+// left mapped.
+void Solve(const std::string& name, StructLevel level, Totals& totals) {
+    solver::GameSolver solver(BenchDef());
+    const StructLevel original = level;
     const auto r = solver.Init(level, true, name);
     const double rate = r.seconds > 0 ? r.nodesGenerated / r.seconds : 0;
     const double bytes =
@@ -77,6 +86,9 @@ void Solve(const std::string& name, StructLevel level, Totals& totals) {
         totals.worstBytesPerState = std::max(totals.worstBytesPerState, bytes);
     if (r.outcome == solver::SolveOutcome::Aborted) {
         totals.fullSearchSeconds = std::max(totals.fullSearchSeconds, r.seconds);
+        StructLevel again = original;
+        const auto second = solver.Init(again, true, name);  // pages kept from the first run
+        totals.fullSearchReusedSeconds = std::max(totals.fullSearchReusedSeconds, second.seconds);
     }
 }
 
@@ -91,8 +103,10 @@ void Summary(const char* what, const Totals& t) {
     fmt::print("-- {}: bytes per stored state (searches of 100000+ states, worst) = {:.1f}\n", what,
                t.worstBytesPerState);
     if (t.fullSearchSeconds >= 0) {
-        fmt::print("-- {}: full {}-state search (node limit reached) in {:.3f} s\n", what,
-                   solver::GameSolver::N_MAXNODES, t.fullSearchSeconds);
+        fmt::print(
+            "-- {}: full {}-state search (node limit reached) in {:.3f} s on a fresh solver, "
+            "{:.3f} s on one that searched before (as in a batch)\n",
+            what, solver::GameSolver::N_MAXNODES, t.fullSearchSeconds, t.fullSearchReusedSeconds);
     }
 }
 
