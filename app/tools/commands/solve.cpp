@@ -157,15 +157,18 @@ int Run(const std::vector<std::string>& args, int threads, bool json) {
             ++printed;
         }
         const auto now = std::chrono::steady_clock::now();
-        if (showProgress)
+        const bool redraw = showProgress && (now - lastShown > std::chrono::milliseconds(100) ||
+                                             done == levels.size());
+        // The progress line is cleared only to print over it.
+        if (showProgress && (redraw || !out.empty()))
             std::fputs("\r\033[K", stderr);
         if (!out.empty()) {
             std::fputs(out.c_str(), stdout);
             std::fflush(stdout);
         }
-        if (showProgress &&
-            (now - lastShown > std::chrono::milliseconds(100) || done == levels.size())) {
-            lastShown = now;
+        if (showProgress && (redraw || !out.empty())) {
+            if (redraw)
+                lastShown = now;
             const double elapsed = std::chrono::duration<double>(now - started).count();
             const double rate = elapsed > 0 ? static_cast<double>(done) / elapsed : 0;
             const double left = rate > 0 ? static_cast<double>(levels.size() - done) / rate : 0;
