@@ -9,7 +9,8 @@
 // colours and 2 empty tubes, and 20 of 11 colours and 3 empty tubes (large
 // searches, one of them a full 2,000,000-state search).
 // With a folder, the K levels whose files record the most nodesGenerated are
-// solved (all of them when --hardest is not given).
+// solved (all of them when --hardest is not given); without one, the ten
+// hardest levels of the shipped pack (assets/level).
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -171,6 +172,15 @@ int main(int argc, char** argv) {
         group("11 colours", 11, 3, 5, 20, 1);
     }
 
+    // Without a folder: the ten hardest levels of the shipped pack, if any.
+    if (folder.empty() && !custom) {
+        const std::string shipped = std::string(WATERSORT_ASSETS_DIR) + "/level";
+        if (std::filesystem::exists(shipped + "/Lv_1.json")) {
+            folder = shipped;
+            if (hardest == 0)
+                hardest = 10;
+        }
+    }
     if (folder.empty())
         return 0;
     std::vector<std::pair<StructLevel, std::string>> files;
