@@ -13,12 +13,12 @@ struct Outcome {
     std::string text;
 };
 
-Outcome Replay(const std::string& level, const std::string& moves) {
+Outcome Replay(const std::string& level, const std::string& moves, const std::string& flags = "") {
     const auto exe = std::filesystem::path(WATERSORT_BINARY_DIR) / "app" / "watersort-tools";
     test_support::TempDir dir;
     const auto out = dir.path() / "out.txt";
-    const std::string cmd = exe.string() + " replay " + level + " --moves \"" + moves + "\" > " +
-                            out.string() + " 2>&1";
+    const std::string cmd = exe.string() + " replay " + level + " --moves \"" + moves + "\" " +
+                            flags + " > " + out.string() + " 2>&1";
     const int status = std::system(cmd.c_str());
     std::ifstream in(out);
     return {WEXITSTATUS(status), std::string(std::istreambuf_iterator<char>(in), {})};
@@ -60,3 +60,19 @@ TEST(ReplayTool, RevealsHiddenLayersAsPlayDoes) {
 }
 
 }  // namespace
+
+TEST(ReplayTool, TrueColoursReplayASolverSolutionOfAHiddenLevel) {
+    test_support::TempDir dir;
+    const auto file = dir.path() / "hidden.json";
+    // True colours [1,2,2] and [2,1,1]: the solver pours both runs of two at once;
+    // on the hidden board the first pour moves only the one visible layer.
+    std::ofstream(file)
+        << R"({"typeLevel":1,"data":[{"stick":[1,2,2]},{"stick":[2,1,1]},{"stick":[0,0,0]}]})";
+    const char* solution = "1->3 2->1 2->3";
+    Outcome play = Replay(file.string(), solution);
+    EXPECT_EQ(play.code, 2) << play.text;
+    Outcome solver = Replay(file.string(), solution, "--true-colours");
+    EXPECT_EQ(solver.code, 0) << solver.text;
+    EXPECT_NE(solver.text.find("start: [1,2,2] [2,1,1] [0,0,0]"), std::string::npos) << solver.text;
+    EXPECT_NE(solver.text.find("won"), std::string::npos) << solver.text;
+}

@@ -1,6 +1,9 @@
 // watersort-tools replay LEVEL_FILE --moves "1->3 2->1 ..."
 // Applies pours by the rules of play, instantly, and prints the board after
 // each one; hidden layers are revealed one per pour out of a tube, as in play.
+// With --true-colours the board is the level's true colours, as the solver
+// sees it: that is how a stored solution of a hidden-layer level replays,
+// since play moves only the revealed part of a run.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -17,6 +20,7 @@ namespace {
 struct Options {
     std::string levelFile;
     std::string moves;
+    bool trueColours = false;
 };
 
 std::string BoardText(const std::vector<level::Tube>& tubes) {
@@ -46,7 +50,8 @@ int Run(const Options& o) {
         return tools_app::kExitBadInput;
     }
     const int capacity = level::CapacityOf(*lv);
-    std::vector<level::Tube> tubes = level::BoardFromLevel(*lv);
+    std::vector<level::Tube> tubes =
+        o.trueColours ? level::TubesOf(*lv) : level::BoardFromLevel(*lv);
     std::printf("start: %s\n", BoardText(tubes).c_str());
     for (size_t i = 0; i < moves->size(); ++i) {
         const level::Move& m = (*moves)[i];
@@ -56,7 +61,8 @@ int Run(const Options& o) {
                          m.to, ok.error().c_str());
             return tools_app::kExitBadInput;
         }
-        gameplay::RevealHighestHidden(tubes[static_cast<size_t>(m.from - 1)], m.from - 1, *lv);
+        if (!o.trueColours)
+            gameplay::RevealHighestHidden(tubes[static_cast<size_t>(m.from - 1)], m.from - 1, *lv);
         std::printf("%zu %d->%d: %s\n", i + 1, m.from, m.to, BoardText(tubes).c_str());
     }
     std::puts(level::IsWonBoard(tubes, capacity) ? "won" : "not won");
@@ -70,6 +76,8 @@ const bool registered = tools_app::RegisterTool(
         cmd.add_option("level_file", o->levelFile, "the level file (JSON)")->required();
         cmd.add_option("--moves", o->moves, "pours, tubes numbered from 1: \"1->3 2->1 ...\"")
             ->required();
+        cmd.add_flag("--true-colours", o->trueColours,
+                     "start from the level's true colours (no hidden layers), as the solver does");
         return [o] { return Run(*o); };
     });
 

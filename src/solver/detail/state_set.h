@@ -1,0 +1,83 @@
+#pragma once
+// The exact set of visited positions: open addressing with linear probing
+// over one flat array of 32-bit slots. A slot holds the record id + 1 and,
+// in its spare high bits, a few bits of the position's hash, so most probes
+// that do not match are rejected without touching the record. A hash match
+// is always confirmed by comparing the whole packed position.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "solver/detail/big_buffer.h"
+#include "solver/detail/state_store.h"
+
+namespace solver::detail {
+
+// Positions are short (tens of bytes): compare them in 8-byte words, the
+// last word overlapping the one before it.
+inline bool SameBytes(const uint8_t* a, const uint8_t* b, size_t n) {
+    if (n < 8)
+        return std::memcmp(a, b, n) == 0;
+    uint64_t x, y;
+    for (size_t i = 0; i + 8 < n; i += 8) {
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y)
+            return false;
+    }
+    std::memcpy(&x, a + n - 8, 8);
+    std::memcpy(&y, b + n - 8, 8);
+    return x == y;
+}
+
+class StateSet {
+  public:
+    void Reset(const StateStore* store, size_t capacityPow2 = size_t{1} << 16);
+
+    // The id of the stored position equal to `content`, or kNoParent when
+    // absent; then `slot` is where Insert puts it.
+    uint32_t Find(uint32_t hash, const uint8_t* content, size_t& slot) const {
+        size_t i = hash >> shift_;
+        const uint32_t tag = TagOf(hash);
+        const size_t n = store_->contentBytes();
+        for (;;) {
+            const uint32_t e = slots_[i];
+            if (e == 0)
+                break;
+            if ((e >> idBits_) == tag) {
+                const uint32_t id = (e & idMask_) - 1;
+                if (SameBytes(store_->Record(id), content, n))
+                    return id;
+            }
+            i = (i + 1) & mask_;
+        }
+        slot = i;
+        return kNoParent;
+    }
+
+    void Prefetch(uint32_t hash) const { __builtin_prefetch(slots_ + (hash >> shift_)); }
+    // Inserts at the slot Find gave (no other insertion in between).
+    void Insert(size_t slot, uint32_t hash, uint32_t id);
+
+    size_t size() const { return size_; }
+    size_t BytesUsed() const { return capacity_ * sizeof(uint32_t); }
+
+  private:
+    uint32_t TagOf(uint32_t hash) const { return hash & tagMask_; }
+    void Rebuild(size_t capacity, int idBits);
+    void Place(uint32_t hash, uint32_t id);
+
+    const StateStore* store_ = nullptr;
+    BigBuffer buffer_;
+    uint32_t* slots_ = nullptr;
+    size_t capacity_ = 0;
+    size_t mask_ = 0;
+    int shift_ = 32;  // slot index = hash >> shift_
+    int idBits_ = 22;
+    uint32_t idMask_ = 0;
+    uint32_t tagMask_ = 0;
+    size_t size_ = 0;
+};
+
+}  // namespace solver::detail

@@ -1,0 +1,688 @@
+#include "solver/game_solver.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <bit>
+#include <cassert>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <random>
+
+#include "engine/log.h"
+#include "solver/detail/copy_bytes.h"
+#include "solver/detail/exact_quicksort.h"
+#include "solver/detail/packed_vials.h"
+#include "solver/detail/state_set.h"
+#include "solver/detail/state_store.h"
+#include "solver/model_check.h"
+
+namespace solver {
+
+using detail::kNoParent;
+using detail::PackedTop;
+using detail::PackedVial;
+
+namespace {
+
+constexpr const char* kAborted = "Computation aborted!";
+constexpr const char* kNoSolution = "No solution. Undo moves or create a new puzzle.";
+constexpr const char* kAlreadySolved = "Puzzle already solved!";
+
+// A vial with its tube number, as the answer walk-back needs it.
+struct Labelled {
+    PackedVial value;
+    uint8_t pos;
+};
+
+int CompareLabelled(const Labelled& a, const Labelled& b) {
+    return a.value < b.value ? 1 : (a.value > b.value ? -1 : 0);
+}
+
+enum class Answer { Aborted, NoSolution, AlreadySolved, Moves };
+
+uint32_t Mix(uint32_t h) {
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    h *= 0xC2B2AE35u;
+    h ^= h >> 16;
+    return h;
+}
+
+}  // namespace
+
+struct GameSolver::Impl {
+    detail::VialGeometry geo;
+    std::vector<uint32_t> zob;  // hsh laid out [slot][colour]
+    detail::StateStore store;
+    detail::StateSet set;
+    std::mt19937 rng;
+    std::vector<std::vector<int32_t>> startDef;  // the last search's start
+    int vials = 0;
+    int colours1 = 1;  // colours + 1 (with the empty slot)
+    int vb = 1;        // bytes per stored vial
+    Answer answer = Answer::NoSolution;
+
+    // A position's hash is the sum of its vials' keys, so it does not
+    // depend on the order of the vials and a move updates it from the two
+    // vials it changes. A vial's key mixes the XOR of its slots' keys.
+    uint32_t VialKey(PackedVial v) const {
+        const int volume = geo.volume();
+        uint32_t k = 0;
+        for (int j = 0; j < volume; ++j)
+            k ^= zob[j * colours1 + geo.Colour(v, j)];
+        return Mix(k);
+    }
+
+    // Top and key of every vial value, filled on first use, for vials
+    // narrow enough to index a table (at most 16 bits). Two tables: tops are
+    // read for every vial of an expanded position, keys only for the vials a
+    // move changes. A top (colour, empty slots, run) and a known-bit fit in 16
+    // bits: a vial of at most 16 bits has colour bits + 2 x bits of the
+    // capacity <= 13.
+    std::vector<uint16_t> tops;  // 0: not known yet (a known top is never 0)
+    std::vector<uint32_t> keys;
+    std::vector<uint8_t> keyKnown;
+    int topBits = 1;  // bits of a slot count: empty and topvol are at most the capacity
+    PackedTop TopOf(PackedVial v) {
+        uint16_t& e = tops[v];
+        const int mask = (1 << topBits) - 1;
+        if (e == 0) {
+            const PackedTop t = geo.Top(v);
+            e = static_cast<uint16_t>(
+                ((((t.topcol << topBits) | t.empty) << topBits) | t.topvol) << 1 | 1);
+        }
+        const int b = e >> 1;
+        return {(b >> topBits) & mask, b >> (2 * topBits), b & mask};
+    }
+    uint32_t KeyOf(PackedVial v) {
+        if (!keyKnown[v]) {
+            keys[v] = VialKey(v);
+            keyKnown[v] = 1;
+        }
+        return keys[v];
+    }
+
+    struct Run {
+        int n = 0;
+        int64_t limit = 0;
+        bool* stop = nullptr;
+        int64_t count = 0;
+        int y = 0;
+        bool limitHit = false;
+        bool cut = false;  // ended by the stop flag, not by the passes themselves
+    };
+    template <typename V>
+    void Search(Run& run);
+
+    void Unpack(uint32_t id, PackedVial* out) const {
+        const uint8_t* r = store.Record(id);
+        for (int i = 0; i < vials; ++i) {
+            uint64_t v = 0;  // little-endian: the low vb bytes
+            std::memcpy(&v, r + static_cast<size_t>(i) * vb, static_cast<size_t>(vb));
+            out[i] = v;
+        }
+    }
+
+    // Vials of a stored position with their tube numbers, in the order the
+    // canonical sort gives along the path by which the position was filed.
+    std::vector<Labelled> LabelledOf(uint32_t id) const {
+        std::vector<uint32_t> chain;
+        for (uint32_t at = id; at != kNoParent; at = store.Parent(at))
+            chain.push_back(at);
+        std::vector<Labelled> node(static_cast<size_t>(vials));
+        for (int i = 0; i < vials; ++i) {
+            node[i] = {geo.Pack(startDef[i]), static_cast<uint8_t>(i)};
+        }
+        detail::ExactQuickSort(node.data(), 0, vials - 1, CompareLabelled);
+        for (size_t c = chain.size() - 1; c-- > 0;) {
+            const uint32_t child = chain[c];
+            ApplyPour(node[store.MoveSrc(child)].value, node[store.MoveDst(child)].value);
+            detail::ExactQuickSort(node.data(), 0, vials - 1, CompareLabelled);
+        }
+        return node;
+    }
+
+    // The pour of the optimal search between two vials; false when not allowed.
+    bool ApplyPour(PackedVial& s, PackedVial& d, bool* merged = nullptr) const {
+        if (s == 0)
+            return false;
+        const PackedTop st = geo.Top(s);
+        const PackedTop dt = geo.Top(d);
+        if (dt.empty == 0)
+            return false;
+        if (d == 0) {
+            if (st.empty + st.topvol == geo.volume())
+                return false;
+        } else if (dt.topcol != st.topcol) {
+            return false;
+        }
+        const int amount = std::min(dt.empty, st.topvol);
+        if (merged != nullptr)
+            *merged = d != 0 && dt.empty >= st.topvol;
+        const PackedVial ns = geo.Drained(s, st, amount);
+        d = geo.Filled(d, dt, st.topcol, amount);
+        s = ns;
+        return true;
+    }
+
+    TMoveInfo MoveInfoOf(uint32_t id) const {
+        const std::vector<Labelled> parent = LabelledOf(store.Parent(id));
+        const int s = store.MoveSrc(id);
+        const int d = store.MoveDst(id);
+        PackedVial sv = parent[s].value;
+        PackedVial dv = parent[d].value;
+        bool merged = false;
+        [[maybe_unused]] const bool ok = ApplyPour(sv, dv, &merged);
+        assert(ok && "a stored move must be allowed on its parent");
+        return {parent[s].pos, parent[d].pos, merged};
+    }
+
+    // True when `candidate` holds every vial of `target` but at most two.
+    bool CloseTo(uint32_t candidate, const std::vector<PackedVial>& target) const {
+        PackedVial q[256];
+        Unpack(candidate, q);
+        int missing = 0;
+        int i = 0;
+        int j = 0;
+        while (i < vials && j < vials) {
+            if (q[i] == target[j]) {
+                ++i;
+                ++j;
+            } else if (q[i] < target[j]) {
+                ++i;
+                if (++missing > 2)
+                    return false;
+            } else {
+                ++j;
+            }
+        }
+        return missing + (vials - i) <= 2;
+    }
+
+    // Whether pouring between the vials numbered mv.srcvial and mv.dstvial of
+    // `candidate` gives the position `target`.
+    bool LeadsTo(uint32_t candidate, const TMoveInfo& mv,
+                 const std::vector<PackedVial>& target) const {
+        std::vector<Labelled> node = LabelledOf(candidate);
+        int s = -1;
+        int d = -1;
+        for (int i = 0; i < vials; ++i) {
+            if (node[i].pos == mv.srcvial)
+                s = i;
+            if (node[i].pos == mv.dstvial)
+                d = i;
+        }
+        if (s < 0 || d < 0 || s == d)
+            return false;
+        if (!ApplyPour(node[s].value, node[d].value))
+            return false;
+        std::vector<PackedVial> after(static_cast<size_t>(vials));
+        for (int i = 0; i < vials; ++i)
+            after[i] = node[i].value;
+        std::sort(after.begin(), after.end());
+        return after == target;
+    }
+};
+
+template <typename V>
+void GameSolver::Impl::Search(Run& run) {
+    const int N = vials;
+    const int NV = geo.volume();
+    const int n = run.n;
+    const size_t contentBytes = static_cast<size_t>(N) * sizeof(V);
+    V P[256];
+    PackedTop T[256];
+    const PackedTop emptyTop = geo.Top(0);
+    // Children wait in a queue a little while after their table slots were
+    // prefetched, so the cache misses of many lookups overlap. They are
+    // looked up and filed in the order they were made.
+    struct Child {
+        uint32_t parent;
+        uint32_t hash;
+        uint8_t src, dst;
+        bool merged;
+    };
+    constexpr size_t kLag = 48;
+    // A vial's top colour has NV layers in all, so at most NV vials show it:
+    // a node has at most NV + 1 targets (one empty) per source.
+    const size_t ring = std::bit_ceil(kLag + static_cast<size_t>(N) * (NV + 1) + 1);
+    const size_t ringMask = ring - 1;
+    std::vector<Child> queue(ring);
+    std::vector<V> queueVials(ring * N);
+    size_t front = 0;
+    size_t back = 0;
+    int next[256];
+    int tail[256];
+    int touched[256];
+    std::vector<int> head(static_cast<size_t>(colours1), -1);
+    topBits = static_cast<int>(std::bit_width(static_cast<unsigned>(NV)));
+    if constexpr (sizeof(V) <= 2) {
+        tops.assign(size_t{1} << (8 * sizeof(V)), 0);
+        keys.assign(size_t{1} << (8 * sizeof(V)), 0);
+        keyKnown.assign(size_t{1} << (8 * sizeof(V)), 0);
+    }
+
+    // Start node, in canonical order.
+    for (int i = 0; i < N; ++i)
+        P[i] = static_cast<V>(geo.Pack(startDef[i]));
+    std::sort(P, P + N);
+    uint32_t h0 = 0;
+    for (int i = 0; i < N; ++i)
+        h0 += VialKey(P[i]);
+    // Ids stay below the positions allowed plus one part-filled chunk per cell.
+    const uint64_t cells = static_cast<uint64_t>(n + 1) * (GameSolver::N_NOTDECREASE + 2);
+    store.Reset(static_cast<int>(contentBytes), N,
+                static_cast<uint64_t>(run.limit) + 1 + (cells + 1) * detail::StateStore::kChunk);
+    store.SetRows(n + 1);
+    store.EnsureColumn(0);
+    set.Reset(&store);
+    size_t slot = 0;
+    const auto* start = reinterpret_cast<const uint8_t*>(P);
+    set.Find(h0, start, slot);
+    set.Insert(slot, h0, store.Add(0, 0, start, h0, kNoParent, 0, 0));
+    int64_t count = 1;
+
+    // Looks up and files queued children until at most `keep` are left.
+    const auto drain = [&](int x, int y, size_t keep, int64_t& k) {
+        while (!run.limitHit && ((back - front) & ringMask) > keep) {
+            const Child& ch = queue[front];
+            const auto* bytes = reinterpret_cast<const uint8_t*>(queueVials.data() + front * N);
+            front = (front + 1) & ringMask;
+            if (set.Find(ch.hash, bytes, slot) != kNoParent)
+                continue;
+            if (++count > run.limit) {
+                run.limitHit = true;
+                break;
+            }
+            const uint32_t cid = store.Add(ch.merged ? x + 1 : x, ch.merged ? y : y + 1, bytes,
+                                           ch.hash, ch.parent, ch.src, ch.dst);
+            set.Insert(slot, ch.hash, cid);
+            if (!ch.merged)
+                ++k;
+        }
+        if (run.limitHit)
+            front = back;
+    };
+
+    int y = 0;
+    for (;; ++y) {
+        // Columns hold 0..N_NOTDECREASE non-merging moves; a search that would
+        // need more is abandoned like one that reaches the node limit.
+        if (y + 1 > GameSolver::N_NOTDECREASE) {
+            *run.stop = true;
+            run.cut = true;
+            break;
+        }
+        store.EnsureColumn(y + 1);
+        int64_t k = 0;
+        for (int x = 0; x < n && !run.limitHit; ++x) {
+            if (*run.stop) {
+                run.cut = true;
+                break;
+            }
+            store.ForEach(x, y, [&](uint32_t id) {
+                const uint8_t* rec = store.Record(id);
+                detail::CopyBytes(P, rec, contentBytes);
+                const uint32_t hp = store.Hash(id);
+                // Empty vials sort first. The others are filed as targets by
+                // top colour (those with room), in index order.
+                int first = 0;
+                while (first < N && P[first] == 0) {
+                    T[first] = emptyTop;
+                    ++first;
+                }
+                int touchedCount = 0;
+                for (int i = first; i < N; ++i) {
+                    if constexpr (sizeof(V) <= 2) {
+                        T[i] = TopOf(P[i]);
+                    } else {
+                        T[i] = geo.Top(P[i]);
+                    }
+                    if (T[i].empty == 0)
+                        continue;
+                    const int c = T[i].topcol;
+                    next[i] = -1;
+                    if (head[c] < 0) {
+                        head[c] = i;
+                        touched[touchedCount++] = c;
+                    } else {
+                        next[tail[c]] = i;
+                    }
+                    tail[c] = i;
+                }
+                const bool hasEmpty = P[0] == 0;
+                for (int s = 0; s < N; ++s) {
+                    // A vial equal to the one before it gives the same children.
+                    if (P[s] == 0 || (s > 0 && P[s] == P[s - 1]))
+                        continue;
+                    const PackedTop st = T[s];
+                    const bool single = st.empty + st.topvol == NV;
+                    // Never a one-colour vial into an empty one.
+                    int d = (hasEmpty && !single) ? 0 : head[st.topcol];
+                    for (; d >= 0; d = (P[d] == 0) ? head[st.topcol] : next[d]) {
+                        if (d == s)
+                            continue;
+                        if (d > 0 && P[d] == P[d - 1] && d - 1 != s)
+                            continue;
+                        const PackedTop dt = T[d];
+                        const int amount = std::min(dt.empty, st.topvol);
+                        const bool merged = P[d] != 0 && dt.empty >= st.topvol;
+                        const V ns = static_cast<V>(geo.Drained(P[s], st, amount));
+                        const V nd = static_cast<V>(geo.Filled(P[d], dt, st.topcol, amount));
+                        uint32_t h = hp;
+                        if constexpr (sizeof(V) <= 2) {
+                            h += KeyOf(ns) + KeyOf(nd) - KeyOf(P[s]) - KeyOf(P[d]);
+                        } else {
+                            h += VialKey(ns) + VialKey(nd) - VialKey(P[s]) - VialKey(P[d]);
+                        }
+
+                        // The child's canonical order: the drained vial moves
+                        // down the order, the filled one up.
+                        Child& ch = queue[back];
+                        V* c = queueVials.data() + back * N;
+                        back = (back + 1) & ringMask;
+                        detail::CopyBytes(c, P, contentBytes);
+                        int i = s;
+                        while (i > 0 && c[i - 1] > ns) {
+                            c[i] = c[i - 1];
+                            --i;
+                        }
+                        c[i] = ns;
+                        int j = (d >= i && d < s) ? d + 1 : d;
+                        while (j + 1 < N && c[j + 1] < nd) {
+                            c[j] = c[j + 1];
+                            ++j;
+                        }
+                        c[j] = nd;
+                        ch.parent = id;
+                        ch.hash = h;
+                        ch.src = static_cast<uint8_t>(s);
+                        ch.dst = static_cast<uint8_t>(d);
+                        ch.merged = merged;
+                        set.Prefetch(h);
+                    }
+                }
+                if (((back - front) & ringMask) > kLag)
+                    drain(x, y, kLag, k);
+                for (int t = 0; t < touchedCount; ++t)
+                    head[touched[t]] = -1;
+                return !run.limitHit;
+            });
+            drain(x, y, 0, k);
+        }
+        if (run.cut || run.limitHit)
+            break;
+        if (store.CellSize(n, y) > 0 || k == 0)
+            break;
+    }
+    run.count = count;
+    run.y = y;
+}
+
+GameSolver::GameSolver(const GameSolverDef& def) : def_(def), impl_(std::make_unique<Impl>()) {
+    const uint64_t seed =
+        def.seed
+            ? *def.seed
+            : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    impl_->rng.seed(static_cast<std::mt19937::result_type>(seed ^ (seed >> 32)));
+}
+
+GameSolver::~GameSolver() = default;
+
+void GameSolver::Emit(std::string text) {
+    if (def_.writeLog)
+        engine::log::Error("{}", text);
+    result_.messages.push_back(std::move(text));
+}
+
+uint32_t GameSolver::rnd32() {
+    // Two draws, 30 bits then 2 bits, make one full 32-bit key.
+    const uint32_t high = impl_->rng() >> 2;
+    const uint32_t low = impl_->rng() >> 30;
+    return (high << 2) | low;
+}
+
+uint32_t GameSolver::Key(int32_t colour, int32_t slot) const {
+    return hsh[static_cast<size_t>(colour) * NVOLUME + slot];
+}
+
+void GameSolver::SortNode(TNode& node, int32_t iLo, int32_t iHi) const {
+    detail::ExactQuickSort(node.Vials.data(), iLo, iHi, solver::Compare);
+}
+
+uint32_t GameSolver::GetHash(const TNode& node) const {
+    uint32_t h = 0;
+    for (const TVial& v : node.Vials) {
+        uint32_t k = 0;
+        for (size_t j = 0; j < v.colors.size(); ++j)
+            k ^= Key(v.colors[j], static_cast<int32_t>(j));
+        h += Mix(k);
+    }
+    return h;
+}
+
+SolveResult GameSolver::Init(StructLevel& level, bool changeGlobal, std::string_view name) {
+    stop = false;
+    nodesGenerated = 0;
+    optimalMoves = 0;
+    step.clear();
+    column = 0;
+    result_ = {};
+
+    const std::string label =
+        name.empty() ? fmt::format("no {}", level.no) : fmt::format("\"{}\"", name);
+    if (auto ok = CheckModel(level); !ok) {
+        result_.outcome = SolveOutcome::Refused;
+        result_.reason = ok.error();
+        Emit(fmt::format("Level {} refused: {}", label, ok.error()));
+        return result_;
+    }
+
+    // Colours renumbered 1..NCOLORS in order of first appearance, in place.
+    std::map<int32_t, int32_t> number;
+    NEMPTYVIALS = 0;
+    NVOLUME = 0;
+    for (Data& tube : level.data) {
+        NVOLUME = std::max(NVOLUME, static_cast<int32_t>(tube.stick.size()));
+        bool any = false;
+        for (int32_t& id : tube.stick) {
+            if (id == kEmptySlot)
+                continue;
+            any = true;
+            auto [it, added] = number.emplace(id, static_cast<int32_t>(number.size()) + 1);
+            id = it->second;
+        }
+        if (!any)
+            ++NEMPTYVIALS;
+    }
+    NCOLORS = static_cast<int32_t>(number.size());
+    // One vial per tube, in level order, so pos is the tube's index.
+    NVIALS = static_cast<int32_t>(level.data.size());
+    column = NVIALS;
+
+    if (changeGlobal) {
+        globVialdef.clear();
+        for (const Data& tube : level.data)
+            globVialdef.emplace_back(tube.stick.rbegin(), tube.stick.rend());
+    } else if (static_cast<int32_t>(globVialdef.size()) != NVIALS ||
+               (NVIALS > 0 && static_cast<int32_t>(globVialdef[0].size()) != NVOLUME)) {
+        result_.outcome = SolveOutcome::Refused;
+        result_.reason = "the kept start position does not match its size";
+        Emit(fmt::format("Level {} refused: {}", label, result_.reason));
+        return result_;
+    }
+
+    hsh.assign(static_cast<size_t>(NCOLORS + 1) * NVOLUME, 0);
+    for (auto& key : hsh)
+        key = rnd32();  // colour, then slot innermost
+
+    SolveMulti(globVialdef);
+    return result_;
+}
+
+void GameSolver::SolveMulti(const std::vector<std::vector<int32_t>>& def) {
+    const auto started = std::chrono::steady_clock::now();
+    Impl& m = *impl_;
+    // The figures and lines of this run only.
+    result_ = {};
+    nodesGenerated = 0;
+    optimalMoves = 0;
+    step.clear();
+    const int N = NVIALS;
+    const int NV = NVOLUME;
+    assert(static_cast<int>(def.size()) == N && "SolveMulti needs the model of an Init");
+    assert(hsh.size() == static_cast<size_t>(NCOLORS + 1) * NV &&
+           "SolveMulti needs the keys of an Init");
+
+    m.startDef = def;
+    m.vials = N;
+    m.colours1 = NCOLORS + 1;
+    m.geo = detail::VialGeometry(
+        NV, std::max(1, static_cast<int>(std::bit_width(static_cast<uint32_t>(NCOLORS)))));
+    const int vialBits = NV * m.geo.colourBits();
+    m.vb = vialBits <= 8 ? 1 : vialBits <= 16 ? 2 : vialBits <= 32 ? 4 : 8;
+    m.zob.assign(static_cast<size_t>(NV) * m.colours1, 0);
+    for (int j = 0; j < NV; ++j) {
+        for (int c = 0; c < m.colours1; ++c)
+            m.zob[static_cast<size_t>(j) * m.colours1 + c] = Key(c, j);
+    }
+
+    int32_t blocks = 0;
+    for (int i = 0; i < N; ++i)
+        blocks += TVial(def[i], 0).VialBlocks();
+    Impl::Run run;
+    run.n = blocks - NCOLORS;
+    run.limit = def_.maxNodes;
+    run.stop = &stop;
+    switch (m.vb) {
+        case 1:
+            m.Search<uint8_t>(run);
+            break;
+        case 2:
+            m.Search<uint16_t>(run);
+            break;
+        case 4:
+            m.Search<uint32_t>(run);
+            break;
+        default:
+            m.Search<uint64_t>(run);
+            break;
+    }
+    if (run.limitHit) {
+        Emit(fmt::format("Node limit {} exceeded!", run.limit));
+        stop = true;
+    }
+    const int64_t count = run.count;
+    const int y = run.y;
+
+    // A solved start ends the passes before the stop flag is looked at.
+    if (!run.limitHit && !run.cut) {
+        nodesGenerated = static_cast<int32_t>(count);
+        Emit(fmt::format("{} nodes generated", count));
+    } else {
+        nodesGenerated = static_cast<int32_t>(std::min(count, run.limit));
+    }
+    Emit(OptimalSolutionMulti(blocks, y));
+
+    result_.nodesGenerated = nodesGenerated;
+    result_.optimalMoves = optimalMoves;
+    result_.step = step;
+    switch (m.answer) {
+        case Answer::Aborted:
+            result_.outcome = SolveOutcome::Aborted;
+            break;
+        case Answer::NoSolution:
+            result_.outcome = SolveOutcome::NoSolution;
+            break;
+        case Answer::AlreadySolved:
+            result_.outcome = SolveOutcome::AlreadySolved;
+            break;
+        case Answer::Moves:
+            result_.outcome = SolveOutcome::Solved;
+            break;
+    }
+    result_.storageBytes = m.store.BytesUsed() + m.set.BytesUsed();
+    result_.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
+std::string GameSolver::OptimalSolutionMulti(int32_t nblock, int32_t y0) {
+    Impl& m = *impl_;
+    const int n = nblock - NCOLORS;
+    if (stop) {
+        m.answer = Answer::Aborted;
+        return kAborted;
+    }
+    if (n < 0 || n >= m.store.rows() || m.store.CellSize(n, y0) == 0) {
+        m.answer = Answer::NoSolution;
+        return kNoSolution;
+    }
+    if (n == 0) {
+        m.answer = Answer::AlreadySolved;
+        return kAlreadySolved;
+    }
+
+    // Walk back from the first solved position. The parent of the current
+    // position is the first one in its cell from which the recorded move
+    // (by tube numbers) leads to it; it can only lie at or before the
+    // position's own parent in filing order, so the scan stops there.
+    const auto contentOf = [&m](uint32_t id) {
+        std::vector<PackedVial> v(static_cast<size_t>(m.vials));
+        m.Unpack(id, v.data());
+        return v;
+    };
+    std::string text;
+    uint32_t current = m.store.FirstOf(n, y0);
+    TMoveInfo mv = m.MoveInfoOf(current);
+    text += fmt::format("{}->{},", mv.srcvial + 1, mv.dstvial + 1);
+    int moves = 1;
+    int x = n;
+    int y = y0;
+    (mv.merged ? x : y) -= 1;
+    while (x != 0 || y != 0) {
+        const uint32_t realParent = m.store.Parent(current);
+        const std::vector<PackedVial> target = contentOf(current);
+        uint32_t found = kNoParent;
+        m.store.ForEach(x, y, [&](uint32_t id) {
+            if (id == realParent || (m.CloseTo(id, target) && m.LeadsTo(id, mv, target))) {
+                found = id;
+                return false;
+            }
+            return true;
+        });
+        assert(found != kNoParent && "the parent of a filed position lies in its cell");
+        current = found;
+        mv = m.MoveInfoOf(current);
+        text += fmt::format("{}->{},", mv.srcvial + 1, mv.dstvial + 1);
+        ++moves;
+        (mv.merged ? x : y) -= 1;
+    }
+    Emit(fmt::format("Optimal solution in {} moves", moves));
+    optimalMoves = moves;
+
+    // The moves were collected last first; write them in playing order, two
+    // spaces after each and a line break after every tenth.
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    for (size_t at = text.find(','); at != std::string::npos; at = text.find(',', start)) {
+        pieces.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+    pieces.push_back(text.substr(start));
+    std::string out;
+    int c = 0;
+    for (size_t p = pieces.size(); p-- > 0; ++c) {
+        out += pieces[p];
+        out += "  ";
+        if (c % 10 == 0)
+            out += "\n";
+    }
+    step = out;
+    m.answer = Answer::Moves;
+    return out;
+}
+
+}  // namespace solver
