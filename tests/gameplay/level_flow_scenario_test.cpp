@@ -185,10 +185,13 @@ TEST_F(LevelFlow, WinningAdvancesProgressAndTheWinScreenGoesOn) {
     EXPECT_EQ(records["mapChils"][0]["countPlay"], 1);
     EXPECT_EQ(UserDataManager::Instance().DataUser().level, 1) << "the profile follows progress";
 
-    // There is no file for level 2 here: the start is abandoned with a message.
+    // The win screen's way on starts level 2 from the shipped pack.
     Run("next");
     EXPECT_FALSE(gm().IsWinScreenShown());
-    EXPECT_EQ(gm().lastMessage, "Level 2 could not be loaded.");
+    EXPECT_EQ(gm().levelNumber, 2);
+    EXPECT_EQ(gm().indexLevel, 2);
+    EXPECT_FALSE(gm().isWinning);
+    EXPECT_FALSE(gm().bottleControls.empty());
 }
 
 TEST_F(LevelFlow, ALevelThatStartsSolvedEndsAtOnce) {
@@ -239,7 +242,12 @@ TEST_F(LevelFlow, AnUnplayableLevelFileIsReportedAndNothingBreaks) {
 
 TEST_F(LevelFlow, AFailedStartKeepsTheRunningBoard) {
     StartLevel(LevelJson({{1, 2, 2, 0}, {2, 0, 0, 0}, {1, 0, 0, 0}}));
-    EXPECT_FALSE(gm().Init(7));  // no level files in the test assets
+    {
+        test_support::TempDir noLevels;  // an assets root without level files
+        engine::resources::SetRoot(noLevels.path());
+        EXPECT_FALSE(gm().Init(7));
+        engine::resources::SetRoot(WATERSORT_ASSETS_DIR);
+    }
     EXPECT_EQ(gm().levelNumber, 1) << "the running level keeps its record";
     EXPECT_EQ(gm().indexLevel, 1);
     auto d = Run("tap 0\ntap 1\nwait 2\ndump");
