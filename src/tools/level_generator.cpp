@@ -68,8 +68,6 @@ LevelPlan PlanLevel(int index, int count) {
     // Files 1500..1899 are replayed at random by players past the last level.
     if (index >= 1500 && index <= 1899)
         p.quantile = std::max(p.quantile, 0.7);
-    if (index == 1)
-        p.quantile = 0;  // the first pours: the easiest draw
     if (index == 2)
         p.quantile = 1;  // choosing a target matters
     p.quantile = std::clamp(p.quantile, 0.0, 1.0);
@@ -80,8 +78,34 @@ double Difficulty(const solver::SolveResult& result) {
     return std::log2(std::max(1, result.nodesGenerated)) + 0.25 * result.optimalMoves;
 }
 
+namespace {
+
+// Level 1 teaches one pour (the first-level guide points at the first tube,
+// then at the second): two half-filled tubes of one colour.
+StructLevel FirstPourLevel(int capacity) {
+    StructLevel l;
+    const int half = capacity / 2;
+    for (int t = 0; t < 2; ++t) {
+        std::vector<int32_t> stick(capacity, kEmptySlot);
+        std::fill_n(stick.begin(), t == 0 ? capacity - half : half, 1);
+        l.data.push_back({std::move(stick)});
+    }
+    return l;
+}
+
+}  // namespace
+
 GeneratedLevel GenerateLevel(const GenerateDef& def, int index, solver::GameSolver& solver) {
     const LevelPlan plan = PlanLevel(index, def.count);
+    if (index == 1) {
+        StructLevel l = FirstPourLevel(def.capacity);
+        const auto r = solver.Init(l, true, "Lv_1");
+        l.no = index;
+        l.nodesGenerated = r.nodesGenerated;
+        l.optimalMoves = r.optimalMoves;
+        l.step = r.step;
+        return {std::move(l), Difficulty(r), 1};
+    }
     Rng rng{def.seed * 0x100000001B3ull + static_cast<uint64_t>(index)};
     struct Candidate {
         StructLevel level;
@@ -151,17 +175,21 @@ engine::Result<void> CheckPackLevel(const StructLevel& level, int capacity) {
             return engine::MakeError(
                 fmt::format("tube {} has {} slots, not {}", t + 1, stick.size(), capacity));
         }
-        const bool empty =
-            std::all_of(stick.begin(), stick.end(), [](int32_t id) { return id == kEmptySlot; });
-        const bool full =
-            std::none_of(stick.begin(), stick.end(), [](int32_t id) { return id == kEmptySlot; });
-        if (!empty && !full)
-            return engine::MakeError(fmt::format("tube {} is neither full nor empty", t + 1));
-        if (full && emptySeen)
-            return engine::MakeError(fmt::format("full tube {} after an empty one", t + 1));
+        const bool empty = level::IsEmptyTube(stick);
+        const bool full = level::IsFullTube(stick);
+        if (std::count(stick.begin(), stick.end(), kEmptySlot) != level::FreeRoom(stick)) {
+            return engine::MakeError(fmt::format("tube {} has an empty slot below a layer", t + 1));
+        }
+        // The hiding rule shows only the top slot, so a part-filled tube would
+        // start with its top layer hidden.
+        if (level.typeLevel == TypeLevel::Hiden && !empty && !full)
+            return engine::MakeError(
+                fmt::format("tube {} of a hidden-layer level is neither full nor empty", t + 1));
+        if (!empty && emptySeen)
+            return engine::MakeError(fmt::format("filled tube {} after an empty one", t + 1));
         if (empty)
             emptySeen = true;
-        if (full && level::IsFinishedTube(stick, capacity)) {
+        if (level::IsFinishedTube(stick, capacity)) {
             return engine::MakeError(fmt::format("tube {} starts finished", t + 1));
         }
         for (int32_t id : stick) {

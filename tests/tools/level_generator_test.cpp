@@ -73,8 +73,10 @@ TEST(LevelGenerator, PlanGrowsColoursAndPlacesHiddenLevels) {
 }
 
 TEST(LevelGenerator, CheckPackLevelNamesTheBrokenRule) {
-    const auto reason = [](std::vector<std::vector<int32_t>> tubes) {
+    const auto reason = [](std::vector<std::vector<int32_t>> tubes,
+                           TypeLevel type = TypeLevel::None) {
         StructLevel l;
+        l.typeLevel = type;
         for (auto& t : tubes)
             l.data.push_back({t});
         auto r = tools::CheckPackLevel(l, 4);
@@ -82,7 +84,11 @@ TEST(LevelGenerator, CheckPackLevelNamesTheBrokenRule) {
     };
     EXPECT_EQ(reason({{1, 2, 1, 2}, {2, 1, 2, 1}, {0, 0, 0, 0}}), "ok");
     EXPECT_EQ(reason({{1, 1, 1, 1}, {2, 2, 2, 2}}), "tube 1 starts finished");
-    EXPECT_EQ(reason({{0, 0, 0, 0}, {1, 2, 1, 2}, {2, 1, 2, 1}}), "full tube 2 after an empty one");
-    EXPECT_EQ(reason({{1, 2, 1, 0}, {2, 1, 2, 1}}), "tube 1 is neither full nor empty");
+    EXPECT_EQ(reason({{0, 0, 0, 0}, {1, 2, 1, 2}, {2, 1, 2, 1}}),
+              "filled tube 2 after an empty one");
+    EXPECT_EQ(reason({{1, 1, 0, 0}, {1, 1, 0, 0}}), "ok");  // the first-pour level
+    EXPECT_EQ(reason({{1, 1, 0, 0}, {1, 1, 0, 0}}, TypeLevel::Hiden),
+              "tube 1 of a hidden-layer level is neither full nor empty");
+    EXPECT_EQ(reason({{1, 0, 1, 0}, {1, 1, 0, 0}}), "tube 1 has an empty slot below a layer");
     EXPECT_EQ(reason({{1, 2, 1, 2}, {2, 1, 2, 3}}), "colour 1 has 3 layers, not 4");
 }
