@@ -39,13 +39,13 @@ struct adl_serializer<std::optional<T>> {
 // Declares to_json/from_json for a plain record; list the fields in order.
 // A field whose JSON value has the wrong type makes the read throw
 // nlohmann::json::exception, which ParseRecord turns into an error.
-#define WATERSORT_JSON_RECORD(Type, ...)                                                       \
-    inline void to_json(nlohmann::ordered_json& nlohmann_json_j, const Type& nlohmann_json_t) { \
-        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_TO, __VA_ARGS__))               \
-    }                                                                                          \
+#define WATERSORT_JSON_RECORD(Type, ...)                                                          \
+    inline void to_json(nlohmann::ordered_json& nlohmann_json_j, const Type& nlohmann_json_t) {   \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_TO, __VA_ARGS__))                  \
+    }                                                                                             \
     inline void from_json(const nlohmann::ordered_json& nlohmann_json_j, Type& nlohmann_json_t) { \
-        const Type nlohmann_json_default_obj{};                                                \
-        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_FROM_WITH_DEFAULT, __VA_ARGS__)) \
+        const Type nlohmann_json_default_obj{};                                                   \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_FROM_WITH_DEFAULT, __VA_ARGS__))   \
     }
 
 namespace engine {
@@ -55,7 +55,8 @@ template <typename T>
 Result<T> ParseRecord(std::string_view text) {
     try {
         Json j = Json::parse(text);
-        if (!j.is_object()) return MakeError("expected a JSON object");
+        if (!j.is_object())
+            return MakeError("expected a JSON object");
         return j.get<T>();
     } catch (const nlohmann::json::exception& e) {
         return MakeError(e.what());

@@ -12,11 +12,16 @@ namespace {
 
 LogLevel LevelFromEnvironment() {
     const char* v = std::getenv("WATERSORT_LOG");
-    if (v == nullptr) return LogLevel::Info;
-    if (std::strcmp(v, "debug") == 0) return LogLevel::Debug;
-    if (std::strcmp(v, "warning") == 0) return LogLevel::Warning;
-    if (std::strcmp(v, "error") == 0) return LogLevel::Error;
-    if (std::strcmp(v, "off") == 0) return LogLevel::Off;
+    if (v == nullptr)
+        return LogLevel::Info;
+    if (std::strcmp(v, "debug") == 0)
+        return LogLevel::Debug;
+    if (std::strcmp(v, "warning") == 0)
+        return LogLevel::Warning;
+    if (std::strcmp(v, "error") == 0)
+        return LogLevel::Error;
+    if (std::strcmp(v, "off") == 0)
+        return LogLevel::Off;
     return LogLevel::Info;
 }
 
@@ -40,11 +45,16 @@ State& GetState() {
 
 spdlog::level::level_enum ToSpd(LogLevel level) {
     switch (level) {
-        case LogLevel::Debug: return spdlog::level::debug;
-        case LogLevel::Info: return spdlog::level::info;
-        case LogLevel::Warning: return spdlog::level::warn;
-        case LogLevel::Error: return spdlog::level::err;
-        case LogLevel::Off: return spdlog::level::off;
+        case LogLevel::Debug:
+            return spdlog::level::debug;
+        case LogLevel::Info:
+            return spdlog::level::info;
+        case LogLevel::Warning:
+            return spdlog::level::warn;
+        case LogLevel::Error:
+            return spdlog::level::err;
+        case LogLevel::Off:
+            return spdlog::level::off;
     }
     return spdlog::level::info;
 }
@@ -55,15 +65,20 @@ void Write(LogLevel level, std::string_view text) {
     State& s = GetState();
     {
         std::lock_guard lock(s.mutex);
-        if (s.capturing) s.captured.push_back({level, std::string(text)});
+        if (s.capturing)
+            s.captured.push_back({level, std::string(text)});
     }
     if (level >= s.minLevel.load() && level != LogLevel::Off) {
         s.logger->log(ToSpd(level), "{}", text);
     }
 }
 
-void SetMinLevel(LogLevel level) { GetState().minLevel = level; }
-LogLevel MinLevel() { return GetState().minLevel; }
+void SetMinLevel(LogLevel level) {
+    GetState().minLevel = level;
+}
+LogLevel MinLevel() {
+    return GetState().minLevel;
+}
 
 void StartCapture() {
     State& s = GetState();

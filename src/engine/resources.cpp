@@ -25,31 +25,40 @@ std::filesystem::path& RootStorage() {
 
 }  // namespace
 
-void SetRoot(std::filesystem::path root) { RootStorage() = std::move(root); }
-const std::filesystem::path& Root() { return RootStorage(); }
+void SetRoot(std::filesystem::path root) {
+    RootStorage() = std::move(root);
+}
+const std::filesystem::path& Root() {
+    return RootStorage();
+}
 
 std::filesystem::path Locate(std::string_view resourcePath) {
     // Resource paths are authored names; never let one climb out of the root.
     std::filesystem::path rel(resourcePath);
-    if (rel.is_absolute()) return {};
+    if (rel.is_absolute())
+        return {};
     for (const auto& part : rel) {
-        if (part == "..") return {};
+        if (part == "..")
+            return {};
     }
     for (const char* ext : {".json", ".txt", ""}) {
         std::filesystem::path p = Root() / rel;
         p += ext;
         std::error_code ec;
-        if (std::filesystem::is_regular_file(p, ec)) return p;
+        if (std::filesystem::is_regular_file(p, ec))
+            return p;
     }
     return {};
 }
 
 Result<std::string> ReadFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) return MakeError("cannot open " + file.string());
+    if (!in)
+        return MakeError("cannot open " + file.string());
     std::ostringstream ss;
     ss << in.rdbuf();
-    if (in.bad()) return MakeError("cannot read " + file.string());
+    if (in.bad())
+        return MakeError("cannot read " + file.string());
     return ss.str();
 }
 

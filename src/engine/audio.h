@@ -1,0 +1,68 @@
+#pragma once
+// Sounds by name and a master volume. The null version plays nothing and
+// records every request so tests can read what was played.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+using SoundHandle = uint32_t;  // 0 = none
+
+class IAudio {
+  public:
+    virtual ~IAudio() = default;
+    virtual SoundHandle Play(std::string_view sound, bool loop = false, float volume = 1.0f) = 0;
+    virtual void Stop(SoundHandle handle) = 0;
+    virtual bool IsPlaying(SoundHandle handle) const = 0;
+    virtual void SetMasterVolume(float volume) = 0;  // 0..1
+    virtual float MasterVolume() const = 0;
+    virtual void Update() {}  // once per frame
+};
+
+class NullAudio final : public IAudio {
+  public:
+    struct Played {
+        std::string sound;
+        bool loop = false;
+        float volume = 1.0f;
+    };
+
+    SoundHandle Play(std::string_view sound, bool loop = false, float volume = 1.0f) override;
+    void Stop(SoundHandle handle) override;
+    // Without real lengths, a sound counts as playing until stopped.
+    bool IsPlaying(SoundHandle handle) const override;
+    void SetMasterVolume(float volume) override;
+    float MasterVolume() const override { return master_; }
+
+    const std::vector<Played>& played() const { return played_; }
+    int CountPlayed(std::string_view sound) const;
+    void Clear() { played_.clear(); }
+
+  private:
+    std::vector<Played> played_;
+    std::vector<SoundHandle> playing_;
+    SoundHandle next_ = 1;
+    float master_ = 1.0f;
+};
+
+// A node's sound source: one named sound that can be (re)started and stopped.
+class AudioSource {
+  public:
+    AudioSource() = default;
+    explicit AudioSource(std::string sound, bool loop = false)
+        : sound_(std::move(sound)), loop_(loop) {}
+    void Play(IAudio& audio);
+    void Stop(IAudio& audio);
+    bool IsPlaying(const IAudio& audio) const { return handle_ != 0 && audio.IsPlaying(handle_); }
+    const std::string& sound() const { return sound_; }
+    float volume = 1.0f;
+
+  private:
+    std::string sound_;
+    bool loop_ = false;
+    SoundHandle handle_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,334 @@
+#pragma once
+// The engine: clock, scenes, the node tree and its behaviours, timed tasks,
+// tweens, clips, particles, input routing, camera, audio and renderer.
+// Everything runs on one thread; Step(dt) runs one frame.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/audio.h"
+#include "engine/behaviour.h"
+#include "engine/camera.h"
+#include "engine/clip.h"
+#include "engine/clock.h"
+#include "engine/input.h"
+#include "engine/node.h"
+#include "engine/platform_info.h"
+#include "engine/renderer.h"
+#include "engine/tasks.h"
+#include "engine/tween.h"
+
+namespace engine {
+
+using SceneBuilder = std::function<void(Engine&)>;
+
+struct EngineDef {
+    std::unique_ptr<IRenderer> renderer;  // null: NullRenderer
+    std::unique_ptr<IAudio> audio;        // null: NullAudio
+    int screenWidth = 720;
+    int screenHeight = 1280;
+    bool loadClips = true;  // read assets/config/clips.json
+};
+
+class Engine {
+  public:
+    explicit Engine(EngineDef def = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine that is running (the last one constructed and not yet destroyed).
+    static Engine* Current();
+
+    // ---- frame loop ----
+    // One frame: input, Start, Update, tasks, tweens, clips, particles,
+    // deferred destroys, a pending scene load, then drawing.
+    void Step(float dt);
+    // Steps `seconds` in frames of `dt`.
+    void Run(float seconds, float dt = 1.0f / 60.0f);
+    const Clock& clock() const { return clock_; }
+    void SetTimeScale(float scale);
+    float timeScale() const { return clock_.timeScale; }
+    void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+    int targetFrameRate() const { return targetFrameRate_; }
+
+    void SetPaused(bool paused);  // OnApplicationPause on every behaviour
+    void Quit();                  // OnApplicationQuit on every behaviour; sets quitRequested
+    bool quitRequested() const { return quitRequested_; }
+
+    // ---- scenes ----
+    void RegisterScene(int index, SceneBuilder builder);
+    // Loads at the end of the current frame (at once when called outside Step):
+    // every node not kept by DontDestroyOnLoad is destroyed, then the builder runs
+    // and the new scene's behaviours wake together.
+    void LoadScene(int index);
+    int activeScene() const { return activeScene_; }
+    void DontDestroyOnLoad(NodeId node);  // applies to the node's root
+
+    // ---- nodes ----
+    NodeId CreateNode(const NodeDef& def = {});
+    NodeId CreateNode(std::string name, NodeId parent = {});
+    // A deep copy of `original` (its subtree, visuals and copyable behaviours)
+    // under `parent` (none: a root). The copy keeps the original's local
+    // transform, or its world place when `keepWorld`.
+    NodeId Instantiate(NodeId original, NodeId parent = {}, bool keepWorld = false);
+    // An inactive root holding templates for Instantiate; recreated after a scene change.
+    NodeId TemplateRoot();
+    // Destroyed at the end of the frame, with its subtree; its tasks, tweens and clips stop.
+    void Destroy(NodeId node);
+    bool IsAlive(NodeId node) const;  // false for stale handles; true until the end of the frame
+    Node* Get(NodeId node);           // null (and a log line) for a stale handle
+    const Node* Get(NodeId node) const;
+    Node* TryGet(NodeId node);  // null without logging
+    const Node* TryGet(NodeId node) const;
+
+    void SetActive(NodeId node, bool active);
+    bool ActiveSelf(NodeId node) const;
+    bool ActiveInHierarchy(NodeId node) const;
+
+    NodeId Parent(NodeId node) const;
+    const std::vector<NodeId>& Children(NodeId node) const;
+    const std::vector<NodeId>& Roots() const { return roots_; }
+    // Re-parent (none: make a root). keepWorld keeps its place on screen.
+    void SetParent(NodeId node, NodeId parent, bool keepWorld = true);
+    // Order among siblings: 0 is drawn first (below).
+    int SiblingIndex(NodeId node) const;
+    void SetSiblingIndex(NodeId node, int index);
+    void SetAsFirstSibling(NodeId node) { SetSiblingIndex(node, 0); }
+    void SetAsLastSibling(NodeId node);
+    // "a/b/c" below `node`, by name; null when absent.
+    NodeId FindChild(NodeId node, std::string_view path) const;
+    // First node with that name (roots first, depth first).
+    NodeId FindNode(std::string_view name) const;
+    Space SpaceOf(NodeId node) const;  // the space of its root
+
+    // ---- transforms (local = relative to the parent's pivot) ----
+    Vec2 LocalPosition(NodeId node) const;
+    void SetLocalPosition(NodeId node, Vec2 position);
+    float Rotation(NodeId node) const;
+    void SetRotation(NodeId node, float degrees);
+    Vec2 LocalScale(NodeId node) const;
+    void SetLocalScale(NodeId node, Vec2 scale);
+    Affine LocalToWorldMatrix(NodeId node) const;
+    Vec2 WorldPosition(NodeId node) const;
+    void SetWorldPosition(NodeId node, Vec2 position);
+    float WorldRotation(NodeId node) const;
+    void SetWorldRotation(NodeId node, float degrees);
+    Vec2 LossyScale(NodeId node) const;
+    Vec2 LocalToWorld(NodeId node, Vec2 localPoint) const;
+    Vec2 WorldToLocal(NodeId node, Vec2 worldPoint) const;
+    // UI: the position relative to the anchor point of the parent's rectangle.
+    Vec2 AnchoredPosition(NodeId node) const;
+    void SetAnchoredPosition(NodeId node, Vec2 position);
+    Vec2 Size(NodeId node) const;
+    void SetSize(NodeId node, Vec2 size);
+    // Screen pixels <-> a node's space (world through the camera, or canvas).
+    Vec2 ScreenToSpace(Space space, Vec2 screenPx) const;
+    Vec2 SpaceToScreen(Space space, Vec2 point) const;
+    Affine NodeToScreen(NodeId node) const;
+    Affine SpaceToScreenMatrix(Space space) const;
+
+    // ---- behaviours ----
+    template <typename T, typename... Args>
+    T* AddBehaviour(NodeId node, Args&&... args);
+    template <typename T>
+    T* GetBehaviour(NodeId node) const;
+    template <typename T>
+    T* GetBehaviourInChildren(NodeId node, bool includeInactive = false) const;
+    template <typename T>
+    T* FindObjectOfType(bool includeInactive = false) const;
+    template <typename T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+    void DestroyBehaviour(BehaviourId id);  // at the end of the frame
+    Behaviour* GetBehaviour(BehaviourId id) const;
+    void ForEachBehaviour(const std::function<void(Behaviour&)>& fn) const;
+
+    // ---- services ----
+    Tasks& tasks() { return tasks_; }
+    Tweens& tweens() { return tweens_; }
+    ClipLibrary& clips() { return clips_; }
+    Camera& camera() { return camera_; }
+    const Camera& camera() const { return camera_; }
+    IAudio& audio() { return *audio_; }
+    IRenderer& renderer() { return *renderer_; }
+    PlatformInfo& platform() { return platform_; }
+    const PlatformInfo& platform() const { return platform_; }
+
+    // Plays a named clip on the node, replacing the one it plays. False (and a
+    // log line) for an unknown clip or node.
+    bool PlayClip(NodeId node, std::string_view clip, ClipCallbacks callbacks = {});
+    bool IsPlayingClip(NodeId node, std::string_view clip = {}) const;
+    void StopClip(NodeId node);
+
+    // Emits a burst from the node's emitter (set node->particles first).
+    void PlayParticles(NodeId node);
+    size_t LiveParticles(NodeId node) const;
+
+    // ---- input (queued, delivered at the start of the next Step) ----
+    void PostPointerDown(Vec2 screenPx, int pointerId = 0);
+    void PostPointerMove(Vec2 screenPx, int pointerId = 0);
+    void PostPointerUp(Vec2 screenPx, int pointerId = 0);
+    void PostKey(int key, bool down);
+    // Down and up at one point, delivered in the next Step.
+    void PostTap(Vec2 screenPx) {
+        PostPointerDown(screenPx);
+        PostPointerUp(screenPx);
+    }
+    // Taps the centre of a node on screen.
+    void PostTapOn(NodeId node);
+    // The node a tap at this point would reach (the topmost tap-taking image), or null.
+    NodeId HitTest(Vec2 screenPx) const;
+    // Keys that went down / up during this frame, and keys held.
+    bool GetKeyDown(int key) const;
+    bool GetKeyUp(int key) const;
+    bool GetKey(int key) const;
+    float dragThresholdPx = 10.0f;
+
+    uint32_t serial() const { return serial_; }
+
+  private:
+    friend Behaviour* ResolveBehaviour(BehaviourId id);
+    friend class Behaviour;
+    struct Slot;
+    struct BehaviourSlot;
+    struct ClipPlayback;
+    struct PointerState;
+    struct InputEvent;
+
+    Behaviour* AddBehaviourPtr(NodeId node, std::unique_ptr<Behaviour> b);
+    void WakeBehaviour(Behaviour& b);
+    void EnableChanged(Behaviour& b, bool nowActive);
+    void PropagateActive(NodeId node, bool nowActive);
+    void DestroyNow(NodeId node);
+    void FlushDestroys();
+    void DoLoadScene(int index);
+    void DispatchInput();
+    void UpdateClips(float scaledDt, float unscaledDt);
+    void ApplyClipValue(NodeId target, ClipProperty property, float value);
+    void UpdateParticles(float scaledDt, float unscaledDt);
+    NodeId CopySubtree(NodeId original, NodeId parent, NodeRemap& remap,
+                       std::vector<std::pair<Behaviour*, const Behaviour*>>& copies);
+    NodeId HandlerFor(NodeId hit) const;
+    Node* NodeAt(NodeId id);
+    const Node* NodeAt(NodeId id) const;
+    void Detach(Node& n);
+    void Attach(Node& n, NodeId parent, int index);
+    template <typename T>
+    static T* As(Behaviour* b) {
+        return dynamic_cast<T*>(b);
+    }
+
+    uint32_t serial_;
+    Clock clock_;
+    int targetFrameRate_ = 60;
+    bool quitRequested_ = false;
+    bool inStep_ = false;
+    int buildingScene_ = 0;
+    std::vector<BehaviourId> pendingWake_;
+
+    std::vector<std::unique_ptr<Slot>> nodes_;
+    std::vector<uint32_t> freeNodes_;
+    std::vector<NodeId> roots_;
+    std::vector<std::unique_ptr<BehaviourSlot>> behaviours_;
+    std::vector<uint32_t> freeBehaviours_;
+    std::vector<BehaviourId> order_;  // update order (creation order)
+    std::vector<NodeId> pendingDestroy_;
+    std::vector<BehaviourId> pendingBehaviourDestroy_;
+    NodeId templateRoot_;
+
+    std::vector<std::pair<int, SceneBuilder>> scenes_;
+    int activeScene_ = -1;
+    int pendingScene_ = -1;
+
+    Tasks tasks_;
+    Tweens tweens_;
+    ClipLibrary clips_;
+    std::vector<ClipPlayback> playing_;
+    std::vector<NodeId> emitting_;
+    uint64_t clipSerial_ = 0;
+    Camera camera_;
+    std::unique_ptr<IAudio> audio_;
+    std::unique_ptr<IRenderer> renderer_;
+    PlatformInfo platform_;
+
+    std::vector<InputEvent> inputQueue_;
+    std::vector<InputEvent> inputWork_;
+    std::vector<PointerState> pointers_;
+    std::vector<int> keysDown_, keysUp_, keysHeld_;
+    uint32_t seed_ = 12345;
+};
+
+// ---- templates ----
+
+template <typename T, typename... Args>
+T* Engine::AddBehaviour(NodeId node, Args&&... args) {
+    static_assert(std::is_base_of_v<Behaviour, T>, "AddBehaviour<T>: T must derive from Behaviour");
+    auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = owned.get();
+    return AddBehaviourPtr(node, std::move(owned)) ? raw : nullptr;
+}
+
+template <typename T>
+T* Engine::GetBehaviour(NodeId node) const {
+    const Node* n = TryGet(node);
+    if (!n)
+        return nullptr;
+    for (BehaviourId id : n->behaviours()) {
+        if (T* t = As<T>(GetBehaviour(id)))
+            return t;
+    }
+    return nullptr;
+}
+
+template <typename T>
+T* Engine::GetBehaviourInChildren(NodeId node, bool includeInactive) const {
+    const Node* n = TryGet(node);
+    if (!n || (!includeInactive && !ActiveInHierarchy(node)))
+        return nullptr;
+    if (T* t = GetBehaviour<T>(node))
+        return t;
+    for (NodeId c : n->children()) {
+        if (T* t = GetBehaviourInChildren<T>(c, includeInactive))
+            return t;
+    }
+    return nullptr;
+}
+
+template <typename T>
+T* Engine::FindObjectOfType(bool includeInactive) const {
+    for (BehaviourId id : order_) {
+        Behaviour* b = GetBehaviour(id);
+        T* t = As<T>(b);
+        if (!t)
+            continue;
+        const Node* n = TryGet(b->node());
+        if (!n || n->pendingDestroy())
+            continue;
+        if (!includeInactive && (!b->enabled() || !ActiveInHierarchy(b->node())))
+            continue;
+        return t;
+    }
+    return nullptr;
+}
+
+template <typename T>
+std::vector<T*> Engine::FindObjectsOfType(bool includeInactive) const {
+    std::vector<T*> out;
+    for (BehaviourId id : order_) {
+        Behaviour* b = GetBehaviour(id);
+        T* t = As<T>(b);
+        if (!t)
+            continue;
+        const Node* n = TryGet(b->node());
+        if (!n || n->pendingDestroy())
+            continue;
+        if (!includeInactive && (!b->enabled() || !ActiveInHierarchy(b->node())))
+            continue;
+        out.push_back(t);
+    }
+    return out;
+}
+
+}  // namespace engine

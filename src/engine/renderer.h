@@ -1,0 +1,60 @@
+#pragma once
+// The renderer interface. A backend draws the draw list the engine builds
+// from the tree: images, texts and particles in draw order (parents before
+// children, siblings first to last, world roots before canvas roots), with
+// transforms already mapped to screen pixels (origin bottom-left, y up).
+#include <cstdint>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/node.h"
+
+namespace engine {
+
+class Engine;
+
+struct ScreenRect {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool Contains(Vec2 p) const { return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1; }
+};
+
+struct DrawItem {
+    enum class Kind { Image, Text, Particle };
+    Kind kind = Kind::Image;
+    NodeId node;
+    // Maps the node's local units (rectangle centred on 0, size `size`) to screen pixels.
+    Affine toScreen;
+    Vec2 size;
+    Color color;  // alpha already multiplied by the group alphas above
+    const Image* image = nullptr;
+    const Text* text = nullptr;
+    const std::string* sprite = nullptr;  // particles
+    bool clipped = false;
+    ScreenRect clip;  // when clipped: draw only inside (screen pixels)
+};
+
+struct DrawList {
+    std::vector<DrawItem> items;
+    // Rebuilds the list from the engine's tree; keeps its capacity.
+    void Build(const Engine& engine);
+};
+
+class IRenderer {
+  public:
+    virtual ~IRenderer() = default;
+    virtual void Render(const Engine& engine) = 0;
+};
+
+class NullRenderer final : public IRenderer {
+  public:
+    void Render(const Engine& engine) override {
+        ++frames;
+        if (buildDrawList)
+            drawList.Build(engine);
+    }
+    uint64_t frames = 0;
+    bool buildDrawList = false;
+    DrawList drawList;
+};
+
+}  // namespace engine

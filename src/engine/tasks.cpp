@@ -1,0 +1,147 @@
+#include "engine/tasks.h"
+
+#include "engine/detail/generation.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+
+namespace engine {
+namespace {
+constexpr double kTimeEpsilon = 1e-5;  // frame times summed in float drift a little
+}
+
+TaskId Tasks::Add(Task task) {
+    if (!task.owner.IsNull() && !engine_.IsAlive(task.owner)) {
+        log::Warning("a timed task was not started: its owner node is already destroyed");
+        return {};
+    }
+    if (!task.action) {
+        log::Warning("a timed task without an action was ignored");
+        return {};
+    }
+    uint32_t index;
+    if (!free_.empty()) {
+        index = free_.back();
+        free_.pop_back();
+    } else {
+        index = static_cast<uint32_t>(tasks_.size());
+        tasks_.emplace_back();
+    }
+    task.generation = detail::NextGeneration();
+    task.alive = true;
+    task.createdFrame = engine_.clock().frameCount;
+    tasks_[index] = std::move(task);
+    return TaskId{index, tasks_[index].generation};
+}
+
+TaskId Tasks::After(NodeId owner, float seconds, std::function<void()> action) {
+    Task t;
+    t.kind = Kind::Scaled;
+    t.owner = owner;
+    t.due = engine_.clock().time + seconds;
+    t.action = std::move(action);
+    return Add(std::move(t));
+}
+
+TaskId Tasks::AfterRealtime(NodeId owner, float seconds, std::function<void()> action) {
+    Task t;
+    t.kind = Kind::Unscaled;
+    t.owner = owner;
+    t.due = engine_.clock().unscaledTime + seconds;
+    t.action = std::move(action);
+    return Add(std::move(t));
+}
+
+TaskId Tasks::NextFrame(NodeId owner, std::function<void()> action) {
+    Task t;
+    t.kind = Kind::Frame;
+    t.owner = owner;
+    t.action = std::move(action);
+    return Add(std::move(t));
+}
+
+TaskId Tasks::WaitUntil(NodeId owner, std::function<bool()> ready, std::function<void()> action) {
+    if (!ready) {
+        log::Warning("WaitUntil without a condition was ignored");
+        return {};
+    }
+    Task t;
+    t.kind = Kind::Until;
+    t.owner = owner;
+    t.ready = std::move(ready);
+    t.action = std::move(action);
+    return Add(std::move(t));
+}
+
+TaskId Tasks::WaitFor(NodeId owner, Completion done, std::function<void()> action) {
+    if (done.IsNull()) {
+        log::Warning("WaitFor with a null completion was ignored; use Completion::Make()");
+        return {};
+    }
+    return WaitUntil(
+        owner, [done] { return done.IsDone(); }, std::move(action));
+}
+
+void Tasks::Cancel(TaskId id) {
+    if (id.IsNull() || id.index >= tasks_.size())
+        return;
+    Task& t = tasks_[id.index];
+    if (!t.alive || t.generation != id.generation)
+        return;
+    t = Task{};
+    free_.push_back(id.index);
+}
+
+int Tasks::CancelOwned(NodeId owner) {
+    int n = 0;
+    for (uint32_t i = 0; i < tasks_.size(); ++i) {
+        if (tasks_[i].alive && tasks_[i].owner == owner) {
+            tasks_[i] = Task{};
+            free_.push_back(i);
+            ++n;
+        }
+    }
+    return n;
+}
+
+bool Tasks::IsPending(TaskId id) const {
+    return !id.IsNull() && id.index < tasks_.size() && tasks_[id.index].alive &&
+           tasks_[id.index].generation == id.generation;
+}
+
+size_t Tasks::PendingCount() const {
+    return tasks_.size() - free_.size();
+}
+
+void Tasks::Run() {
+    const Clock& clock = engine_.clock();
+    const size_t count = tasks_.size();
+    for (uint32_t i = 0; i < count; ++i) {
+        Task& t = tasks_[i];
+        if (!t.alive || t.createdFrame >= clock.frameCount)
+            continue;
+        bool due = false;
+        switch (t.kind) {
+            case Kind::Scaled:
+                due = clock.time + kTimeEpsilon >= t.due;
+                break;
+            case Kind::Unscaled:
+                due = clock.unscaledTime + kTimeEpsilon >= t.due;
+                break;
+            case Kind::Frame:
+                due = true;
+                break;
+            case Kind::Until:
+                due = t.ready();
+                break;
+        }
+        // The condition may have cancelled this very task.
+        if (!due || !tasks_[i].alive)
+            continue;
+        std::function<void()> action = std::move(tasks_[i].action);
+        tasks_[i] = Task{};
+        free_.push_back(i);
+        action();
+    }
+}
+
+}  // namespace engine
