@@ -65,7 +65,8 @@ class SceneSingleton : public engine::Behaviour {
     void Awake() override {
         T* self = static_cast<T*>(this);
         T* registered = instance.Get();
-        if (registered == nullptr) {
+        // Instance() may have registered this object before it woke.
+        if (registered == nullptr || registered == self) {
             instance = engine::Ref<T>(self);
             instanceExisting = true;
             if (dontDestroyOnLoad)

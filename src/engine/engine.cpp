@@ -6,6 +6,7 @@
 
 #include "engine/detail/generation.h"
 #include "engine/log.h"
+#include "engine/resources.h"
 
 namespace engine {
 
@@ -62,6 +63,14 @@ struct Engine::InputEvent {
     bool down = false;
 };
 
+// Marks that user callbacks are running: a Destroy from inside one waits for
+// the end of the frame, so pointers the caller holds stay valid.
+struct Engine::CallbackScope {
+    explicit CallbackScope(Engine& engine) : e(engine) { ++e.callbackDepth_; }
+    ~CallbackScope() { --e.callbackDepth_; }
+    Engine& e;
+};
+
 Behaviour* ResolveBehaviour(BehaviourId id) {
     if (id.IsNull() || g_current == nullptr)
         return nullptr;
@@ -91,6 +100,7 @@ void Behaviour::SetEnabled(bool enabled) {
     enabled_ = enabled;
     if (engine_ == nullptr || !engine_->ActiveInHierarchy(node_))
         return;
+    Engine::CallbackScope scope(*engine_);
     if (enabled) {
         engine_->WakeBehaviour(*this);
     } else if (onEnableCalled_) {
@@ -109,9 +119,13 @@ Engine::Engine(EngineDef def)
       renderer_(def.renderer ? std::move(def.renderer) : std::make_unique<NullRenderer>()) {
     g_current = this;
     camera_.SetScreenSize(def.screenWidth, def.screenHeight);
-    if (def.loadClips) {
+    if (def.loadAssets) {
         if (auto r = clips_.LoadDefault(); !r.ok()) {
             log::Warning("animation clips not loaded: {}", r.error());
+        }
+        if (auto text = resources::LoadText("config/sprites"); text.ok()) {
+            if (auto r = sprites_.LoadJson(*text); !r.ok())
+                log::Warning("{}", r.error());
         }
     }
 }
@@ -205,6 +219,7 @@ void Engine::SetTimeScale(float scale) {
 }
 
 void Engine::SetPaused(bool paused) {
+    CallbackScope scope(*this);
     std::vector<BehaviourId> ids = order_;
     for (BehaviourId id : ids) {
         if (Behaviour* b = GetBehaviour(id); b && b->awoken_)
@@ -213,6 +228,7 @@ void Engine::SetPaused(bool paused) {
 }
 
 void Engine::Quit() {
+    CallbackScope scope(*this);
     std::vector<BehaviourId> ids = order_;
     for (BehaviourId id : ids) {
         if (Behaviour* b = GetBehaviour(id); b && b->awoken_)
@@ -242,6 +258,7 @@ void Engine::LoadScene(int index) {
 }
 
 void Engine::DoLoadScene(int index) {
+    CallbackScope scope(*this);
     const SceneBuilder* builder = nullptr;
     for (const auto& [i, b] : scenes_) {
         if (i == index)
@@ -467,6 +484,8 @@ NodeId Engine::Instantiate(NodeId original, NodeId parent, bool keepWorld) {
     std::vector<std::pair<Behaviour*, const Behaviour*>> copies;
     ++buildingScene_;  // wake the copy's behaviours only once refs are remapped
     NodeId copy = CopySubtree(original, parent, remap, copies);
+    if (parent.IsNull())
+        NodeAt(copy)->space = SpaceOf(original);  // a new root draws where the original did
     for (auto& [added, src] : copies)
         added->RemapRefs(remap);
     if (keepWorld) {
@@ -508,7 +527,7 @@ void Engine::Destroy(NodeId node) {
             stack.push_back(c);
     }
     pendingDestroy_.push_back(node);
-    if (!inStep_ && buildingScene_ == 0) {
+    if (!inStep_ && buildingScene_ == 0 && callbackDepth_ == 0) {
         // Outside a frame nothing walks the tree: no need to wait.
         FlushDestroys();
     }
@@ -518,11 +537,12 @@ void Engine::DestroyBehaviour(BehaviourId id) {
     if (GetBehaviour(id) == nullptr)
         return;
     pendingBehaviourDestroy_.push_back(id);
-    if (!inStep_ && buildingScene_ == 0)
+    if (!inStep_ && buildingScene_ == 0 && callbackDepth_ == 0)
         FlushDestroys();
 }
 
 void Engine::DestroyNow(NodeId node) {
+    CallbackScope scope(*this);
     Node* n = NodeAt(node);
     if (n == nullptr)
         return;
@@ -626,13 +646,16 @@ bool Engine::ActiveInHierarchy(NodeId node) const {
 }
 
 void Engine::PropagateActive(NodeId node, bool nowActive) {
+    CallbackScope scope(*this);
     // Collect first: callbacks may change the tree.
     std::vector<BehaviourId> affected;
     std::vector<NodeId> stack{node};
     while (!stack.empty()) {
-        Node* n = NodeAt(stack.back());
+        NodeId id = stack.back();
         stack.pop_back();
-        if (!n || !n->active_)
+        Node* n = NodeAt(id);
+        // Below the changed node, a hidden child keeps its subtree hidden either way.
+        if (!n || (id != node && !n->active_))
             continue;
         for (BehaviourId b : n->behaviours_)
             affected.push_back(b);
@@ -958,6 +981,7 @@ Behaviour* Engine::AddBehaviourPtr(NodeId node, std::unique_ptr<Behaviour> b) {
 }
 
 void Engine::WakeBehaviour(Behaviour& b) {
+    CallbackScope scope(*this);
     BehaviourId id = b.id_;
     if (!b.awoken_) {
         b.awoken_ = true;
@@ -977,6 +1001,26 @@ void Engine::ForEachBehaviour(const std::function<void(Behaviour&)>& fn) const {
         if (Behaviour* b = GetBehaviour(id))
             fn(*b);
     }
+}
+
+bool Engine::SetNativeSize(NodeId node) {
+    Node* n = Get(node);
+    if (!n)
+        return false;
+    if (!n->image) {
+        log::Warning("SetNativeSize('{}'): the node has no image", n->name);
+        return false;
+    }
+    auto size = sprites_.Size(n->image->sprite);
+    if (!size) {
+        log::Warning(
+            "SetNativeSize('{}'): the size of picture '{}' is not known; register it "
+            "with sprites().Set or list it in assets/config/sprites.json",
+            n->name, n->image->sprite);
+        return false;
+    }
+    n->size = *size;
+    return true;
 }
 
 // ---- clips --------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "engine/node.h"
 #include "engine/platform_info.h"
 #include "engine/renderer.h"
+#include "engine/sprites.h"
 #include "engine/tasks.h"
 #include "engine/tween.h"
 
@@ -29,7 +30,7 @@ struct EngineDef {
     std::unique_ptr<IAudio> audio;        // null: NullAudio
     int screenWidth = 720;
     int screenHeight = 1280;
-    bool loadClips = true;  // read assets/config/clips.json
+    bool loadAssets = true;  // read assets/config/clips.json and sprites.json
 };
 
 class Engine {
@@ -76,7 +77,8 @@ class Engine {
     NodeId Instantiate(NodeId original, NodeId parent = {}, bool keepWorld = false);
     // An inactive root holding templates for Instantiate; recreated after a scene change.
     NodeId TemplateRoot();
-    // Destroyed at the end of the frame, with its subtree; its tasks, tweens and clips stop.
+    // Removes the node and its subtree; its tasks, tweens and clips stop. During a
+    // frame, a scene build or a callback it waits for the end of the frame.
     void Destroy(NodeId node);
     bool IsAlive(NodeId node) const;  // false for stale handles; true until the end of the frame
     Node* Get(NodeId node);           // null (and a log line) for a stale handle
@@ -153,6 +155,11 @@ class Engine {
     const Camera& camera() const { return camera_; }
     IAudio& audio() { return *audio_; }
     IRenderer& renderer() { return *renderer_; }
+    Sprites& sprites() { return sprites_; }
+    const Sprites& sprites() const { return sprites_; }
+    // Sizes the node to its image's picture; false (and a log line) when the
+    // picture's size is not known.
+    bool SetNativeSize(NodeId node);
     PlatformInfo& platform() { return platform_; }
     const PlatformInfo& platform() const { return platform_; }
 
@@ -196,6 +203,7 @@ class Engine {
     struct ClipPlayback;
     struct PointerState;
     struct InputEvent;
+    struct CallbackScope;
 
     Behaviour* AddBehaviourPtr(NodeId node, std::unique_ptr<Behaviour> b);
     void WakeBehaviour(Behaviour& b);
@@ -226,6 +234,7 @@ class Engine {
     bool quitRequested_ = false;
     bool inStep_ = false;
     int buildingScene_ = 0;
+    int callbackDepth_ = 0;
     std::vector<BehaviourId> pendingWake_;
 
     std::vector<std::unique_ptr<Slot>> nodes_;
@@ -252,6 +261,7 @@ class Engine {
     std::unique_ptr<IAudio> audio_;
     std::unique_ptr<IRenderer> renderer_;
     PlatformInfo platform_;
+    Sprites sprites_;
 
     std::vector<InputEvent> inputQueue_;
     std::vector<InputEvent> inputWork_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/button.h"
 #include "engine/engine.h"
 
 namespace {
@@ -114,6 +115,33 @@ TEST_F(InputTest, KeysAreReadForTheFrameTheyChanged) {
     e.Step(0.016f);
     EXPECT_TRUE(e.GetKeyUp(engine::key::kEscape));
     EXPECT_FALSE(e.GetKey(engine::key::kEscape));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Button, ClickRunsTheActionAndTapOnNodeHitsItsCentre) {
+    engine::Engine e;
+    engine::NodeId n = e.CreateNode(engine::NodeDef{
+        .name = "btn", .position = {100, -200}, .size = {80, 40}, .image = engine::Image{}});
+    auto* b = e.AddBehaviour<engine::Button>(n);
+    int clicked = 0;
+    b->onClick = [&] { ++clicked; };
+    e.PostTapOn(n);
+    e.Step(0.016f);
+    EXPECT_EQ(clicked, 1);
+    EXPECT_EQ(b->clicks, 1);
+}
+
+TEST(Sprites, NativeSizeComesFromTheCatalogue) {
+    engine::Engine e;
+    engine::NodeId n =
+        e.CreateNode(engine::NodeDef{.name = "lid", .image = engine::Image{.sprite = "lid_3"}});
+    EXPECT_FALSE(e.SetNativeSize(n));
+    ASSERT_TRUE(e.sprites().LoadJson(R"({"sprites": {"lid_3": [120, 44]}})").ok());
+    EXPECT_TRUE(e.SetNativeSize(n));
+    EXPECT_EQ(e.Size(n), (engine::Vec2{120, 44}));
 }
 
 }  // namespace

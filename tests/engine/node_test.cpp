@@ -122,3 +122,33 @@ TEST(Node, ActiveInHierarchyFollowsAncestors) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DrawList, GroupAlphaMultipliesAndMasksClipDescendants) {
+    engine::Engine e;  // 720 x 1280: canvas units are pixels, origin at the centre
+    NodeId panel = e.CreateNode(
+        engine::NodeDef{.name = "panel", .size = {200, 100}, .image = engine::Image{}});
+    e.Get(panel)->alpha = 0.5f;
+    e.Get(panel)->image->mask = true;
+    NodeId child = e.CreateNode(engine::NodeDef{
+        .name = "child", .parent = panel, .position = {10, 0}, .image = engine::Image{}});
+    e.Get(child)->image->color.a = 0.8f;
+    NodeId world = e.CreateNode(engine::NodeDef{
+        .name = "bg", .size = {1, 1}, .space = engine::Space::World, .image = engine::Image{}});
+    e.SetActive(world, true);
+    engine::DrawList list;
+    list.Build(e);
+    ASSERT_EQ(list.items.size(), 3u);
+    EXPECT_EQ(list.items[0].node, world);  // world roots are drawn below the canvas
+    EXPECT_FALSE(list.items[1].clipped);
+    EXPECT_FLOAT_EQ(list.items[1].color.a, 0.5f);
+    const engine::DrawItem& c = list.items[2];
+    EXPECT_FLOAT_EQ(c.color.a, 0.4f);
+    ASSERT_TRUE(c.clipped);
+    EXPECT_FLOAT_EQ(c.clip.x0, 260.0f);
+    EXPECT_FLOAT_EQ(c.clip.y1, 690.0f);
+    EXPECT_FLOAT_EQ(c.toScreen.Apply({0, 0}).x, 370.0f);
+}
+
+}  // namespace

@@ -172,3 +172,23 @@ TEST_F(TweenTest, ValueTweenDrivesASetter) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TweenSpaces, WorldAndAnchoredMovesLandUnderATransformedParent) {
+    engine::Engine e;
+    NodeId parent = e.CreateNode(engine::NodeDef{
+        .name = "p", .position = {50, 50}, .rotation = 90, .scale = {2, 2}, .size = {400, 200}});
+    NodeId a = e.CreateNode(engine::NodeDef{.name = "a", .parent = parent});
+    NodeId b = e.CreateNode(engine::NodeDef{.name = "b", .parent = parent, .anchor = {0, 1}});
+    e.tweens().MoveWorld(a, {-30, 10}, 0.2f);
+    e.tweens().MoveAnchored(b, {15, -15}, 0.2f);
+    e.Run(0.2f, 0.05f);
+    EXPECT_NEAR(e.WorldPosition(a).x, -30.0f, 1e-3);
+    EXPECT_NEAR(e.WorldPosition(a).y, 10.0f, 1e-3);
+    EXPECT_NEAR(e.AnchoredPosition(b).x, 15.0f, 1e-3);
+    EXPECT_NEAR(e.LocalPosition(b).x, -185.0f, 1e-3);
+    EXPECT_NEAR(e.LocalPosition(b).y, 85.0f, 1e-3);
+}
+
+}  // namespace
