@@ -7,6 +7,7 @@
 #include "core/sqlite_settings_store.h"
 #include "engine/log.h"
 #include "engine/resources.h"
+#include "headless_session.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"watersort: a water-sort puzzle"};
@@ -16,7 +17,17 @@ int main(int argc, char** argv) {
     app.add_option("--data-dir", dataDir,
                    "folder of the stored progress (default: $XDG_DATA_HOME/watersort or "
                    "~/.local/share/watersort)");
+    bool headless = false;
+    HeadlessArgs headlessArgs;
+    app.add_flag("--headless", headless, "run the game scene without a window, from --script");
+    app.add_option("--script", headlessArgs.script, "headless: the script of commands to run");
+    app.add_option("--level-file", headlessArgs.levelFile,
+                   "headless: start from this level file instead of the stored level");
     CLI11_PARSE(app, argc, argv);
+    if (headless && headlessArgs.script.empty()) {
+        std::fprintf(stderr, "watersort: --headless needs --script FILE\n");
+        return 2;
+    }
     if (!assets.empty())
         engine::resources::SetRoot(assets);
 
@@ -33,6 +44,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     core::InstallSettings(std::move(*store));
+
+    if (headless)
+        return RunHeadlessSession(headlessArgs);
 
     std::puts("watersort: the board front end is not built yet.");
     return 0;

@@ -8,9 +8,9 @@
 
 #include "engine/json.h"
 #include "engine/result.h"
-#include "level/type_gameplay.h"
 #include "gameplay/undo_records.h"
 #include "level/struct_level.h"
+#include "level/type_gameplay.h"
 
 struct StruceLevelSave {
     StructUndo structUndo;

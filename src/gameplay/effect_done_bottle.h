@@ -1,0 +1,28 @@
+#pragma once
+// The effect of a finished tube: confetti bursts, some in the tube's colour.
+#include <vector>
+
+#include "engine/behaviour.h"
+#include "engine/math.h"
+
+namespace gameplay {
+
+class EffectDoneBottle : public engine::BehaviourOf<EffectDoneBottle> {
+  public:
+    engine::NodeId vfxConfetti;
+    engine::NodeId vfxConfettiColor;
+    std::vector<engine::NodeId> vfxConfettiColors;  // take the tube's colour
+    float lifetime = 2.0f;  // seconds until the played effect removes itself
+
+    // An effect node under `parent` at `position`.
+    static EffectDoneBottle* Build(engine::Engine& e, engine::NodeId parent, engine::Vec2 position);
+
+    // Every colour-taking effect gets the colour's red, green and blue (its own
+    // alpha stays); all bursts play; the object removes itself once played.
+    void ShowEffect(engine::Color color);
+
+    void RemapRefs(engine::NodeRemap& r) override;
+    const char* TypeName() const override { return "EffectDoneBottle"; }
+};
+
+}  // namespace gameplay

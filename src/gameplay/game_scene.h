@@ -1,0 +1,35 @@
+#pragma once
+// The game scene (scene 1): the play controller, the board containers, the
+// stream pool, the input blocker, the default win screen, the background,
+// the camera fitting and the scene objects that carry the profile, the
+// per-level records and the main-thread dispatcher.
+#include <optional>
+
+#include "gameplay/data_level_manager.h"
+#include "gameplay/play_hooks.h"
+#include "level/struct_level.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace gameplay {
+
+class GameplayManager;
+
+inline constexpr int kGameSceneIndex = 1;
+
+struct GameSceneDef {
+    PlayHooks* hooks = nullptr;  // null: DefaultPlayHooks()
+    RandomInt random;            // null: DefaultRandomInt()
+    // Started through LoadLevelCheat in place of the level of "current_level1".
+    std::optional<StructLevel> startLevel;
+    int streamPoolSize = -1;  // -1: assets/config/board.json "streamPoolSize" (default 4)
+};
+
+// Builds the scene's objects into the engine; returns the play controller.
+GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def = {});
+// Registers BuildGameScene as scene kGameSceneIndex.
+void RegisterGameScene(engine::Engine& e, GameSceneDef def = {});
+
+}  // namespace gameplay

@@ -1,0 +1,626 @@
+#include "gameplay/gameplay_manager.h"
+
+#include <algorithm>
+
+#include "core/settings_store.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/resources.h"
+#include "gameplay/bg_control.h"
+#include "gameplay/board_layout.h"
+#include "gameplay/bottle_control.h"
+#include "gameplay/effect_done_bottle.h"
+#include "gameplay/game_vfx_controller.h"
+#include "gameplay/play_tuning.h"
+#include "gameplay/pour_steps.h"
+#include "gameplay/selection.h"
+#include "gameplay/undo_history.h"
+#include "gameplay/win_screen.h"
+#include "level/pour_rule.h"
+#include "meta/settings_keys.h"
+#include "meta/ticks.h"
+#include "meta/user_data_manager.h"
+
+namespace gameplay {
+
+namespace ms = meta::settings;
+
+GameplayManager* GameplayManager::instance = nullptr;
+
+namespace {
+
+int GetInt(const ms::IntSetting& s) {
+    return core::Settings().GetInt(std::string(s.key), s.defaultValue);
+}
+void SetInt(const ms::IntSetting& s, int v) {
+    core::Settings().SetInt(std::string(s.key), v);
+}
+
+// The biggest capacity a level may have: the layer boxes of a template.
+constexpr int kMaxCapacity = 8;
+constexpr float kMessageSeconds = 2.5f;
+
+}  // namespace
+
+// ---------------------------------------------------------------- scene callbacks
+
+void GameplayManager::Awake() {
+    instance = this;
+    auto& store = core::Settings();
+    const std::string firstOpen(ms::kFirstOpenTime.key);
+    if (store.GetString(firstOpen, "").empty())
+        store.SetString(firstOpen, std::to_string(meta::UtcNowTicks()));
+    SetInt(ms::kCountSession, GetInt(ms::kCountSession) + 1);
+    UserDataManager::Instance().Init();
+
+    const PlayTuning t = LoadPlayTuning();
+    count = t.count;
+    hightBottle = t.hightBottle;
+    timeFill = t.timeFill;
+    timeMove = t.timeMove;
+    dfwidthBottle = t.dfwidthBottle;
+    dfhighBottle = t.dfhighBottle;
+    dfhightGrid = t.dfhightGrid;
+    colors = LoadPalette();
+    tubeTemplates = LoadTubeTemplates(kMaxCapacity);
+    tubeTemplate = tubeTemplates.pages.front().front();
+    sprLid.assign(1, {});
+    for (const ThemeData& skin : UserDataManager::Instance().themeDatas()) {
+        if (skin.typeSkin == TypeSkin::Lid)
+            sprLid[0].push_back("lid:" + std::to_string(skin.id));
+    }
+    if (sprLid[0].empty())
+        sprLid[0].push_back("lid:2");
+    if (!random)
+        random = DefaultRandomInt();
+}
+
+void GameplayManager::Start() {
+    ChangeBg();
+    DelayDoFunction(startDelay, [this] {
+        started = true;
+        if (startLevel)
+            LoadLevelCheat(*startLevel);
+        else
+            CallStart();
+    });
+}
+
+void GameplayManager::Update(float) {
+    if (rebuildPending_ && !IsBoardBusy()) {
+        rebuildPending_ = false;
+        if (hasBoard && !isWinning && !IsWinScreenShown() && !hooks->IsWinPopupShown())
+            RunRebuild();
+    }
+}
+
+void GameplayManager::OnDestroy() {
+    if (instance == this)
+        instance = nullptr;
+}
+
+void GameplayManager::OnApplicationPause(bool paused) {
+    const bool ad = hooks->IsShowingAd();
+    if ((paused && !ad) || (!paused && ad))
+        WriteResumeOnPause();
+}
+
+void GameplayManager::WriteResumeOnPause() {
+    if (IsWinScreenShown() || hooks->IsWinPopupShown() || isWinning || !hasBoard)
+        return;
+    StoreResumeRecord(BuildResumeRecord());
+}
+
+// ---------------------------------------------------------------- level start
+
+void GameplayManager::CallStart() {
+    Init(GetInt(ms::kCurrentLevel));
+}
+
+GameplayManager::RecordChoice GameplayManager::ChooseRecord(int number) {
+    RecordChoice c;
+    c.levelNumber = std::max(1, number);
+    if (DataLevelManager::instance == nullptr) {
+        engine::log::Error(
+            "GameplayManager: no DataLevelManager in the scene; level {} is played "
+            "from its own file without a record",
+            c.levelNumber);
+        c.indexLevel = c.levelNumber;
+        return c;
+    }
+    LevelChoice choice = ChooseLevelFile(*DataLevelManager::instance, c.levelNumber, random);
+    c.mapChil = choice.mapChil;
+    c.indexLevel = choice.indexLevel;
+    return c;
+}
+
+void GameplayManager::ApplyRecord(const RecordChoice& c) {
+    levelNumber = c.levelNumber;
+    indexLevel = c.indexLevel;
+    mapChil = c.mapChil;
+}
+
+namespace {
+
+// The level can be drawn: at least one tube, a capacity the templates show,
+// no tube longer than the capacity.
+engine::Result<void> CheckPlayable(const StructLevel& level) {
+    if (level.data.empty())
+        return engine::MakeError("the level has no tubes");
+    const int capacity = level::CapacityOf(level);
+    if (capacity < 1)
+        return engine::MakeError("the first tube has no slots");
+    if (capacity > kMaxCapacity)
+        return engine::MakeError(
+            fmt::format("capacity {} is above the {} slots a tube shows", capacity, kMaxCapacity));
+    for (size_t t = 0; t < level.data.size(); ++t) {
+        if (static_cast<int>(level.data[t].stick.size()) > capacity)
+            return engine::MakeError(fmt::format("tube {} has {} slots, more than the capacity {}",
+                                                 t + 1, level.data[t].stick.size(), capacity));
+    }
+    return {};
+}
+
+}  // namespace
+
+bool GameplayManager::Init(int cLevel) {
+    // Nothing of the running level changes until the new one has been read.
+    const RecordChoice choice = ChooseRecord(cLevel);
+    const std::string path = level::PackedLevelPath(choice.indexLevel);
+    auto read = level::LoadPackedLevel(choice.indexLevel);
+    engine::Result<void> playable = read ? CheckPlayable(*read) : engine::Result<void>{};
+    if (!read || !playable) {
+        const std::filesystem::path file = engine::resources::Locate(path);
+        engine::log::Error(
+            "level start: level {} cannot be played from '{}' ({}): {}", levelNumber, path,
+            file.empty() ? (engine::resources::Root() / path).string() : file.string(),
+            !read ? read.error() : playable.error());
+        ShowMessage(fmt::format("Level {} could not be loaded.", choice.levelNumber));
+        return false;
+    }
+    ApplyRecord(choice);
+    hooks->LevelStatus(
+        {"_start", "", std::to_string(indexLevel), std::to_string(mapChil.countPlay)});
+    return StartLevel(*read, level::BoardFromLevel(*read), false);
+}
+
+bool GameplayManager::LoadLevelCheat(const StructLevel& structLevel) {
+    if (auto ok = CheckPlayable(structLevel); !ok) {
+        engine::log::Error("level start: the given level record cannot be played: {}", ok.error());
+        ShowMessage("This level could not be loaded.");
+        return false;
+    }
+    ApplyRecord(ChooseRecord(structLevel.no));
+    hooks->LevelStatus(
+        {"_start", "", std::to_string(indexLevel), std::to_string(mapChil.countPlay)});
+    return StartLevel(structLevel, level::BoardFromLevel(structLevel), false);
+}
+
+bool GameplayManager::Init() {
+    auto stored = LoadResumeRecord();
+    if (!stored || !stored->has_value()) {
+        engine::log::Error(
+            "rebuild: no usable resume record under \"currentLevel\" ({}); the "
+            "board is kept as it is",
+            stored ? "none stored" : stored.error());
+        return false;
+    }
+    StruceLevelSave rec = std::move(**stored);
+    if (auto ok = CheckPlayable(rec.structLevel); !ok) {
+        engine::log::Error("rebuild: the resume record cannot be played: {}", ok.error());
+        return false;
+    }
+    typeGameplay = rec.typeGameplay;
+    ApplyRecord(ChooseRecord(GetInt(ms::kCurrentLevel)));
+    structUndo = rec.structUndo;
+    return StartLevel(rec.structLevel, BoardFromResume(rec), true);
+}
+
+bool GameplayManager::StartLevel(const StructLevel& level,
+                                 const std::vector<std::vector<int32_t>>& board, bool rebuild) {
+    ++boardSerial_;
+    rebuildPending_ = false;
+    endGameRequested_ = false;
+    ChangeToCanBack();
+    isWinning = false;
+    hooks->HideExtraTubeTutorial();
+    ChangeBottle(GetInt(ms::kIndexTubeSelect), GetInt(ms::kTypeTubeSelect));
+    if (rebuild) {
+        // The running level's record stays: it holds the true colours of
+        // layers still hidden (the resume record only has the marker).
+        typeLevel = level.typeLevel;
+        valueMode = level.valueMode;
+    } else {
+        curentLevel = level;
+        typeLevel = level.typeLevel;
+        valueMode = level.valueMode;
+        structUndo = {};
+    }
+    count = level::CapacityOf(level);
+    currentPickup = nullptr;
+    LayoutAndCreate(board);
+    hasBoard = true;
+    hooks->RefreshHud();
+    hooks->CheckExtraTubeTutorial();
+    isHinting = false;
+    for (engine::NodeId img : imgWaterFall)
+        ReleaseWaterFall(img);
+    hooks->OnLevelStartTutorials(indexLevel);
+    CheckEndBool();
+    CheckEndGame();
+    SetInt(ms::kTotalTimePlayStarts, GetInt(ms::kTotalTimePlayStarts) + 1);
+    if (!rebuild) {
+        SetInt(ms::kIsUseItem, 0);
+        isCheckFirstClick = false;
+    }
+    PlayHooks* h = hooks;
+    DelayDoFunction(0.1f, [h] { h->CallRate(); });
+    return true;
+}
+
+void GameplayManager::ClearBoard() {
+    engine::Engine& e = engine();
+    for (BottleControl* b : bottleControls) {
+        b->CancelAnimations();
+        e.Destroy(b->node());
+    }
+    bottleControls.clear();
+    currentPickup = nullptr;
+}
+
+void GameplayManager::LayoutAndCreate(const std::vector<std::vector<int32_t>>& board) {
+    engine::Engine& e = engine();
+    BoardLayoutDef def;
+    def.tubeCount = static_cast<int>(board.size());
+    def.screenWidth = static_cast<float>(e.camera().ScreenWidth());
+    def.screenHeight = static_cast<float>(e.camera().ScreenHeight());
+    def.dfwidthBottle = dfwidthBottle;
+    def.dfhighBottle = dfhighBottle;
+    def.dfhightGrid = dfhightGrid;
+    const BoardLayout lay = LayoutBoard(def);
+    dfwidthGrid = lay.dfwidthGrid;
+    widthBottle = lay.widthBottle;
+    highBottle = lay.highBottle;
+    widthGrid = lay.widthGrid;
+    hightGrid = lay.hightGrid;
+    scale = lay.scale;
+    e.SetLocalScale(bottleParent, {1 / scale, 1 / scale});
+
+    ClearBoard();
+    for (size_t t = 0; t < board.size(); ++t) {
+        BottleControl* b = BottleControl::Build(e, parenttBottle, tubeTemplate);
+        e.Get(b->node())->name = "Bottle" + std::to_string(t);
+        bottleControls.push_back(b);
+        b->Init(board[t], static_cast<int>(t));
+        const TubePlacement& p = lay.tubes[t];
+        b->SetStartPosition({p.x, p.y});
+        b->SetPar(parentOfBottle[static_cast<size_t>(p.row)]);
+    }
+}
+
+// ---------------------------------------------------------------- skins
+
+void GameplayManager::ChangeTube() {
+    if (IsWinScreenShown() || hooks->IsWinPopupShown() || isWinning || !hasBoard)
+        return;
+    if (IsBoardBusy()) {
+        rebuildPending_ = true;  // runs once the board is quiet
+        return;
+    }
+    RunRebuild();
+}
+
+void GameplayManager::RunRebuild() {
+    StoreResumeRecord(BuildResumeRecord());
+    Init();
+}
+
+void GameplayManager::ChangeBottle(int index, int type) {
+    tubeTemplate = PickSkin(tubeTemplates.pages, type, index);
+}
+
+void GameplayManager::ChangeLid() {
+    for (BottleControl* b : bottleControls)
+        b->ChangeLidImage();
+}
+
+std::string GameplayManager::ChangeLidImage(engine::NodeId img) {
+    const std::string& picture =
+        PickSkin(sprLid, GetInt(ms::kTypeWaterSelect), GetInt(ms::kIndexWaterSelect));
+    if (engine::Node* n = engine().Get(img); n && n->image) {
+        n->image->sprite = picture;
+        // The picture's own size when the front end knows it; else the size
+        // the tube view gave the lid.
+        if (engine().sprites().Size(picture))
+            engine().SetNativeSize(img);
+    }
+    return picture;
+}
+
+void GameplayManager::ChangeBg() {
+    if (BgControl* bg = BgControl::Instance())
+        bg->ChangeBG(UserDataManager::Instance().DataUser().curTheme);
+}
+
+// ---------------------------------------------------------------- small services
+
+void GameplayManager::ChangeToCantBack() {
+    engine().SetActive(objBlockRaycast, true);
+}
+
+void GameplayManager::ChangeToCanBack() {
+    engine().SetActive(objBlockRaycast, false);
+}
+
+bool GameplayManager::IsBlocking() const {
+    return engine().ActiveInHierarchy(objBlockRaycast) || IsWinScreenShown();
+}
+
+void GameplayManager::OpenAudioButton() {
+    audioButton.Stop(engine().audio());
+    audioButton.Play(engine().audio());
+}
+
+engine::TaskId GameplayManager::DelayDoFunction(float delay, std::function<void()> action) {
+    return engine().tasks().After(node(), delay, std::move(action));
+}
+
+void GameplayManager::ShowMessage(const std::string& text) {
+    engine::Engine& e = engine();
+    lastMessage = text;
+    if (engine::Node* n = e.Get(messageText); n && n->text) {
+        n->text->text = text;
+        e.SetActive(messageText, true);
+        e.SetAsLastSibling(messageText);
+    }
+    e.tasks().Cancel(messageTask_);
+    engine::NodeId msg = messageText;
+    messageTask_ = e.tasks().After(node(), kMessageSeconds, [&e, msg] { e.SetActive(msg, false); });
+}
+
+// ---------------------------------------------------------------- taps and pours
+
+bool GameplayManager::TapTube(int index) {
+    if (index < 0 || index >= static_cast<int>(bottleControls.size()) || IsBlocking())
+        return false;
+    bottleControls[static_cast<size_t>(index)]->ClickEvent();
+    return true;
+}
+
+void GameplayManager::CallClickFirstBootle() {
+    if (isCheckFirstClick)
+        return;
+    isCheckFirstClick = true;
+    if (typeGameplay != TypeGameplay::normal)
+        return;
+    ++mapChil.countPlay;
+    // Kept in the list now, written with its next save.
+    if (DataLevelManager::instance != nullptr) {
+        if (MapChil* r = DataLevelManager::instance->GetMapChil(levelNumber - 1))
+            r->countPlay = mapChil.countPlay;
+    }
+}
+
+int GameplayManager::CheckPickUp(BottleControl* t) {
+    TubeFlags f{t->CheckNullWater(), t->isFinish, t->isWorking, t->isFilling()};
+    const PickUp r = gameplay::CheckPickUp(currentPickup != nullptr, currentPickup == t, f);
+    const bool firstGuide = indexLevel == 1;
+    switch (r) {
+        case PickUp::Lift:
+            currentPickup = t;
+            if (firstGuide)
+                hooks->FirstLevelGuide(1);
+            break;
+        case PickUp::LiftedLowered:
+            currentPickup = nullptr;
+            if (firstGuide)
+                hooks->FirstLevelGuide(0);
+            break;
+        case PickUp::Finished:
+            if (currentPickup != nullptr) {
+                CallPickDownCurrentBottle();
+                if (firstGuide)
+                    hooks->FirstLevelGuide(0);
+            }
+            break;
+        case PickUp::PourAttempt:
+            if (firstGuide)
+                hooks->FirstLevelGuide(-1);
+            break;
+        default:
+            break;
+    }
+    return static_cast<int>(r);
+}
+
+void GameplayManager::CallPickDownCurrentBottle() {
+    if (currentPickup != nullptr)
+        currentPickup->GodownPickUp();
+    currentPickup = nullptr;
+}
+
+void GameplayManager::TryPour(BottleControl* target) {
+    BottleControl* s = currentPickup;
+    if (s == nullptr || s == target)
+        return;
+    const PourPlan plan = PlanPour(s->idWater, target->idWater, isHinting);
+    if (plan.amount <= 0) {
+        CallPickDownCurrentBottle();
+        return;
+    }
+    MoveToPositionFill(target, plan.amount, plan.colour);
+    if (isHinting) {
+        const int hints = GetInt(ms::kAmountHint);
+        if (hints > 0) {
+            SetInt(ms::kAmountHint, hints - 1);
+            hooks->RefreshHudCounters();
+        }
+        isHinting = false;  // CloseHint
+    }
+}
+
+void GameplayManager::MoveToPositionFill(BottleControl* otherBottle, int amount, int32_t id) {
+    BottleControl* s = currentPickup;
+    if (s == nullptr)
+        return;
+    AddUndo(s, otherBottle);
+    s->MoveToPositionFill(otherBottle, amount, id);
+    currentPickup = nullptr;
+    if (indexLevel == 2)
+        hooks->SecondLevelGuideMarks(false);
+}
+
+bool GameplayManager::CheckEndBool() {
+    for (BottleControl* b : bottleControls) {
+        if (!b->CheckNullWater() && !b->isFinish) {
+            isWinning = false;
+            return false;
+        }
+    }
+    ChangeToCantBack();
+    hooks->LevelStatus(
+        {"_end", "_win", std::to_string(indexLevel), std::to_string(mapChil.countPlay)});
+    hooks->LogEventMLWinLevel(GetInt(ms::kCurrentLevel));
+    CallEndCheckLEvel();
+    SetInt(ms::kUseBonusBottle, 0);
+    ClearResumeRecord();
+    structUndo = {};
+    isWinning = true;
+    return true;
+}
+
+void GameplayManager::CheckEndGame() {
+    if (IsWinScreenShown() || hooks->IsWinPopupShown() || endGameRequested_)
+        return;
+    for (BottleControl* b : bottleControls) {
+        if (!b->CheckNullWater() && !b->isFinish)
+            return;
+    }
+    // One request per board: a second tube coming back must not open it twice.
+    endGameRequested_ = true;
+    const uint32_t serial = boardSerial_;
+    hooks->ShowInterstitialAds(
+        [this, serial] {
+            if (instance != this || boardSerial_ != serial)
+                return;
+            ChangeToCanBack();
+            if (!hooks->OpenWinPopup() && winScreen != nullptr) {
+                winScreen->Show(GetInt(ms::kCurrentLevel) - 1);
+                if (auto* vfx = engine().FindObjectOfType<GameVfxController>())
+                    vfx->PlayWinVfx();
+            }
+            hooks->LogEventMLwin1level();
+        },
+        "full_endgame", false);
+}
+
+// ---------------------------------------------------------------- board model
+
+engine::Color GameplayManager::GetColor(int32_t id) const {
+    const Color c = colors.GetColor(id, typeLevel);
+    return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
+}
+
+int32_t GameplayManager::GetIdHidden(int indexBottle, int indexColor) const {
+    return gameplay::GetIdHidden(curentLevel, indexBottle, indexColor);
+}
+
+engine::Color GameplayManager::GetColorHidden(int indexBottle, int indexColor) const {
+    return GetColor(GetIdHidden(indexBottle, indexColor));
+}
+
+void GameplayManager::CreateFinishObject(engine::NodeId trs, engine::Color color) {
+    EffectDoneBottle* fx = EffectDoneBottle::Build(engine(), trs, {0, -220});
+    fx->ShowEffect(color);
+    hooks->VfxBgBorder();
+}
+
+engine::NodeId GameplayManager::GetImageWaterFall() {
+    for (engine::NodeId img : imgWaterFall) {
+        if (!engine().ActiveSelf(img))
+            return img;
+    }
+    return {};
+}
+
+void GameplayManager::ReleaseWaterFall(engine::NodeId img) {
+    engine::Engine& e = engine();
+    if (!e.IsAlive(img))
+        return;
+    e.SetActive(img, false);
+    e.SetParent(img, streamPool, false);
+}
+
+// ---------------------------------------------------------------- undo
+
+void GameplayManager::AddUndo(BottleControl* b1, BottleControl* b2) {
+    gameplay::AddUndo(structUndo, b1->indexInList, {b1->idWater, b1->isFinish}, b2->indexInList,
+                      {b2->idWater, b2->isFinish});
+}
+
+bool GameplayManager::Undo() {
+    if (structUndo.listUndo.empty() || IsBoardBusy())
+        return false;
+    const StructItemUndoinArray& last = structUndo.listUndo.back();
+    const int n = static_cast<int>(bottleControls.size());
+    for (const StructItemUndo* item : {&last.bottle1, &last.bottle2}) {
+        if (item->index < 0 || item->index >= n) {
+            engine::log::Error(
+                "undo: the newest step names tube {}, which is not on the board of "
+                "{} tubes; nothing restored",
+                item->index, n);
+            return false;
+        }
+    }
+    std::optional<StructItemUndoinArray> step = TakeNewestStep(structUndo);
+    for (const StructItemUndo* item : {&step->bottle1, &step->bottle2})
+        bottleControls[static_cast<size_t>(item->index)]->SetListIDWater(item->idWater,
+                                                                         item->isFinish);
+    SetInt(ms::kIsUseItem, 1);
+    return true;
+}
+
+// ---------------------------------------------------------------- progression
+
+void GameplayManager::CallEndCheckLEvel() {
+    const bool usedItem = GetInt(ms::kIsUseItem) != 0;
+    mapChil.indexLEvelMap = usedItem ? random(0, 1) : random(2, 3);
+    const int current = GetInt(ms::kCurrentLevel);
+    int highest = GetInt(ms::kHighestLevel);
+    if (current == highest) {
+        highest += 1;
+        SetInt(ms::kHighestLevel, highest);
+    }
+    SetInt(ms::kCurrentLevel, current + 1);
+    if (DataLevelManager::instance != nullptr)
+        DataLevelManager::instance->AddOrChangeData(mapChil, std::max(1, current));
+    UserDataManager::Instance().FollowProgress(highest);
+}
+
+void GameplayManager::Next() {
+    OpenAudioButton();
+    if (winScreen != nullptr)
+        winScreen->Hide();
+    Init(GetInt(ms::kCurrentLevel));
+}
+
+bool GameplayManager::IsWinScreenShown() const {
+    return winScreen != nullptr && winScreen->shown();
+}
+
+bool GameplayManager::IsBoardBusy() const {
+    for (const BottleControl* b : bottleControls) {
+        if (b->isWorking || b->isFilling())
+            return true;
+    }
+    return false;
+}
+
+StruceLevelSave GameplayManager::BuildResumeRecord() const {
+    std::vector<std::vector<int32_t>> board;
+    for (const BottleControl* b : bottleControls)
+        board.push_back(b->SettledIdWater());
+    return gameplay::BuildResumeRecord(typeLevel, valueMode, board, structUndo, typeGameplay);
+}
+
+}  // namespace gameplay

@@ -1,0 +1,177 @@
+#pragma once
+// The play controller of the game scene: starts a level, lays out its tubes,
+// keeps the running level's state (board, undo history, booster flags),
+// applies tube and lid skins, rebuilds the board when the tube skin changes,
+// decides taps and pours, tests for the win and moves progress on.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/audio.h"
+#include "engine/behaviour.h"
+#include "engine/math.h"
+#include "engine/tasks.h"
+#include "gameplay/data_level_manager.h"
+#include "gameplay/map_chil.h"
+#include "gameplay/palette.h"
+#include "gameplay/play_hooks.h"
+#include "gameplay/resume_record.h"
+#include "gameplay/tube_template.h"
+#include "gameplay/undo_records.h"
+#include "level/struct_level.h"
+#include "level/type_gameplay.h"
+
+namespace gameplay {
+
+class BottleControl;
+class EffectDoneBottle;
+class WinScreen;
+
+class GameplayManager : public engine::Behaviour {
+  public:
+    using TypeGameplay = ::TypeGameplay;
+
+    static GameplayManager* instance;
+
+    // ---- tuning (assets/config/board.json) ----
+    int count = 4;
+    float hightBottle = 400;
+    float timeFill = 0.5f;
+    float timeMove = 0.3f;
+    float scale = 1;
+    float dfwidthBottle = 258, dfhighBottle = 460, dfhightGrid = 640;
+    float dfwidthGrid = 0;
+    float widthBottle = 0, highBottle = 0, widthGrid = 0, hightGrid = 0;
+
+    // ---- running level ----
+    int indexLevel = 1;   // file index
+    int levelNumber = 1;  // the level number the record belongs to
+    TypeGameplay typeGameplay = TypeGameplay::normal;
+    TypeLevel typeLevel = TypeLevel::None;
+    float valueMode = 0;
+    MapChil mapChil;
+    StructUndo structUndo;
+    StructLevel curentLevel;
+    bool hasBoard = false;
+    std::vector<BottleControl*> bottleControls;
+    BottleControl* currentPickup = nullptr;
+    bool isHinting = false;
+    bool isX3Time = false;
+    bool isWinning = false;
+    bool isCheckFirstClick = false;
+
+    // ---- authored data and scene parts ----
+    Palette colors;
+    TubeTemplateTable tubeTemplates;
+    TubeTemplate tubeTemplate;                     // in use for new tube views
+    std::vector<std::vector<std::string>> sprLid;  // lid pictures by page
+    engine::NodeId bottleParent;
+    engine::NodeId parenttBottle;
+    std::array<engine::NodeId, 3> parentOfBottle{};  // upper, single, lower row
+    engine::NodeId streamPool;                       // where free stream images wait
+    std::vector<engine::NodeId> imgWaterFall;
+    engine::NodeId objBlockRaycast;
+    engine::NodeId messageText;
+    engine::AudioSource audioButton{"sfx/button"};
+    WinScreen* winScreen = nullptr;
+    PlayHooks* hooks = &DefaultPlayHooks();
+    RandomInt random;
+    // The headless tool's --level-file: started through LoadLevelCheat in place of CallStart.
+    std::optional<StructLevel> startLevel;
+    float startDelay = 0.1f;
+    bool started = false;     // the first level start has run (successfully or not)
+    std::string lastMessage;  // the last message shown to the player
+
+    // ---- scene callbacks ----
+    void Awake() override;
+    void Start() override;
+    void Update(float dt) override;
+    void OnApplicationPause(bool paused) override;
+    void OnDestroy() override;
+    const char* TypeName() const override { return "GameplayManager"; }
+
+    // ---- level start (false when the level could not be started) ----
+    void CallStart();
+    bool Init(int cLevel);
+    bool Init();  // the rebuild from the resume record
+    bool LoadLevelCheat(const StructLevel& structLevel);
+
+    // ---- skins ----
+    void ChangeTube();
+    void ChangeBottle(int index, int type);
+    void ChangeLid();
+    std::string ChangeLidImage(engine::NodeId img);
+    void ChangeBg();
+    bool rebuildPending() const { return rebuildPending_; }
+
+    // ---- small services ----
+    void ChangeToCantBack();
+    void ChangeToCanBack();
+    bool IsBlocking() const;
+    void OpenAudioButton();
+    engine::TaskId DelayDoFunction(float delay, std::function<void()> action);
+    void ShowMessage(const std::string& text);
+
+    // ---- taps and pours ----
+    int CheckPickUp(BottleControl* bottleControl);
+    int CheckClick(BottleControl* b) { return CheckPickUp(b); }
+    void CallPickDownCurrentBottle();
+    void MoveToPositionFill(BottleControl* otherBottle, int amount, int32_t id);
+    // The pour attempt from the lifted tube into `target`.
+    void TryPour(BottleControl* target);
+    bool CheckEndBool();
+    void CheckEndGame();
+    void CallClickFirstBootle();
+    // A tap on tube view `index` as the screen delivers it: stopped by the input blocker.
+    bool TapTube(int index);
+
+    // ---- board model ----
+    engine::Color GetColor(int32_t id) const;
+    int32_t GetIdHidden(int indexBottle, int indexColor) const;
+    engine::Color GetColorHidden(int indexBottle, int indexColor) const;
+    void CreateFinishObject(engine::NodeId trs, engine::Color color);
+    engine::NodeId GetImageWaterFall();
+    void ReleaseWaterFall(engine::NodeId img);
+
+    // ---- undo ----
+    void AddUndo(BottleControl* b1, BottleControl* b2);
+    // Takes the newest step back; false when there is none or a tube is in motion.
+    bool Undo();
+
+    // ---- progression ----
+    void CallEndCheckLEvel();
+    void Next();
+    bool IsWinScreenShown() const;
+
+    // True while any tube is away for its own pour or receiving.
+    bool IsBoardBusy() const;
+    // The resume record of the board as it will stand once every pour under way has arrived.
+    StruceLevelSave BuildResumeRecord() const;
+    uint32_t boardSerial() const { return boardSerial_; }
+
+  private:
+    bool StartLevel(const StructLevel& level, const std::vector<std::vector<int32_t>>& board,
+                    bool rebuild);
+    void LayoutAndCreate(const std::vector<std::vector<int32_t>>& board);
+    void ClearBoard();
+    void RunRebuild();
+    void WriteResumeOnPause();
+    struct RecordChoice {
+        int levelNumber = 1;
+        int indexLevel = 1;
+        MapChil mapChil;
+    };
+    RecordChoice ChooseRecord(int number);
+    void ApplyRecord(const RecordChoice& c);
+
+    DataLevelManager* levels_ = nullptr;
+    bool rebuildPending_ = false;
+    bool endGameRequested_ = false;
+    uint32_t boardSerial_ = 0;
+    engine::TaskId messageTask_;
+};
+
+}  // namespace gameplay

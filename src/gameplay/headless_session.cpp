@@ -1,0 +1,207 @@
+#include "gameplay/headless_session.h"
+
+#include <charconv>
+#include <cmath>
+#include <ostream>
+#include <sstream>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "gameplay/board_dump.h"
+#include "gameplay/gameplay_manager.h"
+
+namespace gameplay {
+
+namespace {
+
+std::vector<std::string> Words(std::string_view line) {
+    std::vector<std::string> out;
+    std::istringstream in{std::string(line)};
+    for (std::string w; in >> w;)
+        out.push_back(w);
+    return out;
+}
+
+bool ParseIntWord(const std::string& w, int& v) {
+    auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
+    return ec == std::errc{} && p == w.data() + w.size();
+}
+
+bool ParseSeconds(const std::string& w, float& v) {
+    try {
+        size_t used = 0;
+        v = std::stof(w, &used);
+        return used == w.size() && std::isfinite(v) && v >= 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+engine::Result<std::vector<ScriptCommand>> ParseScript(std::string_view text) {
+    std::vector<ScriptCommand> out;
+    std::string errors;
+    int lineNo = 0;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view raw = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++lineNo;
+        std::vector<std::string> w = Words(raw);
+        if (w.empty() || w[0][0] == '#') {
+            if (end == text.size())
+                break;
+            continue;
+        }
+        ScriptCommand c;
+        c.line = lineNo;
+        std::string bad;
+        const std::string& k = w[0];
+        auto noArgs = [&](ScriptCommand::Kind kind) {
+            c.kind = kind;
+            if (w.size() != 1)
+                bad = "'" + k + "' takes no argument";
+        };
+        if (k == "tap") {
+            c.kind = ScriptCommand::Kind::Tap;
+            if (w.size() != 2 || !ParseIntWord(w[1], c.index) || c.index < 0)
+                bad = "'tap' needs one tube index (0, 1, ...)";
+        } else if (k == "wait") {
+            c.kind = ScriptCommand::Kind::Wait;
+            if (w.size() != 2 || !ParseSeconds(w[1], c.seconds))
+                bad = "'wait' needs a number of seconds >= 0";
+        } else if (k == "x3" || k == "hint") {
+            c.kind = k == "x3" ? ScriptCommand::Kind::X3 : ScriptCommand::Kind::Hint;
+            if (w.size() != 2 || (w[1] != "on" && w[1] != "off"))
+                bad = "'" + k + "' needs 'on' or 'off'";
+            else
+                c.on = w[1] == "on";
+        } else if (k == "dump") {
+            noArgs(ScriptCommand::Kind::Dump);
+        } else if (k == "undo") {
+            noArgs(ScriptCommand::Kind::Undo);
+        } else if (k == "rebuild") {
+            noArgs(ScriptCommand::Kind::Rebuild);
+        } else if (k == "next") {
+            noArgs(ScriptCommand::Kind::Next);
+        } else if (k == "pause") {
+            noArgs(ScriptCommand::Kind::Pause);
+        } else if (k == "resume") {
+            noArgs(ScriptCommand::Kind::Resume);
+        } else {
+            bad = "unknown command '" + k +
+                  "' (tap I, wait S, dump, undo, rebuild, next, pause, resume, x3 on|off, "
+                  "hint on|off)";
+        }
+        if (!bad.empty())
+            errors += "line " + std::to_string(lineNo) + ": " + bad + "\n";
+        else
+            out.push_back(c);
+        if (end == text.size())
+            break;
+    }
+    if (!errors.empty()) {
+        errors.pop_back();
+        return engine::MakeError(errors);
+    }
+    return out;
+}
+
+HeadlessSession::HeadlessSession(GameSceneDef def, int screenWidth, int screenHeight) {
+    engine::EngineDef ed;
+    ed.screenWidth = screenWidth;
+    ed.screenHeight = screenHeight;
+    engine_ = std::make_unique<engine::Engine>(std::move(ed));
+    RegisterGameScene(*engine_, std::move(def));
+}
+
+HeadlessSession::~HeadlessSession() = default;
+
+GameplayManager& HeadlessSession::gm() {
+    return *GameplayManager::instance;
+}
+
+void HeadlessSession::Boot() {
+    engine_->LoadScene(kGameSceneIndex);
+    for (int i = 0; i < 600 && !(GameplayManager::instance && GameplayManager::instance->started);
+         ++i)
+        engine_->Step(kFrame);
+}
+
+void HeadlessSession::Wait(float seconds) {
+    const int frames = static_cast<int>(std::lround(seconds / kFrame));
+    for (int i = 0; i < frames; ++i)
+        engine_->Step(kFrame);
+}
+
+bool HeadlessSession::Execute(const ScriptCommand& c, std::ostream& out, std::ostream& err) {
+    GameplayManager* g = GameplayManager::instance;
+    if (g == nullptr) {
+        err << "line " << c.line << ": the game scene is not running\n";
+        return false;
+    }
+    using K = ScriptCommand::Kind;
+    switch (c.kind) {
+        case K::Tap:
+            if (c.index >= static_cast<int>(g->bottleControls.size())) {
+                err << "line " << c.line << ": tap " << c.index << ": the board has "
+                    << g->bottleControls.size() << " tube views (0.."
+                    << static_cast<int>(g->bottleControls.size()) - 1 << ")\n";
+                return false;
+            }
+            if (!g->TapTube(c.index))
+                err << "line " << c.line << ": tap " << c.index
+                    << " stopped by the input blocker\n";
+            return true;
+        case K::Wait:
+            Wait(c.seconds);
+            return true;
+        case K::Dump:
+            out << DumpBoardLine(*g) << '\n';
+            return true;
+        case K::Undo:
+            if (!g->Undo())
+                err << "line " << c.line
+                    << ": undo: nothing to take back, or pours are under way\n";
+            return true;
+        case K::Rebuild:
+            g->ChangeTube();
+            return true;
+        case K::Next:
+            if (!g->IsWinScreenShown()) {
+                err << "line " << c.line << ": next: the win screen is not shown\n";
+                return true;
+            }
+            g->Next();
+            return true;
+        case K::Pause:
+            engine_->SetPaused(true);
+            return true;
+        case K::Resume:
+            engine_->SetPaused(false);
+            return true;
+        case K::X3:
+            g->isX3Time = c.on;
+            return true;
+        case K::Hint:
+            g->isHinting = c.on;
+            return true;
+    }
+    return true;
+}
+
+int HeadlessSession::Run(const std::vector<ScriptCommand>& script, std::ostream& out,
+                         std::ostream& err) {
+    for (const ScriptCommand& c : script) {
+        if (!Execute(c, out, err))
+            return 1;
+    }
+    out.flush();
+    return 0;
+}
+
+}  // namespace gameplay

@@ -1,0 +1,65 @@
+#pragma once
+// The game scene without a window, driven by a script of one command a line:
+//   tap I      a tap on tube view I (from 0), as the screen delivers it
+//   wait S     advance the clock S seconds in frames of 1/60 s
+//   dump       print one JSON line (gameplay/board_dump.h)
+//   undo       take the newest step back
+//   rebuild    the tube-skin rebuild
+//   next       the win screen's way on
+//   pause, resume   the app going to the background and back
+//   x3 on|off, hint on|off   the triple-speed and hint booster flags
+// Blank lines and lines starting with # are skipped.
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/result.h"
+#include "gameplay/game_scene.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace gameplay {
+
+class GameplayManager;
+
+struct ScriptCommand {
+    enum class Kind { Tap, Wait, Dump, Undo, Rebuild, Next, Pause, Resume, X3, Hint };
+    Kind kind = Kind::Dump;
+    int line = 0;
+    int index = 0;      // tap
+    float seconds = 0;  // wait
+    bool on = false;    // x3, hint
+};
+
+// Every bad line is reported ("line N: ..."), one per line of the error.
+engine::Result<std::vector<ScriptCommand>> ParseScript(std::string_view text);
+
+class HeadlessSession {
+  public:
+    static constexpr float kFrame = 1.0f / 60.0f;
+
+    explicit HeadlessSession(GameSceneDef def = {}, int screenWidth = 720, int screenHeight = 1280);
+    ~HeadlessSession();
+    HeadlessSession(const HeadlessSession&) = delete;
+    HeadlessSession& operator=(const HeadlessSession&) = delete;
+
+    engine::Engine& engine() { return *engine_; }
+    GameplayManager& gm();
+
+    // Loads the game scene and steps until its first level start has run.
+    void Boot();
+    void Wait(float seconds);
+    // Runs one command; false (with a message on `err`) when it cannot run.
+    bool Execute(const ScriptCommand& c, std::ostream& out, std::ostream& err);
+    // Runs the commands in order; 0 when all ran, 1 at the first that could not.
+    int Run(const std::vector<ScriptCommand>& script, std::ostream& out, std::ostream& err);
+
+  private:
+    std::unique_ptr<engine::Engine> engine_;
+};
+
+}  // namespace gameplay

@@ -1,0 +1,71 @@
+#pragma once
+// What puzzle play calls in systems that come later (analytics, the ad
+// controller, the HUD, tutorials, the rating prompt, the win popup). The
+// defaults do what play needs when none of them is there: events go nowhere,
+// the interstitial callback runs at once, the HUD refresh does nothing, and
+// the win screen is play's own small default.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace gameplay {
+
+// The analytics level-status event, with its parameters as text.
+struct LevelStatusEvent {
+    std::string action;  // "_start" or "_end"
+    std::string result;  // "" or "_win"
+    std::string level;   // file index
+    std::string time_play;
+};
+
+class PlayHooks {
+  public:
+    virtual ~PlayHooks() = default;
+
+    // ---- analytics ----
+    virtual void LevelStatus(const LevelStatusEvent&) {}
+    virtual void LogEventMLWinLevel(int /*levelNumber*/) {}
+    virtual void LogEventMLwin1level() {}
+
+    // ---- ads ----
+    // The interstitial at `placement`; `done` runs when it closed, or at once
+    // when none is shown.
+    virtual void ShowInterstitialAds(std::function<void()> done, std::string_view /*placement*/,
+                                     bool /*ignoreAdsInterval*/) {
+        if (done)
+            done();
+    }
+    // An ad is on screen (the pause handling writes the resume record only
+    // when the app leaves while none is, or comes back while one is).
+    virtual bool IsShowingAd() const { return false; }
+
+    // ---- HUD ----
+    // Counters, level label, skip button, extra-tube bubble and item buttons.
+    virtual void RefreshHud() {}
+    virtual void RefreshHudCounters() {}
+    // True when the HUD opened its own win popup (then play's default is not shown).
+    virtual bool OpenWinPopup() { return false; }
+    virtual bool IsWinPopupShown() const { return false; }
+
+    // ---- tutorials, keyed by the level file index ----
+    virtual void OnLevelStartTutorials(int /*indexLevel*/) {}
+    // First-level guide: 1 = second step (a tube lifted), 0 = first step, -1 closed.
+    virtual void FirstLevelGuide(int /*step*/) {}
+    // Second-level guide: marks shown while a tube is lifted, hidden after a pour.
+    virtual void SecondLevelGuideMarks(bool /*shown*/) {}
+    virtual void SecondLevelGuideAdvance() {}
+    virtual void CheckExtraTubeTutorial() {}
+    virtual void HideExtraTubeTutorial() {}
+
+    // ---- rating ----
+    virtual void CallRate() {}
+
+    // ---- screen effects ----
+    virtual void VfxBgBorder() {}
+};
+
+// The hooks play uses when nothing else is configured.
+PlayHooks& DefaultPlayHooks();
+
+}  // namespace gameplay

@@ -1,0 +1,276 @@
+// The game scene's objects: hooks, skins, screen fitting, scene objects,
+// real taps, level keeping and the headless script.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+
+#include "core/main_thread_dispatcher.h"
+#include "gameplay/anchor_point_world_space.h"
+#include "gameplay/bg_control.h"
+#include "gameplay/bottle_control.h"
+#include "gameplay/camera_setup.h"
+#include "gameplay/coordinates.h"
+#include "gameplay/game_scene.h"
+#include "gameplay/game_vfx_controller.h"
+#include "gameplay/scene_objects.h"
+#include "support/game_session.h"
+#include "support/test_support.h"
+
+namespace {
+
+using test_support::LevelJson;
+
+class GameScene : public test_support::GameSessionTest {};
+
+// Records what play calls; the interstitial is held until the test closes it.
+struct RecordingHooks : gameplay::PlayHooks {
+    std::vector<std::string> events;
+    std::function<void()> pendingAd;
+    std::string adPlacement;
+    bool ownPopup = false;
+    int popups = 0;
+    int rates = 0;
+    void LevelStatus(const gameplay::LevelStatusEvent& e) override {
+        events.push_back(e.action + e.result + ":" + e.level + ":" + e.time_play);
+    }
+    void ShowInterstitialAds(std::function<void()> done, std::string_view placement,
+                             bool) override {
+        adPlacement = placement;
+        pendingAd = std::move(done);
+    }
+    bool OpenWinPopup() override {
+        ++popups;
+        return ownPopup;
+    }
+    void CallRate() override { ++rates; }
+};
+
+TEST_F(GameScene, HooksSeeTheLevelEventsAndTheInterstitialGatesTheWinScreen) {
+    RecordingHooks hooks;
+    gameplay::GameSceneDef def;
+    def.hooks = &hooks;
+    StartLevel(LevelJson({{1, 0, 0, 0}, {1, 1, 1, 0}, {0, 0, 0, 0}}), def);
+    Run("wait 0.2");
+    EXPECT_EQ(hooks.rates, 1) << "the rating trigger 0.1 s after the start";
+    Run("tap 0\ntap 1\nwait 2");
+    ASSERT_EQ(hooks.events.size(), 2u);
+    EXPECT_EQ(hooks.events[0], "_start:1:0");
+    EXPECT_EQ(hooks.events[1], "_end_win:1:1");
+    EXPECT_EQ(hooks.adPlacement, "full_endgame");
+    EXPECT_FALSE(gm().IsWinScreenShown()) << "waits for the interstitial";
+    hooks.pendingAd();
+    EXPECT_TRUE(gm().IsWinScreenShown());
+    auto* vfx = session->engine().FindObjectOfType<gameplay::GameVfxController>();
+    ASSERT_NE(vfx, nullptr);
+    EXPECT_GT(session->engine().LiveParticles(vfx->confettiLeft), 0u) << "the win confetti";
+    EXPECT_NEAR(session->engine().WorldPosition(vfx->confettiLeft).x,
+                session->engine().camera().ScreenToWorld({0, 0}).x, 1e-4);
+    EXPECT_FALSE(session->engine().ActiveSelf(gm().objBlockRaycast));
+    session.reset();  // before the hooks go
+}
+
+TEST_F(GameScene, AWinPopupOfTheHudReplacesTheDefault) {
+    RecordingHooks hooks;
+    hooks.ownPopup = true;
+    gameplay::GameSceneDef def;
+    def.hooks = &hooks;
+    StartLevel(LevelJson({{1, 1, 1, 1}}), def);
+    hooks.pendingAd();
+    EXPECT_EQ(hooks.popups, 1);
+    EXPECT_FALSE(gm().IsWinScreenShown());
+    session.reset();  // before the hooks go
+}
+
+TEST_F(GameScene, RealTapsReachTubesUnlessTheBlockerIsUp) {
+    StartLevel(LevelJson({{1, 2, 0, 0}, {2, 0, 0, 0}, {6, 7, 0, 0}}));
+    auto& e = session->engine();
+    e.PostTapOn(gm().bottleControls[0]->imgBottle);
+    e.Step(gameplay::HeadlessSession::kFrame);
+    EXPECT_EQ(gm().currentPickup, gm().bottleControls[0]);
+    gm().ChangeToCantBack();
+    e.PostTapOn(gm().bottleControls[1]->imgBottle);
+    e.Step(gameplay::HeadlessSession::kFrame);
+    EXPECT_EQ(gm().currentPickup, gm().bottleControls[0]) << "the blocker stops the tap";
+    gm().ChangeToCanBack();
+    e.PostTapOn(gm().bottleControls[1]->imgBottle);
+    e.Step(gameplay::HeadlessSession::kFrame);
+    EXPECT_TRUE(gm().bottleControls[0]->isWorking);
+}
+
+TEST_F(GameScene, LevelKeepingHoldsTheLiquidUprightAndUnderTheMouth) {
+    const std::string level = LevelJson({{1, 2, 2, 2}, {2, 0, 0, 0}, {6, 7, 0, 0}});
+    for (bool ownPoints : {false, true}) {
+        SCOPED_TRACE(ownPoints ? "Bottle1Control" : "BottleControl");
+        StartLevel(level);
+        if (ownPoints) {
+            // A glass whose liquid must stay lower than its mouth points.
+            auto& t = gm().tubeTemplates.pages[0][0];
+            t.variant = gameplay::TubeVariant::Bottle1Control;
+            t.trsClampHigh1 = {{120, 150}, {-120, 150}};
+            ASSERT_TRUE(gm().LoadLevelCheat(*level::ParseLevel(level)));
+        }
+        auto& e = session->engine();
+        auto* s = gm().bottleControls[0];
+        EXPECT_EQ(dynamic_cast<gameplay::Bottle1Control*>(s) != nullptr, ownPoints);
+        const auto& upper = ownPoints ? s->trsClampHigh1 : s->trsClampHigh;
+        Run("tap 0\ntap 1");
+        int clamped = 0;
+        for (int frame = 0; frame < 120 && s->isWorking; ++frame) {
+            Run("wait 0.0167");
+            if (!s->isActiveRoteChange)
+                continue;
+            EXPECT_NEAR(e.WorldRotation(s->bottle), 0, 1e-3);
+            float mouth = std::numeric_limits<float>::max();
+            for (engine::NodeId p : upper)
+                mouth = std::min(mouth, e.WorldPosition(p).y);
+            for (size_t i = 0; i < s->imgWater.size(); ++i) {
+                const auto* n = e.Get(s->imgWater[i]);
+                if (!n->image->enabled)
+                    continue;
+                EXPECT_LE(n->size.y, s->hightColor + 1e-3);
+                const float top = e.WorldPosition(s->objWater[i]).y + n->size.y / gm().scale;
+                EXPECT_LE(top, mouth + 0.5f) << "layer " << i << " rises above the mouth";
+                clamped += n->size.y < s->hightColor - 1 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(clamped, 0) << "the tilt lowers some layers";
+        session.reset();
+    }
+}
+
+TEST_F(GameScene, ExtraTubeGlassAndMouthFollowItsSlots) {
+    StartLevel(LevelJson({{5, 5, 5, 0}, {0}, {6, 7, 0, 0}}));
+    auto& e = session->engine();
+    auto* x = gm().bottleControls[1];
+    EXPECT_FLOAT_EQ(e.Get(x->imgBottle)->image->fillAmount, 0.25f);
+    EXPECT_FLOAT_EQ(e.LocalPosition(x->trsPar[1]).y, -115);
+    EXPECT_FLOAT_EQ(e.LocalPosition(x->trsClampHigh[1]).y, -115);
+    x->AddSize();
+    EXPECT_EQ(x->idWater, (std::vector<int32_t>{0, 0}));
+    EXPECT_FLOAT_EQ(e.Get(x->imgBottle)->image->fillAmount, 0.5f);
+    EXPECT_FLOAT_EQ(e.LocalPosition(x->trsPar[2]).y, 0);
+    auto d = Run("tap 0\ntap 1\nwait 3\ndump");
+    EXPECT_EQ(Tube(d[0], 1), (std::vector<int32_t>{5, 5}));
+}
+
+TEST_F(GameScene, LidAndBackgroundSkins) {
+    StartLevel(LevelJson({{1, 1, 1, 1}, {2, 0, 0, 0}}));
+    auto& e = session->engine();
+    auto lid = [&] { return e.Get(gm().bottleControls[0]->lidImage)->image->sprite; };
+    EXPECT_EQ(lid(), "lid:2");
+    EXPECT_TRUE(e.ActiveSelf(gm().bottleControls[0]->lidObj)) << "finished at creation";
+    struct Case {
+        int page, entry;
+        const char* picture;
+    };
+    for (Case c : {Case{0, 1, "lid:5"}, Case{0, 99, "lid:2"}, Case{7, 1, "lid:2"}}) {
+        core::Settings().SetInt("typeWaterSelect", c.page);
+        core::Settings().SetInt("indexWaterSelect", c.entry);
+        gm().ChangeLid();
+        EXPECT_EQ(lid(), c.picture);
+    }
+    UserDataManager::Instance().DataUser().curTheme = 9;
+    gm().ChangeBg();
+    EXPECT_EQ(gameplay::BgControl::Instance()->current(), "bg:9");
+}
+
+TEST(CameraSetup, HalfHeightByScreenShape) {
+    gameplay::CameraSetup cs;
+    struct Case {
+        float aspect, half;
+    };
+    for (Case c : {Case{9 / 16.f, 2.618f}, Case{9 / 19.5f, 3.191f}, Case{9 / 22.f, 3.6f},
+                   Case{0.36f, 4.091f}, Case{0.3f, 4.8f}}) {
+        EXPECT_NEAR(cs.Fit(c.aspect).orthographicSize, c.half, 1e-3) << c.aspect;
+    }
+    EXPECT_NEAR(cs.Fit(0.3f).width, 2.88f, 1e-3);
+}
+
+TEST(AnchorPointWorldSpace, PinsToTheScreenPoint) {
+    engine::Engine e;
+    engine::NodeDef d;
+    d.space = engine::Space::World;
+    engine::NodeId n = e.CreateNode(d);
+    auto* a = e.AddBehaviour<gameplay::AnchorPointWorldSpace>(n);
+    a->anchorType = gameplay::AnchorPointWorldSpace::AnchorType::BotRight;
+    e.Step(0.016f);
+    const engine::Vec2 corner =
+        e.camera().ScreenToWorld({static_cast<float>(e.camera().ScreenWidth()), 0});
+    EXPECT_NEAR(e.WorldPosition(n).x, corner.x, 1e-4);
+    EXPECT_NEAR(e.WorldPosition(n).y, corner.y, 1e-4);
+    engine::log::StartCapture();
+    a->anchorType = static_cast<gameplay::AnchorPointWorldSpace::AnchorType>(12);
+    a->Anchor();
+    EXPECT_FALSE(engine::log::StopCapture().empty()) << "a value outside the table is an error";
+}
+
+TEST_F(GameScene, DispatcherObjectRunsQueuedWorkAndSurvivesASceneChange) {
+    StartLevel(LevelJson({{1, 2, 0, 0}, {2, 0, 0, 0}}));
+    auto& d = core::MainThreadDispatcher::Instance();
+    EXPECT_TRUE(d.IsReady());
+    int ran = 0;
+    d.RunOnMainThread([&] { ++ran; });
+    EXPECT_EQ(ran, 0);
+    Run("wait 0.02");
+    EXPECT_EQ(ran, 1);
+    engine::NodeId node = session->engine().FindNode("MainThreadDispatcher");
+    session->engine().LoadScene(gameplay::kGameSceneIndex);
+    session->engine().Step(0.016f);
+    EXPECT_TRUE(session->engine().IsAlive(node));
+    EXPECT_EQ(session->engine().FindObjectsOfType<gameplay::MainThreadDispatcherObject>().size(),
+              1u);
+    session.reset();
+    EXPECT_FALSE(d.IsReady()) << "without its object nothing would run the queue";
+}
+
+TEST_F(GameScene, SceneWakeCountsTheSession) {
+    StartLevel(LevelJson({{1, 2, 0, 0}, {2, 0, 0, 0}}));
+    EXPECT_EQ(core::Settings().GetInt("count_ss", 0), 1);
+    EXPECT_FALSE(core::Settings().GetString("first_open_time", "").empty());
+    EXPECT_EQ(core::Settings().GetInt("total_time_play", 0), 1);
+}
+
+TEST(HeadlessScript, BadLinesAreReportedWithTheirNumbers) {
+    auto ok = gameplay::ParseScript("# a comment\n\ntap 0\nwait 0.5\ndump\nx3 on\nhint off\n");
+    ASSERT_TRUE(ok.ok());
+    EXPECT_EQ(ok->size(), 5u);
+    auto bad = gameplay::ParseScript("tap\nwait -1\ndump\nfly 3\nundo now\ntap x\nx3 maybe");
+    ASSERT_FALSE(bad.ok());
+    for (const char* line : {"line 1:", "line 2:", "line 4:", "line 5:", "line 6:", "line 7:"})
+        EXPECT_NE(bad.error().find(line), std::string::npos) << line;
+    EXPECT_EQ(bad.error().find("line 3:"), std::string::npos);
+}
+
+// Through the executable, as a developer runs it.
+TEST(HeadlessTool, RunsAScriptAndRefusesBadOnes) {
+    const std::filesystem::path exe =
+        std::filesystem::path(WATERSORT_BINARY_DIR) / "app" / "watersort";
+    if (!std::filesystem::exists(exe))
+        GTEST_SKIP() << "build the watersort target first";
+    test_support::TempDir dir;
+    const auto script = dir.path() / "s.txt";
+    const auto out = dir.path() / "out.txt";
+    const std::string level = test_support::TestData("gameplay/levels/two_colours.json").string();
+    auto run = [&](const std::string& text, const std::string& extra) {
+        std::ofstream(script) << text;
+        const std::string cmd = exe.string() + " --headless --script " + script.string() +
+                                " --data-dir " + (dir.path() / "data").string() + extra + " > " +
+                                out.string() + " 2>&1";
+        const int status = std::system(cmd.c_str());
+        std::ifstream in(out);
+        return std::pair{WEXITSTATUS(status), std::string(std::istreambuf_iterator<char>(in), {})};
+    };
+    auto [code, text] = run("tap 0\ntap 2\nwait 2\ndump\n", " --level-file " + level);
+    EXPECT_EQ(code, 0) << text;
+    EXPECT_NE(text.find("\"idWater\":[2,2,2,0]"), std::string::npos) << text;
+    std::tie(code, text) = run("dump\njump 3\n", " --level-file " + level);
+    EXPECT_EQ(code, 2);
+    EXPECT_NE(text.find("line 2: unknown command 'jump'"), std::string::npos) << text;
+    std::tie(code, text) = run("tap 9\n", " --level-file " + level);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(text.find("line 1: tap 9"), std::string::npos) << text;
+}
+
+}  // namespace

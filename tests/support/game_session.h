@@ -1,0 +1,98 @@
+#pragma once
+// The game scene driven like the headless tool, for the play scenario tests
+// (header-only: only the gameplay tests include it).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/settings_store.h"
+#include "engine/engine.h"
+#include "engine/json.h"
+#include "engine/log.h"
+#include "gameplay/board_dump.h"
+#include "gameplay/gameplay_manager.h"
+#include "gameplay/headless_session.h"
+#include "level/struct_level.h"
+#include "meta/user_data_manager.h"
+
+namespace test_support {
+
+class GameSessionTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        core::InstallSettings(core::MakeMemorySettingsStore());
+        UserDataManager::InstallInstance(nullptr);
+        engine::log::SetMinLevel(engine::LogLevel::Error);
+    }
+    void TearDown() override {
+        session.reset();
+        UserDataManager::InstallInstance(nullptr);
+        core::InstallSettings(nullptr);
+        engine::log::SetMinLevel(engine::LogLevel::Info);
+    }
+
+    // Starts the scene with `levelJson` given as the headless tool's --level-file.
+    void StartLevel(const std::string& levelJson, gameplay::GameSceneDef def = {}) {
+        auto level = level::ParseLevel(levelJson);
+        ASSERT_TRUE(level.ok()) << level.error();
+        def.startLevel = *level;
+        Boot(std::move(def));
+    }
+    void Boot(gameplay::GameSceneDef def = {}) {
+        if (!def.random)
+            def.random = [](int lo, int) { return lo; };
+        session = std::make_unique<gameplay::HeadlessSession>(std::move(def));
+        session->Boot();
+    }
+
+    // Runs script lines; returns the dumps they printed.
+    std::vector<engine::Json> Run(const std::string& script) {
+        auto parsed = gameplay::ParseScript(script);
+        EXPECT_TRUE(parsed.ok()) << parsed.error();
+        if (!parsed.ok())
+            return {};
+        std::ostringstream out, err;
+        EXPECT_EQ(session->Run(*parsed, out, err), 0) << err.str();
+        lastErr = err.str();
+        std::vector<engine::Json> dumps;
+        std::istringstream lines(out.str());
+        for (std::string l; std::getline(lines, l);)
+            dumps.push_back(engine::Json::parse(l));
+        return dumps;
+    }
+    engine::Json Dump() { return gameplay::DumpBoard(gm()); }
+    gameplay::GameplayManager& gm() { return session->gm(); }
+    std::vector<int32_t> Tube(const engine::Json& dump, int i) {
+        return dump["tubes"][static_cast<size_t>(i)]["idWater"].get<std::vector<int32_t>>();
+    }
+    // Steps single frames until `done` holds; returns the clock's time then (or -1).
+    template <typename F>
+    double StepUntil(F done, float limit = 5) {
+        for (float t = 0; t < limit; t += gameplay::HeadlessSession::kFrame) {
+            session->engine().Step(gameplay::HeadlessSession::kFrame);
+            if (done())
+                return session->engine().clock().time;
+        }
+        return -1;
+    }
+
+    std::unique_ptr<gameplay::HeadlessSession> session;
+    std::string lastErr;
+};
+
+// A level record text from tubes, bottom slot first.
+inline std::string LevelJson(const std::vector<std::vector<int>>& tubes, int typeLevel = 0,
+                             int no = 1) {
+    engine::Json j;
+    j["typeLevel"] = typeLevel;
+    j["no"] = no;
+    j["data"] = engine::Json::array();
+    for (const auto& t : tubes)
+        j["data"].push_back({{"stick", t}});
+    return j.dump();
+}
+
+}  // namespace test_support
