@@ -1,0 +1,431 @@
+#include "frontend/sdl_renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+
+namespace frontend {
+
+using engine::Affine;
+using engine::DrawItem;
+using engine::Vec2;
+
+struct SdlRenderer::Tex {
+    SDL_Texture* texture = nullptr;
+    Vec2 size;
+    ~Tex() {
+        if (texture)
+            SDL_DestroyTexture(texture);
+    }
+};
+
+struct SdlRenderer::TextEntry {
+    engine::NodeId node;
+    std::string text;
+    int px = 0;
+    int wrap = 0;
+    engine::TextAlign align = engine::TextAlign::Center;
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+    uint64_t lastFrame = 0;
+};
+
+// A convex polygon in a node's local units; clipping a quad by a few convex
+// pieces never needs more points than this.
+struct SdlRenderer::Poly {
+    static constexpr int kMax = 24;
+    Vec2 p[kMax];
+    int n = 0;
+    void Push(Vec2 v) {
+        if (n < kMax)
+            p[n++] = v;
+    }
+};
+
+namespace {
+
+float Cross(Vec2 a, Vec2 b, Vec2 p) {
+    return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+}
+
+// Sutherland-Hodgman: `poly` cut to the convex polygon `c` (either winding).
+template <typename P>
+void ClipConvex(P& poly, const Vec2* c, int cn) {
+    float area = 0;
+    for (int i = 0; i < cn; ++i) {
+        const Vec2& a = c[i];
+        const Vec2& b = c[(i + 1) % cn];
+        area += a.x * b.y - b.x * a.y;
+    }
+    const float sgn = area >= 0 ? 1.0f : -1.0f;
+    P out;
+    for (int e = 0; e < cn && poly.n > 0; ++e) {
+        const Vec2 a = c[e], b = c[(e + 1) % cn];
+        if (a == b)
+            continue;
+        out.n = 0;
+        for (int i = 0; i < poly.n; ++i) {
+            const Vec2 cur = poly.p[i];
+            const Vec2 prev = poly.p[(i + poly.n - 1) % poly.n];
+            const float sc = sgn * Cross(a, b, cur), sp = sgn * Cross(a, b, prev);
+            if (sc >= 0) {
+                if (sp < 0)
+                    out.Push(prev + (cur - prev) * (sp / (sp - sc)));
+                out.Push(cur);
+            } else if (sp >= 0) {
+                out.Push(prev + (cur - prev) * (sp / (sp - sc)));
+            }
+        }
+        poly = out;
+    }
+}
+
+engine::NodeId FindMask(const engine::Engine& e, engine::NodeId start) {
+    for (engine::NodeId n = start; n; n = e.Parent(n)) {
+        const engine::Node* nd = e.TryGet(n);
+        if (nd && nd->image && nd->image->enabled && nd->image->mask)
+            return n;
+    }
+    return {};
+}
+
+SDL_Texture* Upload(SDL_Renderer* r, SDL_Surface* s) {
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
+    if (t) {
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    }
+    return t;
+}
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, TTF_Font* font, PictureBook book)
+    : renderer_(renderer), font_(font), book_(std::move(book)) {
+    batch_.reserve(4096);
+    list_.items.reserve(512);
+}
+
+SdlRenderer::~SdlRenderer() {
+    for (TextEntry& t : texts_) {
+        if (t.texture)
+            SDL_DestroyTexture(t.texture);
+    }
+}
+
+engine::Result<std::unique_ptr<SdlRenderer>> SdlRenderer::Create(SDL_Renderer* renderer,
+                                                                 TTF_Font* font, PictureBook book) {
+    std::unique_ptr<SdlRenderer> r(new SdlRenderer(renderer, font, std::move(book)));
+    if (auto ok = r->Upload(); !ok)
+        return engine::MakeError(ok.error());
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    return r;
+}
+
+engine::Result<void> SdlRenderer::Upload() {
+    for (const std::string& name : book_.Names()) {
+        std::optional<DrawnPicture> pic = book_.Draw(name);
+        if (!pic)
+            continue;
+        Bitmap& b = pic->bitmap;
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, b.width, b.height, 32,
+                                                        SDL_PIXELFORMAT_RGBA32);
+        if (!s)
+            return engine::MakeError(std::string("cannot make a picture surface: ") + SDL_GetError());
+        for (int y = 0; y < b.height; ++y)
+            std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch,
+                        b.pixels.data() + static_cast<size_t>(y) * b.width, b.width * 4u);
+        if (name == "tube/mark" && font_) {
+            TTF_SetFontSize(font_, 46);
+            if (SDL_Surface* g = TTF_RenderUTF8_Blended(font_, "?", SDL_Color{235, 235, 235, 255})) {
+                SDL_SetSurfaceBlendMode(g, SDL_BLENDMODE_BLEND);
+                SDL_Rect at{(b.width - g->w) / 2, (b.height - g->h) / 2, g->w, g->h};
+                SDL_BlitSurface(g, nullptr, s, &at);
+                SDL_FreeSurface(g);
+            }
+        }
+        SDL_Texture* t = frontend::Upload(renderer_, s);
+        SDL_FreeSurface(s);
+        if (!t)
+            return engine::MakeError(std::string("cannot upload picture ") + name + ": " +
+                                     SDL_GetError());
+        auto tex = std::make_unique<Tex>();
+        tex->texture = t;
+        tex->size = pic->size;
+        textures_[name] = std::move(tex);
+    }
+    return {};
+}
+
+void SdlRenderer::RegisterSizes(engine::Sprites& sprites) const {
+    for (const auto& [name, tex] : textures_)
+        sprites.Set(name, tex->size);
+}
+
+SDL_Texture* SdlRenderer::TextureFor(const std::string& name) {
+    auto it = textures_.find(name);
+    if (it != textures_.end())
+        return it->second->texture;
+    if (warned_.insert(name).second)
+        engine::log::Warning("picture \"{}\" is not known to the front end; drawn as a plain rectangle",
+                          name);
+    return nullptr;
+}
+
+const SdlRenderer::TextEntry* SdlRenderer::TextFor(const DrawItem& item, float scale) {
+    const engine::Text& t = *item.text;
+    if (t.text.empty() || !font_)
+        return nullptr;
+    const int px = std::clamp(static_cast<int>(std::lround(t.fontSize * scale)), 4, 400);
+    const int wrap = item.size.x > 0 ? static_cast<int>(item.size.x * scale) : 0;
+    TextEntry* e = nullptr;
+    for (TextEntry& c : texts_) {
+        if (c.node == item.node) {
+            e = &c;
+            break;
+        }
+    }
+    if (e && e->px == px && e->wrap == wrap && e->align == t.align && e->text == t.text) {
+        e->lastFrame = frame_;
+        return e;
+    }
+    if (!e) {
+        texts_.emplace_back();
+        e = &texts_.back();
+        e->node = item.node;
+    }
+    if (e->texture) {
+        SDL_DestroyTexture(e->texture);
+        e->texture = nullptr;
+    }
+    e->text = t.text;
+    e->px = px;
+    e->wrap = wrap;
+    e->align = t.align;
+    e->lastFrame = frame_;
+    TTF_SetFontSize(font_, px);
+    TTF_SetFontWrappedAlign(font_, t.align == engine::TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                                   : t.align == engine::TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                         : TTF_WRAPPED_ALIGN_CENTER);
+    const SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* s = wrap > 0 ? TTF_RenderUTF8_Blended_Wrapped(font_, t.text.c_str(), white,
+                                                               static_cast<uint32_t>(wrap))
+                              : TTF_RenderUTF8_Blended(font_, t.text.c_str(), white);
+    if (!s)
+        return nullptr;
+    e->texture = frontend::Upload(renderer_, s);
+    e->width = s->w;
+    e->height = s->h;
+    SDL_FreeSurface(s);
+    return e->texture ? e : nullptr;
+}
+
+void SdlRenderer::Flush() {
+    if (batch_.empty())
+        return;
+    SDL_RenderGeometry(renderer_, batchTexture_, batch_.data(), static_cast<int>(batch_.size()),
+                       nullptr, 0);
+    stats_.batches++;
+    stats_.vertices += static_cast<int>(batch_.size());
+    batch_.clear();
+}
+
+void SdlRenderer::Emit(SDL_Texture* tex, const DrawItem& item, const Poly& poly, float qx0,
+                       float qy0, float qw, float qh) {
+    if (poly.n < 3)
+        return;
+    if (tex != batchTexture_) {
+        Flush();
+        batchTexture_ = tex;
+    }
+    const SDL_Color col{static_cast<uint8_t>(std::lround(std::clamp(item.color.r, 0.f, 1.f) * 255)),
+                        static_cast<uint8_t>(std::lround(std::clamp(item.color.g, 0.f, 1.f) * 255)),
+                        static_cast<uint8_t>(std::lround(std::clamp(item.color.b, 0.f, 1.f) * 255)),
+                        static_cast<uint8_t>(std::lround(std::clamp(item.color.a, 0.f, 1.f) * 255))};
+    auto vertex = [&](Vec2 p) {
+        Vec2 s = item.toScreen.Apply(p);
+        SDL_Vertex v;
+        v.position = {s.x, screenHeight_ - s.y};
+        v.color = col;
+        v.tex_coord = {(p.x - qx0) / qw, 1.0f - (p.y - qy0) / qh};
+        return v;
+    };
+    for (int i = 1; i + 1 < poly.n; ++i) {
+        batch_.push_back(vertex(poly.p[0]));
+        batch_.push_back(vertex(poly.p[i]));
+        batch_.push_back(vertex(poly.p[i + 1]));
+    }
+}
+
+void SdlRenderer::Render(const engine::Engine& engine) {
+    ++frame_;
+    stats_ = {};
+    list_.Build(engine);
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    screenHeight_ = static_cast<float>(oh);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    batchTexture_ = nullptr;
+
+    engine::NodeId lastMask;
+    Affine maskToScreen;
+    Vec2 maskSize;
+    float maskTop = 1.0f;
+    static const std::vector<Vec2> kRectOutline{{0, 0.5f}, {1, 0.5f}};
+    const std::vector<Vec2>* outline = &kRectOutline;
+
+    for (const DrawItem& item : list_.items) {
+        if (item.color.a <= 0.002f)
+            continue;
+        const float w = item.size.x, h = item.size.y;
+        float x0 = -w / 2, y0 = -h / 2, x1 = w / 2, y1 = h / 2;  // drawn part
+        float qx0 = x0, qy0 = y0, qw = w, qh = h;                 // picture's rectangle
+        SDL_Texture* tex = nullptr;
+        switch (item.kind) {
+            case DrawItem::Kind::Image: {
+                const engine::Image& img = *item.image;
+                if (!img.sprite.empty())
+                    tex = TextureFor(img.sprite);
+                const float f = std::clamp(img.fillAmount, 0.0f, 1.0f);
+                if (img.fillMethod == engine::FillMethod::Vertical) {
+                    if (img.fillOrigin == 0)
+                        y1 = y0 + h * f;
+                    else
+                        y0 = y1 - h * f;
+                } else if (img.fillMethod == engine::FillMethod::Horizontal) {
+                    if (img.fillOrigin == 0)
+                        x1 = x0 + w * f;
+                    else
+                        x0 = x1 - w * f;
+                }
+                break;
+            }
+            case DrawItem::Kind::Particle:
+                if (item.sprite && !item.sprite->empty())
+                    tex = TextureFor(*item.sprite);
+                break;
+            case DrawItem::Kind::Text: {
+                const Affine& m = item.toScreen;
+                const float sx = std::sqrt(m.a * m.a + m.b * m.b);
+                const float sy = std::sqrt(m.c * m.c + m.d * m.d);
+                if (sx <= 0 || sy <= 0)
+                    continue;
+                const TextEntry* te = TextFor(item, sy);
+                if (!te)
+                    continue;
+                tex = te->texture;
+                qw = te->width / sx;
+                qh = te->height / sy;
+                const engine::TextAlign al = item.text->align;
+                qx0 = al == engine::TextAlign::Left    ? -w / 2
+                      : al == engine::TextAlign::Right ? w / 2 - qw
+                                                       : -qw / 2;
+                qy0 = -qh / 2;
+                x0 = qx0;
+                y0 = qy0;
+                x1 = qx0 + qw;
+                y1 = qy0 + qh;
+                break;
+            }
+        }
+        if (x1 - x0 <= 0.0f || y1 - y0 <= 0.0f || qw <= 0.0f || qh <= 0.0f)
+            continue;
+        ++stats_.items;
+        Poly quad;
+        quad.Push({x0, y0});
+        quad.Push({x1, y0});
+        quad.Push({x1, y1});
+        quad.Push({x0, y1});
+        if (!item.clipped) {
+            Emit(tex, item, quad, qx0, qy0, qw, qh);
+            continue;
+        }
+        const engine::NodeId start =
+            item.kind == DrawItem::Kind::Particle ? item.node : engine.Parent(item.node);
+        const engine::NodeId mask = FindMask(engine, start);
+        if (!mask) {
+            Emit(tex, item, quad, qx0, qy0, qw, qh);
+            continue;
+        }
+        if (mask != lastMask) {
+            lastMask = mask;
+            const engine::Node* mn = engine.TryGet(mask);
+            maskToScreen = engine.NodeToScreen(mask);
+            maskSize = mn->size;
+            const engine::Image& mi = *mn->image;
+            maskTop = mi.fillMethod == engine::FillMethod::Vertical && mi.fillOrigin == 0
+                          ? std::clamp(mi.fillAmount, 0.0f, 1.0f)
+                          : 1.0f;
+            outline = book_.MaskOutline(mi.sprite);
+            if (!outline)
+                outline = &kRectOutline;
+        }
+        // Mask units -> this item's units; each band of the glass outline is
+        // convex, so the cut pieces never overlap.
+        const Affine toItem = item.toScreen.Inverse() * maskToScreen;
+        const auto& o = *outline;
+        for (size_t i = 1; i < o.size(); ++i) {
+            float v0 = o[i - 1].x, v1 = o[i].x, hw0 = o[i - 1].y, hw1 = o[i].y;
+            if (v0 >= maskTop)
+                break;
+            if (v1 > maskTop) {
+                hw1 = hw0 + (hw1 - hw0) * (maskTop - v0) / (v1 - v0);
+                v1 = maskTop;
+            }
+            const Vec2 band[4] = {
+                toItem.Apply({-hw0 * maskSize.x, (v0 - 0.5f) * maskSize.y}),
+                toItem.Apply({hw0 * maskSize.x, (v0 - 0.5f) * maskSize.y}),
+                toItem.Apply({hw1 * maskSize.x, (v1 - 0.5f) * maskSize.y}),
+                toItem.Apply({-hw1 * maskSize.x, (v1 - 0.5f) * maskSize.y}),
+            };
+            Poly piece = quad;
+            ClipConvex(piece, band, 4);
+            Emit(tex, item, piece, qx0, qy0, qw, qh);
+        }
+    }
+    Flush();
+    // Texts of nodes that were not drawn this frame let their textures go.
+    for (size_t i = 0; i < texts_.size();) {
+        if (texts_[i].lastFrame + 120 < frame_) {
+            if (texts_[i].texture)
+                SDL_DestroyTexture(texts_[i].texture);
+            texts_[i] = std::move(texts_.back());
+            texts_.pop_back();
+        } else {
+            ++i;
+        }
+    }
+}
+
+void SdlRenderer::Present() {
+    SDL_RenderPresent(renderer_);
+}
+
+engine::Result<void> SdlRenderer::SaveScreenshot(const std::string& path) const {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0)
+        return engine::MakeError(std::string("cannot read the window size: ") + SDL_GetError());
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s)
+        return engine::MakeError(std::string("cannot make a surface: ") + SDL_GetError());
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) != 0) {
+        std::string err = SDL_GetError();
+        SDL_FreeSurface(s);
+        return engine::MakeError("cannot read the window's pixels: " + err);
+    }
+    const int rc = IMG_SavePNG(s, path.c_str());
+    SDL_FreeSurface(s);
+    if (rc != 0)
+        return engine::MakeError("cannot write " + path + ": " + IMG_GetError());
+    return {};
+}
+
+}  // namespace frontend
