@@ -6,16 +6,33 @@
 #include <algorithm>
 
 namespace frontend {
+namespace {
+constexpr const char* kNoDisplay =
+    "cannot open the display (no X11 or Wayland display found); start it under a desktop or "
+    "xvfb-run, set SDL_VIDEODRIVER=offscreen, or use --headless";
+}  // namespace
 
 engine::Result<std::unique_ptr<Display>> Display::Open(const DisplayDef& def) {
     std::unique_ptr<Display> d(new Display());
     // Touch is read as touch; SDL's mouse copies of it would tap twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+#if defined(__linux__)
+    // No desktop to talk to: say so before the video drivers print their own complaints.
+    if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY"))
+        return engine::MakeError(kNoDisplay);
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         return engine::MakeError(std::string("cannot open the display (") + SDL_GetError() +
                                  "); start it under a desktop or xvfb-run, set "
                                  "SDL_VIDEODRIVER=offscreen, or use --headless");
+    }
+    // Without a desktop SDL quietly falls back to a driver that shows nothing;
+    // a player would wait at an invisible window. Only take those on request.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string drv = driver ? driver : "";
+    if ((drv == "offscreen" || drv == "dummy" || drv == "evdev") && !SDL_getenv("SDL_VIDEODRIVER")) {
+        return engine::MakeError(kNoDisplay);
     }
     int w = def.width, h = def.height;
     if (w <= 0 || h <= 0) {
