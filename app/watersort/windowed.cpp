@@ -12,7 +12,9 @@
 #include "frontend/sdl_audio.h"
 #include "frontend/sdl_input.h"
 #include "frontend/sdl_renderer.h"
+#include "gameplay/board_dump.h"
 #include "gameplay/camera_setup.h"
+#include "gameplay/gameplay_manager.h"
 #include "gameplay/game_scene.h"
 #include "level/struct_level.h"
 #include "meta/splash.h"
@@ -66,6 +68,7 @@ void AddWindowedOptions(CLI::App& app, WindowedArgs& a) {
     app.add_option("--after", a.after, "seconds of game time before the screenshot (default 3)")
         ->check(CLI::NonNegativeNumber);
     app.add_option("--window", a.window, "window size WxH in screen points (default: fit the display)");
+    app.add_flag("--dump", a.dump, "with --screenshot: also print the board as one JSON line");
     app.add_flag("--software", a.software, "draw with SDL's software renderer");
     app.add_option("--click", a.clicks,
                    "T:X,Y: a click at window point X,Y (from the top-left) at T seconds of game "
@@ -177,6 +180,8 @@ int RunWindowed(const WindowedArgs& args) {
                 std::fprintf(stderr, "watersort: %s\n", ok.error().c_str());
                 return 1;
             }
+            if (args.dump && gameplay::GameplayManager::instance)
+                std::printf("%s\n", gameplay::DumpBoardLine(*gameplay::GameplayManager::instance).c_str());
             return 0;
         }
         renderer->Present();
