@@ -312,7 +312,60 @@ const std::vector<Vec2>* PictureBook::MaskOutline(std::string_view name) const {
     return it == masks_.end() ? nullptr : &it->second;
 }
 
+std::optional<engine::Vec2> PictureBook::Size(std::string_view name) const {
+    auto has = [&](std::string_view prefix) { return name.substr(0, prefix.size()) == prefix; };
+    if (has("tube/glass:") || has("tube/mask:"))
+        return Vec2{258, 460};
+    auto skin = [&](size_t prefixLength) -> const Skin* {
+        int id = 0;
+        std::string_view digits = name.substr(prefixLength);
+        if (digits.empty() || digits.size() > 6)
+            return nullptr;
+        for (char c : digits) {
+            if (c < '0' || c > '9')
+                return nullptr;
+            id = id * 10 + (c - '0');
+        }
+        return FindSkin(id);
+    };
+    if (has("lid:")) {
+        const Skin* k = skin(4);
+        return k && k->typeSkin == 2 ? std::optional<Vec2>(Vec2{200, 75}) : std::nullopt;
+    }
+    if (has("bg:")) {
+        const Skin* k = skin(3);
+        return k && k->typeSkin == 0 ? std::optional<Vec2>(Vec2{720, 1280}) : std::nullopt;
+    }
+    if (has("skin:")) {
+        const Skin* k = skin(5);
+        if (!k)
+            return std::nullopt;
+        return k->typeSkin == 0 ? Vec2{180, 320} : k->typeSkin == 2 ? Vec2{200, 75} : Vec2{129, 230};
+    }
+    static const std::pair<const char*, Vec2> kFixed[] = {
+        {"tube/layer", {200, 100}}, {"tube/mark", {60, 60}},     {"tube/wave0", {1600, 40}},
+        {"tube/wave1", {1600, 40}}, {"tube/stream", {24, 100}},  {"fx/confetti", {16, 24}},
+        {"fx/spark", {24, 24}},     {"fx/border", {720, 1280}},  {"ui/panel", {400, 400}},
+        {"ui/button", {240, 100}},  {"ui/round", {100, 100}},    {"ui/bar", {500, 40}},
+        {"ui/spinner", {80, 80}},   {"ui/logo", {200, 200}},
+    };
+    for (const auto& [n, size] : kFixed) {
+        if (name == n)
+            return size;
+    }
+    return std::nullopt;
+}
+
 std::optional<DrawnPicture> PictureBook::Draw(std::string_view name) const {
+    std::optional<DrawnPicture> pic = DrawBitmap(name);
+    if (pic) {
+        if (auto size = Size(name))
+            pic->size = *size;
+    }
+    return pic;
+}
+
+std::optional<DrawnPicture> PictureBook::DrawBitmap(std::string_view name) const {
     auto after = [&](std::string_view prefix) -> std::optional<std::string_view> {
         if (name.substr(0, prefix.size()) != prefix)
             return std::nullopt;

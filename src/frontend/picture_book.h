@@ -29,7 +29,10 @@ class PictureBook {
 
     // Every name this book draws.
     const std::vector<std::string>& Names() const { return names_; }
+    // The picture, drawn now (from a few to some tens of milliseconds).
     std::optional<DrawnPicture> Draw(std::string_view name) const;
+    // Its own size without drawing it; none for a name this book does not draw.
+    std::optional<engine::Vec2> Size(std::string_view name) const;
     // The inside of a glass ("tube/mask:<shape>"), in the outline form of
     // glass_profile.h; null for any other name.
     const std::vector<engine::Vec2>* MaskOutline(std::string_view name) const;
@@ -43,6 +46,7 @@ class PictureBook {
 
   private:
     PictureBook();
+    std::optional<DrawnPicture> DrawBitmap(std::string_view name) const;
     const Skin* FindSkin(int id) const;
     const Picture* TubePicture(std::string_view shape) const;
 

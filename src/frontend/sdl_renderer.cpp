@@ -130,49 +130,61 @@ engine::Result<std::unique_ptr<SdlRenderer>> SdlRenderer::Create(SDL_Renderer* r
 }
 
 engine::Result<void> SdlRenderer::Upload() {
-    for (const std::string& name : book_.Names()) {
-        std::optional<DrawnPicture> pic = book_.Draw(name);
-        if (!pic)
-            continue;
-        Bitmap& b = pic->bitmap;
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, b.width, b.height, 32,
-                                                        SDL_PIXELFORMAT_RGBA32);
-        if (!s)
-            return engine::MakeError(std::string("cannot make a picture surface: ") + SDL_GetError());
-        for (int y = 0; y < b.height; ++y)
-            std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch,
-                        b.pixels.data() + static_cast<size_t>(y) * b.width, b.width * 4u);
-        if (name == "tube/mark" && font_) {
-            TTF_SetFontSize(font_, 46);
-            if (SDL_Surface* g = TTF_RenderUTF8_Blended(font_, "?", SDL_Color{235, 235, 235, 255})) {
-                SDL_SetSurfaceBlendMode(g, SDL_BLENDMODE_BLEND);
-                SDL_Rect at{(b.width - g->w) / 2, (b.height - g->h) / 2, g->w, g->h};
-                SDL_BlitSurface(g, nullptr, s, &at);
-                SDL_FreeSurface(g);
-            }
-        }
-        SDL_Texture* t = frontend::Upload(renderer_, s);
-        SDL_FreeSurface(s);
-        if (!t)
-            return engine::MakeError(std::string("cannot upload picture ") + name + ": " +
-                                     SDL_GetError());
-        auto tex = std::make_unique<Tex>();
-        tex->texture = t;
-        tex->size = pic->size;
-        textures_[name] = std::move(tex);
+    // What every screen shows at once is drawn up front; the rest (skins,
+    // other glass shapes) the first time it is used.
+    for (const char* name : {"tube/layer", "tube/mark", "tube/wave0", "tube/wave1", "tube/stream",
+                             "fx/confetti", "fx/spark", "ui/bar", "ui/logo", "bg:0"}) {
+        if (auto ok = Load(name); !ok)
+            return ok;
     }
     return {};
 }
 
+engine::Result<void> SdlRenderer::Load(const std::string& name) {
+    std::optional<DrawnPicture> pic = book_.Draw(name);
+    if (!pic)
+        return engine::MakeError("the front end cannot draw picture \"" + name + "\"");
+    Bitmap& b = pic->bitmap;
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormat(0, b.width, b.height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s)
+        return engine::MakeError(std::string("cannot make a picture surface: ") + SDL_GetError());
+    for (int y = 0; y < b.height; ++y)
+        std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch,
+                    b.pixels.data() + static_cast<size_t>(y) * b.width, b.width * 4u);
+    if (name == "tube/mark" && font_) {
+        TTF_SetFontSize(font_, 46);
+        if (SDL_Surface* g = TTF_RenderUTF8_Blended(font_, "?", SDL_Color{235, 235, 235, 255})) {
+            SDL_SetSurfaceBlendMode(g, SDL_BLENDMODE_BLEND);
+            SDL_Rect at{(b.width - g->w) / 2, (b.height - g->h) / 2, g->w, g->h};
+            SDL_BlitSurface(g, nullptr, s, &at);
+            SDL_FreeSurface(g);
+        }
+    }
+    SDL_Texture* t = frontend::Upload(renderer_, s);
+    SDL_FreeSurface(s);
+    if (!t)
+        return engine::MakeError("cannot upload picture " + name + ": " + SDL_GetError());
+    auto tex = std::make_unique<Tex>();
+    tex->texture = t;
+    tex->size = pic->size;
+    textures_[name] = std::move(tex);
+    return {};
+}
+
 void SdlRenderer::RegisterSizes(engine::Sprites& sprites) const {
-    for (const auto& [name, tex] : textures_)
-        sprites.Set(name, tex->size);
+    for (const std::string& name : book_.Names()) {
+        if (auto size = book_.Size(name))
+            sprites.Set(name, *size);
+    }
 }
 
 SDL_Texture* SdlRenderer::TextureFor(const std::string& name) {
     auto it = textures_.find(name);
     if (it != textures_.end())
         return it->second->texture;
+    if (warned_.count(name) == 0 && book_.Size(name) && Load(name))
+        return textures_[name]->texture;
     if (warned_.insert(name).second)
         engine::log::Warning("picture \"{}\" is not known to the front end; drawn as a plain rectangle",
                           name);

@@ -34,7 +34,8 @@ struct RenderStats {
 
 class SdlRenderer final : public engine::IRenderer {
   public:
-    // Draws and uploads every picture of `book` (and the "?" mark with `font`).
+    // Draws and uploads the pictures every screen needs; the others follow
+    // the first time they are drawn.
     static engine::Result<std::unique_ptr<SdlRenderer>> Create(SDL_Renderer* renderer,
                                                                TTF_Font* font, PictureBook book);
     ~SdlRenderer() override;
@@ -47,7 +48,6 @@ class SdlRenderer final : public engine::IRenderer {
     // Tells the engine the own size of every picture.
     void RegisterSizes(engine::Sprites& sprites) const;
     const RenderStats& stats() const { return stats_; }
-    bool Knows(const std::string& picture) const { return textures_.count(picture) != 0; }
 
   private:
     struct Tex;
@@ -55,6 +55,7 @@ class SdlRenderer final : public engine::IRenderer {
     struct Poly;
     SdlRenderer(SDL_Renderer* renderer, TTF_Font* font, PictureBook book);
     engine::Result<void> Upload();
+    engine::Result<void> Load(const std::string& name);
     SDL_Texture* TextureFor(const std::string& name);
     const TextEntry* TextFor(const engine::DrawItem& item, float pxSize);
     void Emit(SDL_Texture* tex, const engine::DrawItem& item, const Poly& poly, float qx0,
