@@ -96,6 +96,11 @@ engine::NodeId FindMask(const engine::Engine& e, engine::NodeId start) {
     return {};
 }
 
+SDL_Color ToSdl(const engine::Color& c) {
+    auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); };
+    return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+}
+
 SDL_Texture* Upload(SDL_Renderer* r, SDL_Surface* s) {
     SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
     if (t) {
@@ -165,6 +170,11 @@ engine::Result<void> SdlRenderer::Load(const std::string& name) {
     SDL_FreeSurface(s);
     if (!t)
         return engine::MakeError("cannot upload picture " + name + ": " + SDL_GetError());
+    bool opaque = true;
+    for (uint32_t px : b.pixels)
+        opaque = opaque && (px >> 24) == 0xFF;
+    if (opaque)
+        opaque_.insert(t);
     auto tex = std::make_unique<Tex>();
     tex->texture = t;
     tex->size = pic->size;
@@ -249,6 +259,41 @@ void SdlRenderer::Flush() {
     batch_.clear();
 }
 
+void SdlRenderer::Copy(SDL_Texture* tex, const DrawItem& item, float x0, float y0, float x1,
+                       float y1, float qx0, float qy0, float qw, float qh) {
+    Flush();
+    batchTexture_ = nullptr;
+    const Affine& m = item.toScreen;
+    const Vec2 p0 = m.Apply({x0, y0}), p1 = m.Apply({x1, y1});
+    const SDL_FRect dst{std::min(p0.x, p1.x), screenHeight_ - std::max(p0.y, p1.y),
+                        std::fabs(p1.x - p0.x), std::fabs(p1.y - p0.y)};
+    const SDL_Color col = ToSdl(item.color);
+    ++stats_.batches;
+    if (!tex) {
+        SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
+        SDL_RenderFillRectF(renderer_, &dst);
+        return;
+    }
+    int tw = 0, th = 0;
+    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+    const float u0 = (x0 - qx0) / qw, u1 = (x1 - qx0) / qw;
+    const float v0 = 1.0f - (y1 - qy0) / qh, v1 = 1.0f - (y0 - qy0) / qh;
+    SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)), 0, 0};
+    src.w = std::max(1, static_cast<int>(std::lround(u1 * tw)) - src.x);
+    src.h = std::max(1, static_cast<int>(std::lround(v1 * th)) - src.y);
+    SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
+    SDL_SetTextureAlphaMod(tex, col.a);
+    SDL_SetTextureBlendMode(tex, col.a == 255 && opaque_.count(tex) ? SDL_BLENDMODE_NONE
+                                                                    : SDL_BLENDMODE_BLEND);
+    const int flip = (m.a < 0 ? SDL_FLIP_HORIZONTAL : 0) | (m.d < 0 ? SDL_FLIP_VERTICAL : 0);
+    if (flip == 0)
+        SDL_RenderCopyF(renderer_, tex, &src, &dst);
+    else
+        SDL_RenderCopyExF(renderer_, tex, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    // Geometry batches take the blend mode from the texture too.
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+}
+
 void SdlRenderer::Emit(SDL_Texture* tex, const DrawItem& item, const Poly& poly, float qx0,
                        float qy0, float qw, float qh) {
     if (poly.n < 3)
@@ -257,10 +302,7 @@ void SdlRenderer::Emit(SDL_Texture* tex, const DrawItem& item, const Poly& poly,
         Flush();
         batchTexture_ = tex;
     }
-    const SDL_Color col{static_cast<uint8_t>(std::lround(std::clamp(item.color.r, 0.f, 1.f) * 255)),
-                        static_cast<uint8_t>(std::lround(std::clamp(item.color.g, 0.f, 1.f) * 255)),
-                        static_cast<uint8_t>(std::lround(std::clamp(item.color.b, 0.f, 1.f) * 255)),
-                        static_cast<uint8_t>(std::lround(std::clamp(item.color.a, 0.f, 1.f) * 255))};
+    const SDL_Color col = ToSdl(item.color);
     auto vertex = [&](Vec2 p) {
         Vec2 s = item.toScreen.Apply(p);
         SDL_Vertex v;
@@ -357,7 +399,13 @@ void SdlRenderer::Render(const engine::Engine& engine) {
         quad.Push({x1, y1});
         quad.Push({x0, y1});
         if (!item.clipped) {
-            Emit(tex, item, quad, qx0, qy0, qw, qh);
+            // Upright pictures take SDL's own copy, much faster than triangles
+            // on the software renderer.
+            const Affine& m = item.toScreen;
+            if (std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f)
+                Copy(tex, item, x0, y0, x1, y1, qx0, qy0, qw, qh);
+            else
+                Emit(tex, item, quad, qx0, qy0, qw, qh);
             continue;
         }
         const engine::NodeId start =

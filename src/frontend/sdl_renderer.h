@@ -60,6 +60,8 @@ class SdlRenderer final : public engine::IRenderer {
     const TextEntry* TextFor(const engine::DrawItem& item, float pxSize);
     void Emit(SDL_Texture* tex, const engine::DrawItem& item, const Poly& poly, float qx0,
               float qy0, float qw, float qh);
+    void Copy(SDL_Texture* tex, const engine::DrawItem& item, float x0, float y0, float x1,
+              float y1, float qx0, float qy0, float qw, float qh);
     void Flush();
 
     SDL_Renderer* renderer_;
@@ -67,6 +69,7 @@ class SdlRenderer final : public engine::IRenderer {
     PictureBook book_;
     std::unordered_map<std::string, std::unique_ptr<Tex>> textures_;
     std::unordered_set<std::string> warned_;
+    std::unordered_set<SDL_Texture*> opaque_;  // every pixel opaque: copied without blending
     std::vector<TextEntry> texts_;
     engine::DrawList list_;
     std::vector<SDL_Vertex> batch_;
