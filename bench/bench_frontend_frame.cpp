@@ -14,8 +14,8 @@
 #include "frontend/display.h"
 #include "frontend/picture_book.h"
 #include "frontend/sdl_renderer.h"
-#include "gameplay/game_scene.h"
 #include "gameplay/bottle_control.h"
+#include "gameplay/game_scene.h"
 #include "gameplay/gameplay_manager.h"
 
 namespace {

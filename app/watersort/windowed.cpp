@@ -14,8 +14,8 @@
 #include "frontend/sdl_renderer.h"
 #include "gameplay/board_dump.h"
 #include "gameplay/camera_setup.h"
-#include "gameplay/gameplay_manager.h"
 #include "gameplay/game_scene.h"
+#include "gameplay/gameplay_manager.h"
 #include "level/struct_level.h"
 #include "meta/splash.h"
 
@@ -67,7 +67,8 @@ void AddWindowedOptions(CLI::App& app, WindowedArgs& a) {
                    "write a PNG of the window after --after seconds of game time, then exit");
     app.add_option("--after", a.after, "seconds of game time before the screenshot (default 3)")
         ->check(CLI::NonNegativeNumber);
-    app.add_option("--window", a.window, "window size WxH in screen points (default: fit the display)");
+    app.add_option("--window", a.window,
+                   "window size WxH in screen points (default: fit the display)");
     app.add_flag("--dump", a.dump, "with --screenshot: also print the board as one JSON line");
     app.add_flag("--software", a.software, "draw with SDL's software renderer");
     app.add_option("--click", a.clicks,
@@ -119,8 +120,8 @@ int RunWindowed(const WindowedArgs& args) {
         return 1;
     }
     frontend::Display& d = **display;
-    auto created = frontend::SdlRenderer::Create(d.renderer(), d.font(),
-                                                 frontend::PictureBook::Load());
+    auto created =
+        frontend::SdlRenderer::Create(d.renderer(), d.font(), frontend::PictureBook::Load());
     if (!created) {
         std::fprintf(stderr, "watersort: %s\n", created.error().c_str());
         return 1;
@@ -153,7 +154,8 @@ int RunWindowed(const WindowedArgs& args) {
                 c.time = -1;
             }
         }
-        while (nextClick < clicks.size() && e.clock().realtimeSinceStartup >= clicks[nextClick].time) {
+        while (nextClick < clicks.size() &&
+               e.clock().realtimeSinceStartup >= clicks[nextClick].time) {
             PushMouse(SDL_MOUSEBUTTONDOWN, clicks[nextClick].x, clicks[nextClick].y);
             clicks[nextClick].down = true;
             ++nextClick;
@@ -181,7 +183,8 @@ int RunWindowed(const WindowedArgs& args) {
                 return 1;
             }
             if (args.dump && gameplay::GameplayManager::instance)
-                std::printf("%s\n", gameplay::DumpBoardLine(*gameplay::GameplayManager::instance).c_str());
+                std::printf("%s\n",
+                            gameplay::DumpBoardLine(*gameplay::GameplayManager::instance).c_str());
             return 0;
         }
         renderer->Present();

@@ -10,13 +10,13 @@ class App;
 }
 
 struct WindowedArgs {
-    std::string screenshot;          // PNG path; empty: play until the window closes
-    float after = 3.0f;              // seconds of game time before the screenshot
-    std::string window;              // "WxH" window size in points; empty: fit the display
-    bool dump = false;               // print the board line with the screenshot
-    bool software = false;           // SDL's software renderer
-    std::vector<std::string> clicks; // "T:X,Y": a click at window point X,Y at game time T
-    std::string levelFile;           // start from this level file (set by main)
+    std::string screenshot;           // PNG path; empty: play until the window closes
+    float after = 3.0f;               // seconds of game time before the screenshot
+    std::string window;               // "WxH" window size in points; empty: fit the display
+    bool dump = false;                // print the board line with the screenshot
+    bool software = false;            // SDL's software renderer
+    std::vector<std::string> clicks;  // "T:X,Y": a click at window point X,Y at game time T
+    std::string levelFile;            // start from this level file (set by main)
 };
 
 void AddWindowedOptions(CLI::App& app, WindowedArgs& args);

@@ -13,10 +13,9 @@ uint8_t Byte(float v) {
 void Bitmap::Set(int x, int y, Rgba c) {
     if (x < 0 || y < 0 || x >= width || y >= height)
         return;
-    pixels[static_cast<size_t>(y) * width + x] = static_cast<uint32_t>(Byte(c.r)) |
-                                                 static_cast<uint32_t>(Byte(c.g)) << 8 |
-                                                 static_cast<uint32_t>(Byte(c.b)) << 16 |
-                                                 static_cast<uint32_t>(Byte(c.a)) << 24;
+    pixels[static_cast<size_t>(y) * width + x] =
+        static_cast<uint32_t>(Byte(c.r)) | static_cast<uint32_t>(Byte(c.g)) << 8 |
+        static_cast<uint32_t>(Byte(c.b)) << 16 | static_cast<uint32_t>(Byte(c.a)) << 24;
 }
 
 Rgba Bitmap::Get(int x, int y) const {

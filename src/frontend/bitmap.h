@@ -23,5 +23,4 @@ struct Bitmap {
     void Blend(int x, int y, Rgba c, float cover);
 };
 
-
 }  // namespace frontend

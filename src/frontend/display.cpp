@@ -31,7 +31,8 @@ engine::Result<std::unique_ptr<Display>> Display::Open(const DisplayDef& def) {
     // a player would wait at an invisible window. Only take those on request.
     const char* driver = SDL_GetCurrentVideoDriver();
     const std::string drv = driver ? driver : "";
-    if ((drv == "offscreen" || drv == "dummy" || drv == "evdev") && !SDL_getenv("SDL_VIDEODRIVER")) {
+    if ((drv == "offscreen" || drv == "dummy" || drv == "evdev") &&
+        !SDL_getenv("SDL_VIDEODRIVER")) {
         return engine::MakeError(kNoDisplay);
     }
     int w = def.width, h = def.height;

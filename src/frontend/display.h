@@ -16,7 +16,8 @@ inline constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaV
 
 struct DisplayDef {
     std::string title = "Water Sort";
-    int width = 0;  // window size in screen points; 0: the 720 x 1280 portrait fitted to the display
+    int width =
+        0;  // window size in screen points; 0: the 720 x 1280 portrait fitted to the display
     int height = 0;
     bool software = false;  // SDL's software renderer (also chosen when no other works)
     bool vsync = true;

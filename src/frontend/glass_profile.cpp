@@ -15,13 +15,15 @@ std::vector<Vec2> KeyPoints(std::string_view shape, float neck) {
     if (shape == "flask")
         return {{0, 0.46f}, {0.38f, 0.46f}, {0.70f, 0.46f * neck}, {1, 0.46f * neck}};
     if (shape == "round")
-        return {{0, 0.46f}, {0.30f, 0.46f}, {0.52f, 0.40f}, {0.62f, 0.46f * neck}, {1, 0.46f * neck}};
+        return {
+            {0, 0.46f}, {0.30f, 0.46f}, {0.52f, 0.40f}, {0.62f, 0.46f * neck}, {1, 0.46f * neck}};
     if (shape == "square")
         return {{0, 0.44f}, {1, 0.44f}};
     if (shape == "hourglass")
         return {{0, 0.44f}, {0.30f, 0.44f}, {0.50f, 0.26f}, {0.70f, 0.44f}, {1, 0.44f}};
     if (shape == "potion")
-        return {{0, 0.46f}, {0.48f, 0.46f}, {0.64f, 0.22f}, {0.95f, 0.22f}, {0.96f, 0.27f}, {1, 0.27f}};
+        return {{0, 0.46f},     {0.48f, 0.46f}, {0.64f, 0.22f},
+                {0.95f, 0.22f}, {0.96f, 0.27f}, {1, 0.27f}};
     if (shape == "test_tube")
         return {{0, 0.34f}, {0.94f, 0.34f}, {0.95f, 0.40f}, {1, 0.40f}};
     // classic and anything unknown
@@ -34,7 +36,7 @@ std::vector<Vec2> GlassOutline(std::string_view shape, const GlassShape& s) {
     std::vector<Vec2> key = KeyPoints(shape, std::clamp(s.neck, 0.2f, 1.0f));
     const float w0 = key[0].y;
     const float r = std::clamp(s.roundness, 0.0f, 1.0f) * w0;  // radius, width units
-    const float rv = r / s.aspect;                              // radius in height units
+    const float rv = r / s.aspect;                             // radius in height units
     std::vector<Vec2> out;
     if (r > 0.0f) {
         constexpr int kSteps = 8;

@@ -11,8 +11,8 @@
 namespace frontend {
 
 struct GlassShape {
-    float neck = 1.0f;       // mouth width over body width
-    float roundness = 1.0f;  // bottom: 0 square .. 1 half-circle
+    float neck = 1.0f;               // mouth width over body width
+    float roundness = 1.0f;          // bottom: 0 square .. 1 half-circle
     float aspect = 460.0f / 258.0f;  // picture height over width
 };
 

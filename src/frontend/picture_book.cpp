@@ -14,7 +14,7 @@ namespace {
 using engine::Vec2;
 constexpr float kPi = 3.14159265f;
 constexpr float kGlassInset = 0.045f;  // outline thickness, fraction of the glass width
-const char* const kShapes[] = {"classic", "slim",     "flask",  "round",
+const char* const kShapes[] = {"classic", "slim",      "flask",  "round",
                                "square",  "hourglass", "potion", "test_tube"};
 
 using Inside = std::function<float(float u, float v)>;  // coverage 0..1 of a sample
@@ -22,8 +22,8 @@ using Inside = std::function<float(float u, float v)>;  // coverage 0..1 of a sa
 // Paints `c` wherever `inside` holds, with 4 samples per pixel for soft edges.
 // u runs -0.5..0.5 left to right, v 0 at the bottom .. 1 at the top.
 void Paint(Bitmap& b, Rgba c, const Inside& inside) {
-    static constexpr float kOff[4][2] = {{0.25f, 0.25f}, {0.75f, 0.25f}, {0.25f, 0.75f},
-                                         {0.75f, 0.75f}};
+    static constexpr float kOff[4][2] = {
+        {0.25f, 0.25f}, {0.75f, 0.25f}, {0.25f, 0.75f}, {0.75f, 0.75f}};
     for (int y = 0; y < b.height; ++y) {
         for (int x = 0; x < b.width; ++x) {
             float cover = 0;
@@ -104,7 +104,8 @@ Bitmap Glass(const Picture* pic, std::string_view shape, bool mask) {
     Rgba body = ParseHexColor(pic && !pic->colors.empty() ? pic->colors[0] : "", {1, 1, 1, 0.25f});
     Rgba line = ParseHexColor(pic && pic->colors.size() > 1 ? pic->colors[1] : "", {1, 1, 1, 1});
     Paint(b, body, [&](float u, float v) { return in(inner, u, v) ? 1.f : 0.f; });
-    Paint(b, line, [&](float u, float v) { return in(outer, u, v) && !in(inner, u, v) ? 1.f : 0.f; });
+    Paint(b, line,
+          [&](float u, float v) { return in(outer, u, v) && !in(inner, u, v) ? 1.f : 0.f; });
     // A soft highlight down the left side reads as glass.
     Paint(b, {1, 1, 1, 0.35f}, [&](float u, float v) {
         float hw = HalfWidthAt(inner, v);
@@ -186,7 +187,8 @@ Bitmap Background(const Picture& pic, int w, int h) {
         Paint(b, overlay, [&](float u, float v) {
             float c = 0;
             for (int i = 0; i < 18; ++i) {
-                float cx = Hash(i * 3) - 0.5f, cy = Hash(i * 3 + 1), r = 0.02f + 0.07f * Hash(i * 3 + 2);
+                float cx = Hash(i * 3) - 0.5f, cy = Hash(i * 3 + 1),
+                      r = 0.02f + 0.07f * Hash(i * 3 + 2);
                 float dx = u - cx, dy = (v - cy) * asp, d = std::sqrt(dx * dx + dy * dy);
                 c += d <= r && d >= r * 0.8f ? 1.0f : 0.0f;
             }
@@ -203,12 +205,15 @@ Bitmap Background(const Picture& pic, int w, int h) {
             return x * x + y * y < 0.012f * 0.012f ? 1.f : 0.f;
         });
     } else if (p == "stripes") {
-        Paint(b, overlay, [&](float u, float v) { return std::fmod(u + v * asp + 4, 0.16f) < 0.05f ? 1.f : 0.f; });
+        Paint(b, overlay, [&](float u, float v) {
+            return std::fmod(u + v * asp + 4, 0.16f) < 0.05f ? 1.f : 0.f;
+        });
     } else if (p == "stars") {
         Paint(b, {1, 1, 1, 0.35f}, [&](float u, float v) {
             float c = 0;
             for (int i = 0; i < 24; ++i)
-                c += Star(u, v, Hash(i * 5) - 0.5f, Hash(i * 5 + 1), 0.012f + 0.02f * Hash(i * 5 + 2), asp);
+                c += Star(u, v, Hash(i * 5) - 0.5f, Hash(i * 5 + 1),
+                          0.012f + 0.02f * Hash(i * 5 + 2), asp);
             return std::min(c, 1.0f);
         });
     }
@@ -340,13 +345,15 @@ std::optional<engine::Vec2> PictureBook::Size(std::string_view name) const {
         const Skin* k = skin(5);
         if (!k)
             return std::nullopt;
-        return k->typeSkin == 0 ? Vec2{180, 320} : k->typeSkin == 2 ? Vec2{200, 75} : Vec2{129, 230};
+        return k->typeSkin == 0   ? Vec2{180, 320}
+               : k->typeSkin == 2 ? Vec2{200, 75}
+                                  : Vec2{129, 230};
     }
     static const std::pair<const char*, Vec2> kFixed[] = {
-        {"tube/layer", {200, 100}}, {"tube/mark", {60, 60}},     {"tube/wave0", {1600, 40}},
-        {"tube/wave1", {1600, 40}}, {"tube/stream", {24, 100}},  {"fx/confetti", {16, 24}},
-        {"fx/spark", {24, 24}},     {"fx/border", {720, 1280}},  {"ui/panel", {400, 400}},
-        {"ui/button", {240, 100}},  {"ui/round", {100, 100}},    {"ui/bar", {500, 40}},
+        {"tube/layer", {200, 100}}, {"tube/mark", {60, 60}},    {"tube/wave0", {1600, 40}},
+        {"tube/wave1", {1600, 40}}, {"tube/stream", {24, 100}}, {"fx/confetti", {16, 24}},
+        {"fx/spark", {24, 24}},     {"fx/border", {720, 1280}}, {"ui/panel", {400, 400}},
+        {"ui/button", {240, 100}},  {"ui/round", {100, 100}},   {"ui/bar", {500, 40}},
         {"ui/spinner", {80, 80}},   {"ui/logo", {200, 200}},
     };
     for (const auto& [n, size] : kFixed) {
@@ -421,7 +428,8 @@ std::optional<DrawnPicture> PictureBook::DrawBitmap(std::string_view name) const
     if (name == "tube/mark") {
         // A plain badge; the renderer writes a "?" over it with the font.
         Bitmap b(64, 64);
-        Paint(b, {1, 1, 1, 0.18f}, [](float u, float v) { return Circle(u, v, 0, 0.5f, 0.46f, 1); });
+        Paint(b, {1, 1, 1, 0.18f},
+              [](float u, float v) { return Circle(u, v, 0, 0.5f, 0.46f, 1); });
         return DrawnPicture{std::move(b), {60, 60}};
     }
     if (name == "tube/wave0")
@@ -435,7 +443,8 @@ std::optional<DrawnPicture> PictureBook::DrawBitmap(std::string_view name) const
     }
     if (name == "fx/confetti") {
         Bitmap b(8, 12);
-        Paint(b, {1, 1, 1, 1}, [](float u, float v) { return Box(u, v, -0.45f, 0.05f, 0.45f, 0.95f); });
+        Paint(b, {1, 1, 1, 1},
+              [](float u, float v) { return Box(u, v, -0.45f, 0.05f, 0.45f, 0.95f); });
         return DrawnPicture{std::move(b), {16, 24}};
     }
     if (name == "fx/spark") {
@@ -462,13 +471,17 @@ std::optional<DrawnPicture> PictureBook::DrawBitmap(std::string_view name) const
     }
     if (name == "ui/panel") {
         Bitmap b(128, 128);
-        Paint(b, {1, 1, 1, 1}, [](float u, float v) { return RoundRect(u, v, 0.49f, 0.49f, 0.1f, 1); });
+        Paint(b, {1, 1, 1, 1},
+              [](float u, float v) { return RoundRect(u, v, 0.49f, 0.49f, 0.1f, 1); });
         return DrawnPicture{std::move(b), {400, 400}};
     }
     if (name == "ui/button") {
         Bitmap b(128, 64);
-        Paint(b, {0.8f, 0.8f, 0.8f, 1}, [](float u, float v) { return RoundRect(u, v, 0.49f, 0.48f, 0.12f, 0.5f); });
-        Paint(b, {1, 1, 1, 1}, [](float u, float v) { return v > 0.16f ? RoundRect(u, v, 0.49f, 0.48f, 0.12f, 0.5f) : 0.f; });
+        Paint(b, {0.8f, 0.8f, 0.8f, 1},
+              [](float u, float v) { return RoundRect(u, v, 0.49f, 0.48f, 0.12f, 0.5f); });
+        Paint(b, {1, 1, 1, 1}, [](float u, float v) {
+            return v > 0.16f ? RoundRect(u, v, 0.49f, 0.48f, 0.12f, 0.5f) : 0.f;
+        });
         return DrawnPicture{std::move(b), {240, 100}};
     }
     if (name == "ui/round") {
@@ -478,7 +491,8 @@ std::optional<DrawnPicture> PictureBook::DrawBitmap(std::string_view name) const
     }
     if (name == "ui/bar") {
         Bitmap b(128, 32);
-        Paint(b, {1, 1, 1, 1}, [](float u, float v) { return RoundRect(u, v, 0.49f, 0.46f, 0.11f, 0.25f); });
+        Paint(b, {1, 1, 1, 1},
+              [](float u, float v) { return RoundRect(u, v, 0.49f, 0.46f, 0.11f, 0.25f); });
         return DrawnPicture{std::move(b), {500, 40}};
     }
     if (name == "ui/spinner") {
@@ -496,7 +510,8 @@ std::optional<DrawnPicture> PictureBook::DrawBitmap(std::string_view name) const
         Paint(b, {1, 1, 1, 1}, [](float u, float v) {
             if (Circle(u, v, 0, 0.38f, 0.3f, 1) > 0)
                 return 1.f;
-            return v >= 0.38f && v <= 0.95f && std::fabs(u) <= 0.3f * (0.95f - v) / 0.57f ? 1.f : 0.f;
+            return v >= 0.38f && v <= 0.95f && std::fabs(u) <= 0.3f * (0.95f - v) / 0.57f ? 1.f
+                                                                                          : 0.f;
         });
         return DrawnPicture{std::move(b), {200, 200}};
     }

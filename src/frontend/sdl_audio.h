@@ -20,7 +20,8 @@ class SdlAudio final : public engine::IAudio {
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
 
-    engine::SoundHandle Play(std::string_view sound, bool loop = false, float volume = 1.0f) override;
+    engine::SoundHandle Play(std::string_view sound, bool loop = false,
+                             float volume = 1.0f) override;
     void Stop(engine::SoundHandle handle) override;
     bool IsPlaying(engine::SoundHandle handle) const override;
     void SetMasterVolume(float volume) override;

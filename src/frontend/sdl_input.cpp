@@ -31,18 +31,28 @@ int EngineKey(int k) {
     if ((k >= 'a' && k <= 'z') || (k >= '0' && k <= '9') || k == '`')
         return k;
     switch (k) {
-        case SDLK_BACKSPACE: return engine::key::kBackspace;
-        case SDLK_TAB: return engine::key::kTab;
+        case SDLK_BACKSPACE:
+            return engine::key::kBackspace;
+        case SDLK_TAB:
+            return engine::key::kTab;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return engine::key::kEnter;
+        case SDLK_KP_ENTER:
+            return engine::key::kEnter;
         case SDLK_ESCAPE:
-        case SDLK_AC_BACK: return engine::key::kEscape;
-        case SDLK_SPACE: return engine::key::kSpace;
-        case SDLK_LEFT: return engine::key::kLeft;
-        case SDLK_RIGHT: return engine::key::kRight;
-        case SDLK_UP: return engine::key::kUp;
-        case SDLK_DOWN: return engine::key::kDown;
-        default: break;
+        case SDLK_AC_BACK:
+            return engine::key::kEscape;
+        case SDLK_SPACE:
+            return engine::key::kSpace;
+        case SDLK_LEFT:
+            return engine::key::kLeft;
+        case SDLK_RIGHT:
+            return engine::key::kRight;
+        case SDLK_UP:
+            return engine::key::kUp;
+        case SDLK_DOWN:
+            return engine::key::kDown;
+        default:
+            break;
     }
     if (k >= SDLK_F1 && k <= SDLK_F12)
         return engine::key::kF1 + (k - SDLK_F1);
@@ -52,7 +62,9 @@ int EngineKey(int k) {
 InputResult HandleEvent(const SDL_Event& ev, SDL_Window* window, engine::Engine& e) {
     InputResult r;
     switch (ev.type) {
-        case SDL_QUIT: r.quit = true; break;
+        case SDL_QUIT:
+            r.quit = true;
+            break;
         case SDL_WINDOWEVENT:
             if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 r.resized = true;
@@ -95,7 +107,8 @@ InputResult HandleEvent(const SDL_Event& ev, SDL_Window* window, engine::Engine&
                     e.PostKey(k, ev.type == SDL_KEYDOWN);
             }
             break;
-        default: break;
+        default:
+            break;
     }
     return r;
 }

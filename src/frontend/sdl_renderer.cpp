@@ -97,7 +97,9 @@ engine::NodeId FindMask(const engine::Engine& e, engine::NodeId start) {
 }
 
 SDL_Color ToSdl(const engine::Color& c) {
-    auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); };
+    auto byte = [](float v) {
+        return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255));
+    };
     return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
 }
 
@@ -196,8 +198,8 @@ SDL_Texture* SdlRenderer::TextureFor(const std::string& name) {
     if (warned_.count(name) == 0 && book_.Size(name) && Load(name))
         return textures_[name]->texture;
     if (warned_.insert(name).second)
-        engine::log::Warning("picture \"{}\" is not known to the front end; drawn as a plain rectangle",
-                          name);
+        engine::log::Warning(
+            "picture \"{}\" is not known to the front end; drawn as a plain rectangle", name);
     return nullptr;
 }
 
@@ -233,9 +235,10 @@ const SdlRenderer::TextEntry* SdlRenderer::TextFor(const DrawItem& item, float s
     e->align = t.align;
     e->lastFrame = frame_;
     TTF_SetFontSize(font_, px);
-    TTF_SetFontWrappedAlign(font_, t.align == engine::TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
-                                   : t.align == engine::TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                                         : TTF_WRAPPED_ALIGN_CENTER);
+    TTF_SetFontWrappedAlign(font_, t.align == engine::TextAlign::Left ? TTF_WRAPPED_ALIGN_LEFT
+                                   : t.align == engine::TextAlign::Right
+                                       ? TTF_WRAPPED_ALIGN_RIGHT
+                                       : TTF_WRAPPED_ALIGN_CENTER);
     const SDL_Color white{255, 255, 255, 255};
     SDL_Surface* s = wrap > 0 ? TTF_RenderUTF8_Blended_Wrapped(font_, t.text.c_str(), white,
                                                                static_cast<uint32_t>(wrap))
@@ -278,18 +281,20 @@ void SdlRenderer::Copy(SDL_Texture* tex, const DrawItem& item, float x0, float y
     SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
     const float u0 = (x0 - qx0) / qw, u1 = (x1 - qx0) / qw;
     const float v0 = 1.0f - (y1 - qy0) / qh, v1 = 1.0f - (y0 - qy0) / qh;
-    SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)), 0, 0};
+    SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)), 0,
+                 0};
     src.w = std::max(1, static_cast<int>(std::lround(u1 * tw)) - src.x);
     src.h = std::max(1, static_cast<int>(std::lround(v1 * th)) - src.y);
     SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
     SDL_SetTextureAlphaMod(tex, col.a);
-    SDL_SetTextureBlendMode(tex, col.a == 255 && opaque_.count(tex) ? SDL_BLENDMODE_NONE
-                                                                    : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(
+        tex, col.a == 255 && opaque_.count(tex) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     const int flip = (m.a < 0 ? SDL_FLIP_HORIZONTAL : 0) | (m.d < 0 ? SDL_FLIP_VERTICAL : 0);
     if (flip == 0)
         SDL_RenderCopyF(renderer_, tex, &src, &dst);
     else
-        SDL_RenderCopyExF(renderer_, tex, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        SDL_RenderCopyExF(renderer_, tex, &src, &dst, 0.0, nullptr,
+                          static_cast<SDL_RendererFlip>(flip));
     // Geometry batches take the blend mode from the texture too.
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
 }
@@ -341,13 +346,25 @@ void SdlRenderer::Render(const engine::Engine& engine) {
             continue;
         const float w = item.size.x, h = item.size.y;
         float x0 = -w / 2, y0 = -h / 2, x1 = w / 2, y1 = h / 2;  // drawn part
-        float qx0 = x0, qy0 = y0, qw = w, qh = h;                 // picture's rectangle
+        float qx0 = x0, qy0 = y0, qw = w, qh = h;                // picture's rectangle
         SDL_Texture* tex = nullptr;
         switch (item.kind) {
             case DrawItem::Kind::Image: {
                 const engine::Image& img = *item.image;
                 if (!img.sprite.empty())
                     tex = TextureFor(img.sprite);
+                // Backgrounds cover any screen shape without stretching: the
+                // picture keeps its portrait proportions and its middle shows.
+                if (img.sprite.compare(0, 3, "bg:") == 0 && w > 0 && h > 0) {
+                    constexpr float kAspect = 720.0f / 1280.0f;
+                    if (w / h > kAspect) {
+                        qh = w / kAspect;
+                        qy0 = -qh / 2;
+                    } else {
+                        qw = h * kAspect;
+                        qx0 = -qw / 2;
+                    }
+                }
                 const float f = std::clamp(img.fillAmount, 0.0f, 1.0f);
                 if (img.fillMethod == engine::FillMethod::Vertical) {
                     if (img.fillOrigin == 0)
@@ -476,7 +493,8 @@ engine::Result<void> SdlRenderer::SaveScreenshot(const std::string& path) const 
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     if (!s)
         return engine::MakeError(std::string("cannot make a surface: ") + SDL_GetError());
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) != 0) {
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) !=
+        0) {
         std::string err = SDL_GetError();
         SDL_FreeSurface(s);
         return engine::MakeError("cannot read the window's pixels: " + err);

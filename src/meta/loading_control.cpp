@@ -8,19 +8,21 @@ void LoadingControl::Open(std::function<void()> action) {
     engine::Engine& e = engine();
     action_ = std::move(action);
     e.SetActive(node(), true);
-    e.PlayClip(Target(), "loadingon", {[this](std::string_view ev) {
-                                          if (ev == "EndIn")
-                                              EndIn();
-                                      },
-                                       {}});
+    e.PlayClip(Target(), "loadingon",
+               {[this](std::string_view ev) {
+                    if (ev == "EndIn")
+                        EndIn();
+                },
+                {}});
 }
 
 void LoadingControl::EndIn() {
-    engine().PlayClip(Target(), "loadingout", {[this](std::string_view ev) {
-                                                   if (ev == "Deactive")
-                                                       Deactive();
-                                               },
-                                                {}});
+    engine().PlayClip(Target(), "loadingout",
+                      {[this](std::string_view ev) {
+                           if (ev == "Deactive")
+                               Deactive();
+                       },
+                       {}});
     if (action_) {
         auto a = std::move(action_);
         action_ = nullptr;

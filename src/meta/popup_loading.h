@@ -7,9 +7,9 @@ namespace meta {
 
 class PopupLoading : public core::SceneSingleton<PopupLoading> {
   public:
-    engine::NodeId loading;                  // the spinner object
-    float vectorRotate[3] = {0, 0, -1};      // rotation axis; only z turns a 2D picture
-    float angel = 6.0f;                      // degrees per frame
+    engine::NodeId loading;              // the spinner object
+    float vectorRotate[3] = {0, 0, -1};  // rotation axis; only z turns a 2D picture
+    float angel = 6.0f;                  // degrees per frame
     bool isLoading = false;
 
     void ShowLoading();

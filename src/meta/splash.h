@@ -15,9 +15,9 @@ inline constexpr int kSplashSceneIndex = 0;
 
 class Splash : public engine::BehaviourOf<Splash> {
   public:
-    static constexpr float kVersionTime = 2.0f;   // the version shows this long first
-    static constexpr float kBarHalfTime = 2.5f;   // the bar reaches 0.5 ...
-    static constexpr float kBarFullTime = 0.5f;   // ... then 1 over this, 2.5 s later
+    static constexpr float kVersionTime = 2.0f;  // the version shows this long first
+    static constexpr float kBarHalfTime = 2.5f;  // the bar reaches 0.5 ...
+    static constexpr float kBarFullTime = 0.5f;  // ... then 1 over this, 2.5 s later
 
     engine::NodeId textVersion;  // a text node
     engine::NodeId fillLoading;  // an image filled from the left

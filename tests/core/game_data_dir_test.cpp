@@ -28,7 +28,8 @@ TEST(GameStart, DataFolderDecidesWhetherTheGameStarts) {
 
     auto run = [&](const fs::path& dataDir) {
         const std::string cmd = game.string() + " --headless --script '" + script.string() +
-                                "' --data-dir '" + dataDir.string() + "' >/dev/null 2>'" + err.string() + "'";
+                                "' --data-dir '" + dataDir.string() + "' >/dev/null 2>'" +
+                                err.string() + "'";
         const int status = std::system(cmd.c_str());
         std::ifstream f(err);
         std::stringstream s;

@@ -10,13 +10,27 @@ namespace {
 
 TEST(PictureBook, DrawsEveryNameThePlayCodeUses) {
     frontend::PictureBook book = frontend::PictureBook::Load();
-    const char* names[] = {"tube/glass:classic", "tube/glass:hourglass", "tube/mask:potion",
-                           "tube/layer",         "tube/mark",            "tube/wave0",
-                           "tube/wave1",         "tube/stream",          "lid:2",
-                           "bg:0",               "skin:1",               "skin:2",
-                           "fx/confetti",        "fx/spark",             "fx/border",
-                           "ui/panel",           "ui/button",            "ui/round",
-                           "ui/bar",             "ui/spinner",           "ui/logo"};
+    const char* names[] = {"tube/glass:classic",
+                           "tube/glass:hourglass",
+                           "tube/mask:potion",
+                           "tube/layer",
+                           "tube/mark",
+                           "tube/wave0",
+                           "tube/wave1",
+                           "tube/stream",
+                           "lid:2",
+                           "bg:0",
+                           "skin:1",
+                           "skin:2",
+                           "fx/confetti",
+                           "fx/spark",
+                           "fx/border",
+                           "ui/panel",
+                           "ui/button",
+                           "ui/round",
+                           "ui/bar",
+                           "ui/spinner",
+                           "ui/logo"};
     for (const char* n : names) {
         auto pic = book.Draw(n);
         ASSERT_TRUE(pic) << n;
@@ -42,8 +56,8 @@ TEST(PictureBook, RefusesNamesAndSkinsItDoesNotHave) {
 }
 
 TEST(GlassProfile, TheInsideIsWithinTheGlassAtEveryHeight) {
-    for (const char* shape : {"classic", "slim", "flask", "round", "square", "hourglass",
-                              "potion", "test_tube"}) {
+    for (const char* shape :
+         {"classic", "slim", "flask", "round", "square", "hourglass", "potion", "test_tube"}) {
         frontend::GlassShape s;
         s.neck = 0.6f;
         const auto outer = frontend::GlassOutline(shape, s);

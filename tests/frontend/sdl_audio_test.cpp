@@ -12,7 +12,8 @@ namespace {
 
 TEST(SoundSynth, EverySoundThePlayCodeAsksForIsMadeAudibleAndInRange) {
     auto sounds = frontend::SynthesizeSounds();
-    for (const char* name : {"sfx/pour", "sfx/finish", "sfx/pickup", "sfx/pickdown", "sfx/button"}) {
+    for (const char* name :
+         {"sfx/pour", "sfx/finish", "sfx/pickup", "sfx/pickdown", "sfx/button"}) {
         auto it = std::find_if(sounds.begin(), sounds.end(),
                                [&](const frontend::SynthSound& s) { return s.name == name; });
         ASSERT_NE(it, sounds.end()) << name;

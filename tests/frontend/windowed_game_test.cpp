@@ -87,7 +87,7 @@ struct Layer {
     engine::Color color;
 };
 struct TubeOnScreen {
-    engine::Vec2 centre;  // the glass's centre, screen pixels
+    engine::Vec2 centre;        // the glass's centre, screen pixels
     std::vector<Layer> layers;  // shown layers, bottom first
 };
 
@@ -128,7 +128,8 @@ class WindowedGame : public ::testing::Test {
     void SetUp() override {
         if (!fs::exists(Game()))
             GTEST_SKIP() << Game() << " is not built";
-        if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1") != 0)
+        if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1") !=
+            0)
             GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
     }
     test_support::TempDir dir;
@@ -138,9 +139,9 @@ TEST_F(WindowedGame, ScreenshotShowsTheTubesAtTheirLayoutPositionsInTheirColours
     const auto tubes = Expected();
     ASSERT_EQ(tubes.size(), 4u);
     const fs::path png = dir.path() / "shot.png";
-    GameRun r = RunUnderXvfb("--level-file '" + LevelFile() + "' --screenshot '" + png.string() +
-                             "' --after 3",
-                         dir.path());
+    GameRun r = RunUnderXvfb(
+        "--level-file '" + LevelFile() + "' --screenshot '" + png.string() + "' --after 3",
+        dir.path());
     ASSERT_EQ(r.code, 0) << r.err;
     Png shot(png);
     ASSERT_NE(shot.s, nullptr) << IMG_GetError();
@@ -151,7 +152,8 @@ TEST_F(WindowedGame, ScreenshotShowsTheTubesAtTheirLayoutPositionsInTheirColours
         for (size_t i = 0; i < tubes[t].layers.size(); ++i, ++layers) {
             const Layer& l = tubes[t].layers[i];
             const SDL_Color got = shot.At(l.screen);
-            EXPECT_TRUE(Near(got, l.color)) << "tube " << t << " layer " << i << " got " << Show(got);
+            EXPECT_TRUE(Near(got, l.color))
+                << "tube " << t << " layer " << i << " got " << Show(got);
         }
     }
     EXPECT_EQ(layers, 8);  // 3 + 3 + 1 + 1 filled slots
@@ -167,13 +169,15 @@ TEST_F(WindowedGame, TwoClicksPourAndTheBoardAndPixelsShowIt) {
     const auto after = Expected("tap 0\ntap 2\nwait 2\n");
     ASSERT_EQ(before.size(), 4u);
     auto window = [](engine::Vec2 p) {
-        return std::to_string(static_cast<int>(p.x)) + "," + std::to_string(kH - static_cast<int>(p.y));
+        return std::to_string(static_cast<int>(p.x)) + "," +
+               std::to_string(kH - static_cast<int>(p.y));
     };
     const fs::path png = dir.path() / "pour.png";
-    GameRun r = RunUnderXvfb("--level-file '" + LevelFile() + "' --click 3:" + window(before[0].centre) +
-                             " --click 3.2:" + window(before[2].centre) + " --screenshot '" +
-                             png.string() + "' --after 5.5 --dump",
-                         dir.path());
+    GameRun r =
+        RunUnderXvfb("--level-file '" + LevelFile() + "' --click 3:" + window(before[0].centre) +
+                         " --click 3.2:" + window(before[2].centre) + " --screenshot '" +
+                         png.string() + "' --after 5.5 --dump",
+                     dir.path());
     ASSERT_EQ(r.code, 0) << r.err;
     // The board: the two blue layers of tube 1 went onto the blue of tube 3.
     const std::string& o = r.out;
@@ -201,8 +205,9 @@ TEST(WindowedGameErrors, NoDisplayIsOneLineAndAFailure) {
         GTEST_SKIP() << Game() << " is not built";
     test_support::TempDir dir;
     const fs::path err = dir.path() / "err.txt";
-    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + Game().string() +
-                            " --data-dir '" + (dir.path() / "data").string() + "' 2>'" + err.string() + "'";
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
+                            Game().string() + " --data-dir '" + (dir.path() / "data").string() +
+                            "' 2>'" + err.string() + "'";
     const int status = std::system(cmd.c_str());
     EXPECT_NE(WEXITSTATUS(status), 0);
     std::ifstream f(err);
