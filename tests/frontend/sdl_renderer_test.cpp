@@ -11,7 +11,9 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/button.h"
 #include "frontend/display.h"
+#include "frontend/sdl_input.h"
 
 namespace {
 
@@ -156,6 +158,76 @@ TEST_F(SdlRendererTest, EveryPictureOfTheBookDrawsAndKnowsItsSize) {
     auto lines = engine::log::StopCapture();
     for (const auto& l : lines)
         EXPECT_EQ(l.text.find("not known"), std::string::npos) << l.text;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SdlRendererTest, MouseAndTouchTapsReachAButtonOnceEach) {
+    engine::NodeId n = Image({}, {200, 200}, {1, 1, 1, 1});
+    auto* button = engine_->AddBehaviour<engine::Button>(n);
+    SDL_Window* w = display_->window();
+    auto send = [&](SDL_Event ev) {
+        frontend::HandleEvent(ev, w, *engine_);
+        Draw();
+    };
+    SDL_Event down{}, up{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.x = 360;
+    down.button.y = 640;
+    up = down;
+    up.type = SDL_MOUSEBUTTONUP;
+    send(down);
+    send(up);
+    EXPECT_EQ(button->clicks, 1);
+    // SDL's mouse copy of a touch is ignored; the finger itself taps.
+    SDL_Event copy = down;
+    copy.button.which = SDL_TOUCH_MOUSEID;
+    send(copy);
+    copy.type = SDL_MOUSEBUTTONUP;
+    send(copy);
+    EXPECT_EQ(button->clicks, 1);
+    SDL_Event f{};
+    f.type = SDL_FINGERDOWN;
+    f.tfinger.fingerId = 7;
+    f.tfinger.x = 0.5f;
+    f.tfinger.y = 0.5f;
+    send(f);
+    f.type = SDL_FINGERUP;
+    send(f);
+    EXPECT_EQ(button->clicks, 2);
+    // A tap away from the button does nothing.
+    f.type = SDL_FINGERDOWN;
+    f.tfinger.y = 0.05f;
+    send(f);
+    f.type = SDL_FINGERUP;
+    send(f);
+    EXPECT_EQ(button->clicks, 2);
+}
+
+TEST(SdlInput, KeysMapToTheEngineCodes) {
+    struct Case {
+        int sdl, engine;
+    };
+    for (Case c : {Case{SDLK_a, 'a'}, Case{SDLK_9, '9'}, Case{SDLK_ESCAPE, engine::key::kEscape},
+                   Case{SDLK_AC_BACK, engine::key::kEscape}, Case{SDLK_RETURN, engine::key::kEnter},
+                   Case{SDLK_LEFT, engine::key::kLeft}, Case{SDLK_F3, engine::key::kF1 + 2},
+                   Case{SDLK_BACKQUOTE, '`'}, Case{SDLK_CAPSLOCK, 0}})
+        EXPECT_EQ(frontend::EngineKey(c.sdl), c.engine) << c.sdl;
+}
+
+TEST(DisplayErrors, AMissingFontNamesThePackage) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    frontend::DisplayDef d;
+    d.width = 100;
+    d.height = 100;
+    d.software = true;
+    d.fontPath = "/nonexistent/DejaVuSans-Bold.ttf";
+    auto display = frontend::Display::Open(d);
+    ASSERT_FALSE(display);
+    EXPECT_NE(display.error().find("fonts-dejavu-core"), std::string::npos) << display.error();
 }
 
 }  // namespace
