@@ -8,6 +8,7 @@
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "headless_session.h"
+#include "windowed.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"watersort: a water-sort puzzle"};
@@ -22,7 +23,9 @@ int main(int argc, char** argv) {
     app.add_flag("--headless", headless, "run the game scene without a window, from --script");
     app.add_option("--script", headlessArgs.script, "headless: the script of commands to run");
     app.add_option("--level-file", headlessArgs.levelFile,
-                   "headless: start from this level file instead of the stored level");
+                   "start from this level file instead of the stored level");
+    WindowedArgs windowedArgs;
+    AddWindowedOptions(app, windowedArgs);
     CLI11_PARSE(app, argc, argv);
     if (headless && headlessArgs.script.empty()) {
         std::fprintf(stderr, "watersort: --headless needs --script FILE\n");
@@ -48,6 +51,6 @@ int main(int argc, char** argv) {
     if (headless)
         return RunHeadlessSession(headlessArgs);
 
-    std::puts("watersort: the board front end is not built yet.");
-    return 0;
+    windowedArgs.levelFile = headlessArgs.levelFile;
+    return RunWindowed(windowedArgs);
 }

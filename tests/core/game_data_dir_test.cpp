@@ -22,10 +22,14 @@ TEST(GameStart, DataFolderDecidesWhetherTheGameStarts) {
     const fs::path blocker = tmp.path() / "blocker";
     std::ofstream(blocker) << "a file, not a folder";
     const fs::path err = tmp.path() / "err.txt";
+    // An empty headless script: the game starts and ends without needing a display.
+    const fs::path script = tmp.path() / "empty.txt";
+    std::ofstream(script) << "";
 
     auto run = [&](const fs::path& dataDir) {
-        const std::string cmd = game.string() + " --data-dir '" + dataDir.string() +
-                                "' >/dev/null 2>'" + err.string() + "'";
+        const std::string cmd = game.string() + " --headless --script '" + script.string() +
+                                "' --data-dir '" + dataDir.string() + "' >/dev/null 2>'" +
+                                err.string() + "'";
         const int status = std::system(cmd.c_str());
         std::ifstream f(err);
         std::stringstream s;

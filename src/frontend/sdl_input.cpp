@@ -1,0 +1,116 @@
+#include "frontend/sdl_input.h"
+
+#include <SDL.h>
+
+#include "engine/engine.h"
+
+namespace frontend {
+namespace {
+
+// Window points -> drawable pixels, y up.
+engine::Vec2 ToScreen(SDL_Window* window, float x, float y) {
+    int ww = 1, wh = 1, pw = 1, ph = 1;
+    SDL_GetWindowSize(window, &ww, &wh);
+    if (SDL_Renderer* r = SDL_GetRenderer(window))
+        SDL_GetRendererOutputSize(r, &pw, &ph);
+    else
+        SDL_GetWindowSize(window, &pw, &ph);
+    const float sx = ww > 0 ? static_cast<float>(pw) / ww : 1.0f;
+    const float sy = wh > 0 ? static_cast<float>(ph) / wh : 1.0f;
+    return {x * sx, ph - y * sy};
+}
+
+// Fingers are pointers 1.. so they never collide with the mouse (0).
+int FingerPointer(SDL_FingerID id) {
+    return 1 + static_cast<int>(static_cast<uint64_t>(id) % 1000u);
+}
+
+}  // namespace
+
+int EngineKey(int k) {
+    if ((k >= 'a' && k <= 'z') || (k >= '0' && k <= '9') || k == '`')
+        return k;
+    switch (k) {
+        case SDLK_BACKSPACE:
+            return engine::key::kBackspace;
+        case SDLK_TAB:
+            return engine::key::kTab;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return engine::key::kEnter;
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            return engine::key::kEscape;
+        case SDLK_SPACE:
+            return engine::key::kSpace;
+        case SDLK_LEFT:
+            return engine::key::kLeft;
+        case SDLK_RIGHT:
+            return engine::key::kRight;
+        case SDLK_UP:
+            return engine::key::kUp;
+        case SDLK_DOWN:
+            return engine::key::kDown;
+        default:
+            break;
+    }
+    if (k >= SDLK_F1 && k <= SDLK_F12)
+        return engine::key::kF1 + (k - SDLK_F1);
+    return 0;
+}
+
+InputResult HandleEvent(const SDL_Event& ev, SDL_Window* window, engine::Engine& e) {
+    InputResult r;
+    switch (ev.type) {
+        case SDL_QUIT:
+            r.quit = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                r.resized = true;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
+                e.PostPointerDown(ToScreen(window, static_cast<float>(ev.button.x),
+                                           static_cast<float>(ev.button.y)));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
+                e.PostPointerUp(ToScreen(window, static_cast<float>(ev.button.x),
+                                         static_cast<float>(ev.button.y)));
+            break;
+        case SDL_MOUSEMOTION:
+            if (ev.motion.which != SDL_TOUCH_MOUSEID && (ev.motion.state & SDL_BUTTON_LMASK))
+                e.PostPointerMove(ToScreen(window, static_cast<float>(ev.motion.x),
+                                           static_cast<float>(ev.motion.y)));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION: {
+            // Finger positions are 0..1 of the window.
+            int ww = 1, wh = 1;
+            SDL_GetWindowSize(window, &ww, &wh);
+            const engine::Vec2 p = ToScreen(window, ev.tfinger.x * ww, ev.tfinger.y * wh);
+            const int id = FingerPointer(ev.tfinger.fingerId);
+            if (ev.type == SDL_FINGERDOWN)
+                e.PostPointerDown(p, id);
+            else if (ev.type == SDL_FINGERUP)
+                e.PostPointerUp(p, id);
+            else
+                e.PostPointerMove(p, id);
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (!ev.key.repeat) {
+                if (int k = EngineKey(ev.key.keysym.sym))
+                    e.PostKey(k, ev.type == SDL_KEYDOWN);
+            }
+            break;
+        default:
+            break;
+    }
+    return r;
+}
+
+}  // namespace frontend

@@ -1,0 +1,509 @@
+#include "frontend/sdl_renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+
+namespace frontend {
+
+using engine::Affine;
+using engine::DrawItem;
+using engine::Vec2;
+
+struct SdlRenderer::Tex {
+    SDL_Texture* texture = nullptr;
+    Vec2 size;
+    ~Tex() {
+        if (texture)
+            SDL_DestroyTexture(texture);
+    }
+};
+
+struct SdlRenderer::TextEntry {
+    engine::NodeId node;
+    std::string text;
+    int px = 0;
+    int wrap = 0;
+    engine::TextAlign align = engine::TextAlign::Center;
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+    uint64_t lastFrame = 0;
+};
+
+// A convex polygon in a node's local units; clipping a quad by a few convex
+// pieces never needs more points than this.
+struct SdlRenderer::Poly {
+    static constexpr int kMax = 24;
+    Vec2 p[kMax];
+    int n = 0;
+    void Push(Vec2 v) {
+        if (n < kMax)
+            p[n++] = v;
+    }
+};
+
+namespace {
+
+float Cross(Vec2 a, Vec2 b, Vec2 p) {
+    return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+}
+
+// Sutherland-Hodgman: `poly` cut to the convex polygon `c` (either winding).
+template <typename P>
+void ClipConvex(P& poly, const Vec2* c, int cn) {
+    float area = 0;
+    for (int i = 0; i < cn; ++i) {
+        const Vec2& a = c[i];
+        const Vec2& b = c[(i + 1) % cn];
+        area += a.x * b.y - b.x * a.y;
+    }
+    const float sgn = area >= 0 ? 1.0f : -1.0f;
+    P out;
+    for (int e = 0; e < cn && poly.n > 0; ++e) {
+        const Vec2 a = c[e], b = c[(e + 1) % cn];
+        if (a == b)
+            continue;
+        out.n = 0;
+        for (int i = 0; i < poly.n; ++i) {
+            const Vec2 cur = poly.p[i];
+            const Vec2 prev = poly.p[(i + poly.n - 1) % poly.n];
+            const float sc = sgn * Cross(a, b, cur), sp = sgn * Cross(a, b, prev);
+            if (sc >= 0) {
+                if (sp < 0)
+                    out.Push(prev + (cur - prev) * (sp / (sp - sc)));
+                out.Push(cur);
+            } else if (sp >= 0) {
+                out.Push(prev + (cur - prev) * (sp / (sp - sc)));
+            }
+        }
+        poly = out;
+    }
+}
+
+engine::NodeId FindMask(const engine::Engine& e, engine::NodeId start) {
+    for (engine::NodeId n = start; n; n = e.Parent(n)) {
+        const engine::Node* nd = e.TryGet(n);
+        if (nd && nd->image && nd->image->enabled && nd->image->mask)
+            return n;
+    }
+    return {};
+}
+
+SDL_Color ToSdl(const engine::Color& c) {
+    auto byte = [](float v) {
+        return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255));
+    };
+    return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+}
+
+SDL_Texture* Upload(SDL_Renderer* r, SDL_Surface* s) {
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
+    if (t) {
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    }
+    return t;
+}
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, TTF_Font* font, PictureBook book)
+    : renderer_(renderer), font_(font), book_(std::move(book)) {
+    batch_.reserve(4096);
+    list_.items.reserve(512);
+}
+
+SdlRenderer::~SdlRenderer() {
+    for (TextEntry& t : texts_) {
+        if (t.texture)
+            SDL_DestroyTexture(t.texture);
+    }
+}
+
+engine::Result<std::unique_ptr<SdlRenderer>> SdlRenderer::Create(SDL_Renderer* renderer,
+                                                                 TTF_Font* font, PictureBook book) {
+    std::unique_ptr<SdlRenderer> r(new SdlRenderer(renderer, font, std::move(book)));
+    if (auto ok = r->Upload(); !ok)
+        return engine::MakeError(ok.error());
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    return r;
+}
+
+engine::Result<void> SdlRenderer::Upload() {
+    // What every screen shows at once is drawn up front; the rest (skins,
+    // other glass shapes) the first time it is used.
+    for (const char* name : {"tube/layer", "tube/mark", "tube/wave0", "tube/wave1", "tube/stream",
+                             "fx/confetti", "fx/spark", "ui/bar", "ui/logo", "bg:0"}) {
+        if (auto ok = Load(name); !ok)
+            return ok;
+    }
+    return {};
+}
+
+engine::Result<void> SdlRenderer::Load(const std::string& name) {
+    std::optional<DrawnPicture> pic = book_.Draw(name);
+    if (!pic)
+        return engine::MakeError("the front end cannot draw picture \"" + name + "\"");
+    Bitmap& b = pic->bitmap;
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormat(0, b.width, b.height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s)
+        return engine::MakeError(std::string("cannot make a picture surface: ") + SDL_GetError());
+    for (int y = 0; y < b.height; ++y)
+        std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch,
+                    b.pixels.data() + static_cast<size_t>(y) * b.width, b.width * 4u);
+    if (name == "tube/mark" && font_) {
+        TTF_SetFontSize(font_, 46);
+        if (SDL_Surface* g = TTF_RenderUTF8_Blended(font_, "?", SDL_Color{235, 235, 235, 255})) {
+            SDL_SetSurfaceBlendMode(g, SDL_BLENDMODE_BLEND);
+            SDL_Rect at{(b.width - g->w) / 2, (b.height - g->h) / 2, g->w, g->h};
+            SDL_BlitSurface(g, nullptr, s, &at);
+            SDL_FreeSurface(g);
+        }
+    }
+    SDL_Texture* t = frontend::Upload(renderer_, s);
+    SDL_FreeSurface(s);
+    if (!t)
+        return engine::MakeError("cannot upload picture " + name + ": " + SDL_GetError());
+    bool opaque = true;
+    for (uint32_t px : b.pixels)
+        opaque = opaque && (px >> 24) == 0xFF;
+    if (opaque)
+        opaque_.insert(t);
+    auto tex = std::make_unique<Tex>();
+    tex->texture = t;
+    tex->size = pic->size;
+    textures_[name] = std::move(tex);
+    return {};
+}
+
+void SdlRenderer::RegisterSizes(engine::Sprites& sprites) const {
+    for (const std::string& name : book_.Names()) {
+        if (auto size = book_.Size(name))
+            sprites.Set(name, *size);
+    }
+}
+
+SDL_Texture* SdlRenderer::TextureFor(const std::string& name) {
+    auto it = textures_.find(name);
+    if (it != textures_.end())
+        return it->second->texture;
+    if (warned_.count(name) == 0 && book_.Size(name) && Load(name))
+        return textures_[name]->texture;
+    if (warned_.insert(name).second)
+        engine::log::Warning(
+            "picture \"{}\" is not known to the front end; drawn as a plain rectangle", name);
+    return nullptr;
+}
+
+const SdlRenderer::TextEntry* SdlRenderer::TextFor(const DrawItem& item, float scale) {
+    const engine::Text& t = *item.text;
+    if (t.text.empty() || !font_)
+        return nullptr;
+    const int px = std::clamp(static_cast<int>(std::lround(t.fontSize * scale)), 4, 400);
+    const int wrap = item.size.x > 0 ? static_cast<int>(item.size.x * scale) : 0;
+    TextEntry* e = nullptr;
+    for (TextEntry& c : texts_) {
+        if (c.node == item.node) {
+            e = &c;
+            break;
+        }
+    }
+    if (e && e->px == px && e->wrap == wrap && e->align == t.align && e->text == t.text) {
+        e->lastFrame = frame_;
+        return e;
+    }
+    if (!e) {
+        texts_.emplace_back();
+        e = &texts_.back();
+        e->node = item.node;
+    }
+    if (e->texture) {
+        SDL_DestroyTexture(e->texture);
+        e->texture = nullptr;
+    }
+    e->text = t.text;
+    e->px = px;
+    e->wrap = wrap;
+    e->align = t.align;
+    e->lastFrame = frame_;
+    TTF_SetFontSize(font_, px);
+    TTF_SetFontWrappedAlign(font_, t.align == engine::TextAlign::Left ? TTF_WRAPPED_ALIGN_LEFT
+                                   : t.align == engine::TextAlign::Right
+                                       ? TTF_WRAPPED_ALIGN_RIGHT
+                                       : TTF_WRAPPED_ALIGN_CENTER);
+    const SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* s = wrap > 0 ? TTF_RenderUTF8_Blended_Wrapped(font_, t.text.c_str(), white,
+                                                               static_cast<uint32_t>(wrap))
+                              : TTF_RenderUTF8_Blended(font_, t.text.c_str(), white);
+    if (!s)
+        return nullptr;
+    e->texture = frontend::Upload(renderer_, s);
+    e->width = s->w;
+    e->height = s->h;
+    SDL_FreeSurface(s);
+    return e->texture ? e : nullptr;
+}
+
+void SdlRenderer::Flush() {
+    if (batch_.empty())
+        return;
+    SDL_RenderGeometry(renderer_, batchTexture_, batch_.data(), static_cast<int>(batch_.size()),
+                       nullptr, 0);
+    stats_.batches++;
+    stats_.vertices += static_cast<int>(batch_.size());
+    batch_.clear();
+}
+
+void SdlRenderer::Copy(SDL_Texture* tex, const DrawItem& item, float x0, float y0, float x1,
+                       float y1, float qx0, float qy0, float qw, float qh) {
+    Flush();
+    batchTexture_ = nullptr;
+    const Affine& m = item.toScreen;
+    const Vec2 p0 = m.Apply({x0, y0}), p1 = m.Apply({x1, y1});
+    const SDL_FRect dst{std::min(p0.x, p1.x), screenHeight_ - std::max(p0.y, p1.y),
+                        std::fabs(p1.x - p0.x), std::fabs(p1.y - p0.y)};
+    const SDL_Color col = ToSdl(item.color);
+    ++stats_.batches;
+    if (!tex) {
+        SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
+        SDL_RenderFillRectF(renderer_, &dst);
+        return;
+    }
+    int tw = 0, th = 0;
+    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+    const float u0 = (x0 - qx0) / qw, u1 = (x1 - qx0) / qw;
+    const float v0 = 1.0f - (y1 - qy0) / qh, v1 = 1.0f - (y0 - qy0) / qh;
+    SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)), 0,
+                 0};
+    src.w = std::max(1, static_cast<int>(std::lround(u1 * tw)) - src.x);
+    src.h = std::max(1, static_cast<int>(std::lround(v1 * th)) - src.y);
+    SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
+    SDL_SetTextureAlphaMod(tex, col.a);
+    SDL_SetTextureBlendMode(
+        tex, col.a == 255 && opaque_.count(tex) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    const int flip = (m.a < 0 ? SDL_FLIP_HORIZONTAL : 0) | (m.d < 0 ? SDL_FLIP_VERTICAL : 0);
+    if (flip == 0)
+        SDL_RenderCopyF(renderer_, tex, &src, &dst);
+    else
+        SDL_RenderCopyExF(renderer_, tex, &src, &dst, 0.0, nullptr,
+                          static_cast<SDL_RendererFlip>(flip));
+    // Geometry batches take the blend mode from the texture too.
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+}
+
+void SdlRenderer::Emit(SDL_Texture* tex, const DrawItem& item, const Poly& poly, float qx0,
+                       float qy0, float qw, float qh) {
+    if (poly.n < 3)
+        return;
+    if (tex != batchTexture_) {
+        Flush();
+        batchTexture_ = tex;
+    }
+    const SDL_Color col = ToSdl(item.color);
+    auto vertex = [&](Vec2 p) {
+        Vec2 s = item.toScreen.Apply(p);
+        SDL_Vertex v;
+        v.position = {s.x, screenHeight_ - s.y};
+        v.color = col;
+        v.tex_coord = {(p.x - qx0) / qw, 1.0f - (p.y - qy0) / qh};
+        return v;
+    };
+    for (int i = 1; i + 1 < poly.n; ++i) {
+        batch_.push_back(vertex(poly.p[0]));
+        batch_.push_back(vertex(poly.p[i]));
+        batch_.push_back(vertex(poly.p[i + 1]));
+    }
+}
+
+void SdlRenderer::Render(const engine::Engine& engine) {
+    ++frame_;
+    stats_ = {};
+    list_.Build(engine);
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    screenHeight_ = static_cast<float>(oh);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    batchTexture_ = nullptr;
+
+    engine::NodeId lastMask;
+    Affine maskToScreen;
+    Vec2 maskSize;
+    float maskTop = 1.0f;
+    static const std::vector<Vec2> kRectOutline{{0, 0.5f}, {1, 0.5f}};
+    const std::vector<Vec2>* outline = &kRectOutline;
+
+    for (const DrawItem& item : list_.items) {
+        if (item.color.a <= 0.002f)
+            continue;
+        const float w = item.size.x, h = item.size.y;
+        float x0 = -w / 2, y0 = -h / 2, x1 = w / 2, y1 = h / 2;  // drawn part
+        float qx0 = x0, qy0 = y0, qw = w, qh = h;                // picture's rectangle
+        SDL_Texture* tex = nullptr;
+        switch (item.kind) {
+            case DrawItem::Kind::Image: {
+                const engine::Image& img = *item.image;
+                if (!img.sprite.empty())
+                    tex = TextureFor(img.sprite);
+                // Backgrounds cover any screen shape without stretching: the
+                // picture keeps its portrait proportions and its middle shows.
+                if (img.sprite.compare(0, 3, "bg:") == 0 && w > 0 && h > 0) {
+                    constexpr float kAspect = 720.0f / 1280.0f;
+                    if (w / h > kAspect) {
+                        qh = w / kAspect;
+                        qy0 = -qh / 2;
+                    } else {
+                        qw = h * kAspect;
+                        qx0 = -qw / 2;
+                    }
+                }
+                const float f = std::clamp(img.fillAmount, 0.0f, 1.0f);
+                if (img.fillMethod == engine::FillMethod::Vertical) {
+                    if (img.fillOrigin == 0)
+                        y1 = y0 + h * f;
+                    else
+                        y0 = y1 - h * f;
+                } else if (img.fillMethod == engine::FillMethod::Horizontal) {
+                    if (img.fillOrigin == 0)
+                        x1 = x0 + w * f;
+                    else
+                        x0 = x1 - w * f;
+                }
+                break;
+            }
+            case DrawItem::Kind::Particle:
+                if (item.sprite && !item.sprite->empty())
+                    tex = TextureFor(*item.sprite);
+                break;
+            case DrawItem::Kind::Text: {
+                const Affine& m = item.toScreen;
+                const float sx = std::sqrt(m.a * m.a + m.b * m.b);
+                const float sy = std::sqrt(m.c * m.c + m.d * m.d);
+                if (sx <= 0 || sy <= 0)
+                    continue;
+                const TextEntry* te = TextFor(item, sy);
+                if (!te)
+                    continue;
+                tex = te->texture;
+                qw = te->width / sx;
+                qh = te->height / sy;
+                const engine::TextAlign al = item.text->align;
+                qx0 = al == engine::TextAlign::Left    ? -w / 2
+                      : al == engine::TextAlign::Right ? w / 2 - qw
+                                                       : -qw / 2;
+                qy0 = -qh / 2;
+                x0 = qx0;
+                y0 = qy0;
+                x1 = qx0 + qw;
+                y1 = qy0 + qh;
+                break;
+            }
+        }
+        if (x1 - x0 <= 0.0f || y1 - y0 <= 0.0f || qw <= 0.0f || qh <= 0.0f)
+            continue;
+        ++stats_.items;
+        Poly quad;
+        quad.Push({x0, y0});
+        quad.Push({x1, y0});
+        quad.Push({x1, y1});
+        quad.Push({x0, y1});
+        if (!item.clipped) {
+            // Upright pictures take SDL's own copy, much faster than triangles
+            // on the software renderer.
+            const Affine& m = item.toScreen;
+            if (std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f)
+                Copy(tex, item, x0, y0, x1, y1, qx0, qy0, qw, qh);
+            else
+                Emit(tex, item, quad, qx0, qy0, qw, qh);
+            continue;
+        }
+        const engine::NodeId start =
+            item.kind == DrawItem::Kind::Particle ? item.node : engine.Parent(item.node);
+        const engine::NodeId mask = FindMask(engine, start);
+        if (!mask) {
+            Emit(tex, item, quad, qx0, qy0, qw, qh);
+            continue;
+        }
+        if (mask != lastMask) {
+            lastMask = mask;
+            const engine::Node* mn = engine.TryGet(mask);
+            maskToScreen = engine.NodeToScreen(mask);
+            maskSize = mn->size;
+            const engine::Image& mi = *mn->image;
+            maskTop = mi.fillMethod == engine::FillMethod::Vertical && mi.fillOrigin == 0
+                          ? std::clamp(mi.fillAmount, 0.0f, 1.0f)
+                          : 1.0f;
+            outline = book_.MaskOutline(mi.sprite);
+            if (!outline)
+                outline = &kRectOutline;
+        }
+        // Mask units -> this item's units; each band of the glass outline is
+        // convex, so the cut pieces never overlap.
+        const Affine toItem = item.toScreen.Inverse() * maskToScreen;
+        const auto& o = *outline;
+        for (size_t i = 1; i < o.size(); ++i) {
+            float v0 = o[i - 1].x, v1 = o[i].x, hw0 = o[i - 1].y, hw1 = o[i].y;
+            if (v0 >= maskTop)
+                break;
+            if (v1 > maskTop) {
+                hw1 = hw0 + (hw1 - hw0) * (maskTop - v0) / (v1 - v0);
+                v1 = maskTop;
+            }
+            const Vec2 band[4] = {
+                toItem.Apply({-hw0 * maskSize.x, (v0 - 0.5f) * maskSize.y}),
+                toItem.Apply({hw0 * maskSize.x, (v0 - 0.5f) * maskSize.y}),
+                toItem.Apply({hw1 * maskSize.x, (v1 - 0.5f) * maskSize.y}),
+                toItem.Apply({-hw1 * maskSize.x, (v1 - 0.5f) * maskSize.y}),
+            };
+            Poly piece = quad;
+            ClipConvex(piece, band, 4);
+            Emit(tex, item, piece, qx0, qy0, qw, qh);
+        }
+    }
+    Flush();
+    // Texts of nodes that were not drawn this frame let their textures go.
+    for (size_t i = 0; i < texts_.size();) {
+        if (texts_[i].lastFrame + 120 < frame_) {
+            if (texts_[i].texture)
+                SDL_DestroyTexture(texts_[i].texture);
+            texts_[i] = std::move(texts_.back());
+            texts_.pop_back();
+        } else {
+            ++i;
+        }
+    }
+}
+
+void SdlRenderer::Present() {
+    SDL_RenderPresent(renderer_);
+}
+
+engine::Result<void> SdlRenderer::SaveScreenshot(const std::string& path) const {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0)
+        return engine::MakeError(std::string("cannot read the window size: ") + SDL_GetError());
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s)
+        return engine::MakeError(std::string("cannot make a surface: ") + SDL_GetError());
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) !=
+        0) {
+        std::string err = SDL_GetError();
+        SDL_FreeSurface(s);
+        return engine::MakeError("cannot read the window's pixels: " + err);
+    }
+    const int rc = IMG_SavePNG(s, path.c_str());
+    SDL_FreeSurface(s);
+    if (rc != 0)
+        return engine::MakeError("cannot write " + path + ": " + IMG_GetError());
+    return {};
+}
+
+}  // namespace frontend

@@ -1,0 +1,82 @@
+#pragma once
+// The SDL2 backend of the engine's renderer: draws the engine's draw list
+// (images with colour, alpha, rotation and fill amount; texts through SDL_ttf;
+// particles) with pictures from the PictureBook, uploaded once as textures.
+// Descendants of a mask image are cut to the exact inside of its glass shape,
+// also while the glass is turned, by clipping their polygons in the mask's
+// own frame before they are drawn.
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/renderer.h"
+#include "engine/result.h"
+#include "frontend/picture_book.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Vertex;
+typedef struct _TTF_Font TTF_Font;
+
+namespace engine {
+class Sprites;
+}
+
+namespace frontend {
+
+struct RenderStats {
+    int items = 0;
+    int batches = 0;
+    int vertices = 0;
+};
+
+class SdlRenderer final : public engine::IRenderer {
+  public:
+    // Draws and uploads the pictures every screen needs; the others follow
+    // the first time they are drawn.
+    static engine::Result<std::unique_ptr<SdlRenderer>> Create(SDL_Renderer* renderer,
+                                                               TTF_Font* font, PictureBook book);
+    ~SdlRenderer() override;
+
+    // Draws the frame into the back buffer; Present() shows it.
+    void Render(const engine::Engine& engine) override;
+    void Present();
+    // The back buffer as a PNG file (call between Render and Present).
+    engine::Result<void> SaveScreenshot(const std::string& path) const;
+    // Tells the engine the own size of every picture.
+    void RegisterSizes(engine::Sprites& sprites) const;
+    const RenderStats& stats() const { return stats_; }
+
+  private:
+    struct Tex;
+    struct TextEntry;
+    struct Poly;
+    SdlRenderer(SDL_Renderer* renderer, TTF_Font* font, PictureBook book);
+    engine::Result<void> Upload();
+    engine::Result<void> Load(const std::string& name);
+    SDL_Texture* TextureFor(const std::string& name);
+    const TextEntry* TextFor(const engine::DrawItem& item, float pxSize);
+    void Emit(SDL_Texture* tex, const engine::DrawItem& item, const Poly& poly, float qx0,
+              float qy0, float qw, float qh);
+    void Copy(SDL_Texture* tex, const engine::DrawItem& item, float x0, float y0, float x1,
+              float y1, float qx0, float qy0, float qw, float qh);
+    void Flush();
+
+    SDL_Renderer* renderer_;
+    TTF_Font* font_;
+    PictureBook book_;
+    std::unordered_map<std::string, std::unique_ptr<Tex>> textures_;
+    std::unordered_set<std::string> warned_;
+    std::unordered_set<SDL_Texture*> opaque_;  // every pixel opaque: copied without blending
+    std::vector<TextEntry> texts_;
+    engine::DrawList list_;
+    std::vector<SDL_Vertex> batch_;
+    SDL_Texture* batchTexture_ = nullptr;
+    float screenHeight_ = 0;
+    uint64_t frame_ = 0;
+    RenderStats stats_;
+};
+
+}  // namespace frontend

@@ -1,0 +1,90 @@
+#include "frontend/sound_synth.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace frontend {
+namespace {
+
+constexpr float kTau = 6.2831853f;
+
+std::vector<float> Blip(int rate, float seconds, float f0, float f1, float gain) {
+    const int n = static_cast<int>(seconds * rate);
+    std::vector<float> s(n);
+    float phase = 0;
+    for (int i = 0; i < n; ++i) {
+        const float t = static_cast<float>(i) / n;
+        phase += kTau * (f0 + (f1 - f0) * t) / rate;
+        const float env = std::min(1.0f, t * 40.0f) * (1.0f - t) * (1.0f - t);
+        s[i] = gain * env * std::sin(phase);
+    }
+    return s;
+}
+
+// Bubbles over a low rumble; starts and ends at silence so it loops cleanly.
+std::vector<float> Gurgle(int rate) {
+    const int n = rate * 6 / 10;
+    std::vector<float> s(n, 0.0f);
+    uint32_t seed = 7;
+    auto rnd = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) / 16777216.0f;
+    };
+    float lp = 0;
+    for (int i = 0; i < n; ++i) {
+        lp += 0.05f * ((rnd() * 2 - 1) - lp);
+        const float t = static_cast<float>(i) / n;
+        s[i] = 0.25f * lp * std::sin(kTau * 0.5f * t * 2);  // fades at both ends
+    }
+    for (int b = 0; b < 7; ++b) {
+        const int start = static_cast<int>(rnd() * (n - rate / 10));
+        const float f = 350.0f + rnd() * 500.0f;
+        const int len = rate / 18;
+        float phase = 0;
+        for (int i = 0; i < len && start + i < n; ++i) {
+            const float t = static_cast<float>(i) / len;
+            phase += kTau * f * (1.0f + 0.8f * t) / rate;
+            s[start + i] += 0.22f * (1.0f - t) * std::sin(t * 3.14159f) * std::sin(phase);
+        }
+    }
+    return s;
+}
+
+std::vector<float> Chime(int rate) {
+    const float notes[] = {659.25f, 830.61f, 987.77f, 1318.5f};
+    const int step = rate / 12;
+    const int n = step * 4 + rate / 2;
+    std::vector<float> s(n, 0.0f);
+    for (int k = 0; k < 4; ++k) {
+        for (int i = k * step; i < n; ++i) {
+            const float t = static_cast<float>(i - k * step) / rate;
+            s[i] += 0.18f * std::exp(-t * 6.0f) *
+                    (std::sin(kTau * notes[k] * t) + 0.3f * std::sin(kTau * 2 * notes[k] * t));
+        }
+    }
+    return s;
+}
+
+std::vector<float> Click(int rate) {
+    const int n = rate / 40;
+    std::vector<float> s(n);
+    for (int i = 0; i < n; ++i) {
+        const float t = static_cast<float>(i) / rate;
+        s[i] = 0.45f * std::exp(-t * 260.0f) * std::sin(kTau * 1800.0f * t);
+    }
+    return s;
+}
+
+}  // namespace
+
+std::vector<SynthSound> SynthesizeSounds(int rate) {
+    return {
+        {"sfx/pour", Gurgle(rate)},
+        {"sfx/finish", Chime(rate)},
+        {"sfx/pickup", Blip(rate, 0.09f, 420.0f, 720.0f, 0.35f)},
+        {"sfx/pickdown", Blip(rate, 0.09f, 620.0f, 360.0f, 0.30f)},
+        {"sfx/button", Click(rate)},
+    };
+}
+
+}  // namespace frontend

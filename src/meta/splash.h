@@ -1,0 +1,45 @@
+#pragma once
+// Scene 0, the splash: the version text, a loading bar, then the game scene.
+// (The app-open ad of later launches is not part of this build: every launch
+// goes on to the game scene once the version has shown for 2 s.)
+#include "engine/behaviour.h"
+#include "engine/node.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace meta {
+
+inline constexpr int kSplashSceneIndex = 0;
+
+class Splash : public engine::BehaviourOf<Splash> {
+  public:
+    static constexpr float kVersionTime = 2.0f;  // the version shows this long first
+    static constexpr float kBarHalfTime = 2.5f;  // the bar reaches 0.5 ...
+    static constexpr float kBarFullTime = 0.5f;  // ... then 1 over this, 2.5 s later
+
+    engine::NodeId textVersion;  // a text node
+    engine::NodeId fillLoading;  // an image filled from the left
+    int gameSceneIndex = 1;
+
+    void Awake() override;
+    void Start() override;
+    void Update(float dt) override;
+    void LoadScene();
+
+    bool barRunning() const { return barRunning_; }
+    float barTime() const { return barTime_; }
+    const char* TypeName() const override { return "Splash"; }
+
+  private:
+    void SetFill(float amount);
+    bool barRunning_ = false;
+    float barTime_ = 0.0f;
+};
+
+// Builds the splash screen's nodes with a Splash on them.
+Splash* BuildSplashScene(engine::Engine& e);
+void RegisterSplashScene(engine::Engine& e);
+
+}  // namespace meta

@@ -1,0 +1,90 @@
+// Pictures drawn by code: every name of the shared list, the glass and its
+// inside, skins by id.
+#include "frontend/picture_book.h"
+
+#include <gtest/gtest.h>
+
+#include "frontend/glass_profile.h"
+
+namespace {
+
+TEST(PictureBook, DrawsEveryNameThePlayCodeUses) {
+    frontend::PictureBook book = frontend::PictureBook::Load();
+    const char* names[] = {"tube/glass:classic",
+                           "tube/glass:hourglass",
+                           "tube/mask:potion",
+                           "tube/layer",
+                           "tube/mark",
+                           "tube/wave0",
+                           "tube/wave1",
+                           "tube/stream",
+                           "lid:2",
+                           "bg:0",
+                           "skin:1",
+                           "skin:2",
+                           "fx/confetti",
+                           "fx/spark",
+                           "fx/border",
+                           "ui/panel",
+                           "ui/button",
+                           "ui/round",
+                           "ui/bar",
+                           "ui/spinner",
+                           "ui/logo"};
+    for (const char* n : names) {
+        auto pic = book.Draw(n);
+        ASSERT_TRUE(pic) << n;
+        EXPECT_GT(pic->bitmap.width, 0) << n;
+        EXPECT_EQ(pic->bitmap.pixels.size(),
+                  static_cast<size_t>(pic->bitmap.width) * pic->bitmap.height)
+            << n;
+        EXPECT_EQ(book.Size(n)->x, pic->size.x) << n;
+        bool visible = false;
+        for (uint32_t p : pic->bitmap.pixels)
+            visible = visible || (p >> 24) != 0;
+        EXPECT_TRUE(visible) << n;
+    }
+}
+
+TEST(PictureBook, RefusesNamesAndSkinsItDoesNotHave) {
+    frontend::PictureBook book = frontend::PictureBook::Load();
+    for (const char* n : {"", "tube/nothing", "lid:0" /* a background */, "bg:2" /* a lid */,
+                          "bg:999", "lid:x", "skin:-1"}) {
+        EXPECT_FALSE(book.Draw(n)) << n;
+        EXPECT_FALSE(book.Size(n)) << n;
+    }
+}
+
+TEST(GlassProfile, TheInsideIsWithinTheGlassAtEveryHeight) {
+    for (const char* shape :
+         {"classic", "slim", "flask", "round", "square", "hourglass", "potion", "test_tube"}) {
+        frontend::GlassShape s;
+        s.neck = 0.6f;
+        const auto outer = frontend::GlassOutline(shape, s);
+        const auto inner = frontend::InsetOutline(outer, 0.045f, s.aspect);
+        ASSERT_GE(inner.size(), 2u) << shape;
+        EXPECT_NEAR(outer.back().x, 1.0f, 1e-6f) << shape;
+        for (size_t i = 1; i < outer.size(); ++i)
+            EXPECT_GE(outer[i].x, outer[i - 1].x) << shape;
+        for (float v = 0.0f; v <= 1.0f; v += 0.01f) {
+            EXPECT_LE(frontend::HalfWidthAt(inner, v), frontend::HalfWidthAt(outer, v) + 1e-5f)
+                << shape << " at " << v;
+            EXPECT_LE(frontend::HalfWidthAt(outer, v), 0.5f) << shape;
+        }
+    }
+}
+
+TEST(PictureBook, HexColours) {
+    struct Case {
+        const char* text;
+        float r, a;
+    };
+    for (Case c : {Case{"#FF000080", 1.0f, 128 / 255.0f}, Case{"#00FF00", 0.0f, 1.0f},
+                   Case{"red", 0.5f, 0.5f}, Case{"#GG0000", 0.5f, 0.5f}}) {
+        frontend::Rgba v = frontend::ParseHexColor(c.text, {0.5f, 0.5f, 0.5f, 0.5f});
+        EXPECT_FLOAT_EQ(v.r, c.r) << c.text;
+        EXPECT_FLOAT_EQ(v.a, c.a) << c.text;
+    }
+}
+
+}  // namespace

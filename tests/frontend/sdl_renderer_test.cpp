@@ -1,0 +1,233 @@
+// The SDL renderer on SDL's offscreen driver with the software renderer: what
+// lands in which pixel, for masks (also turned), fills, unknown pictures and
+// texts. The screen is 720 x 1280, so one canvas unit is one pixel.
+#include "frontend/sdl_renderer.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/button.h"
+#include "frontend/display.h"
+#include "frontend/sdl_input.h"
+
+namespace {
+
+using engine::Vec2;
+
+class SdlRendererTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        frontend::DisplayDef d;
+        d.width = 720;
+        d.height = 1280;
+        d.software = true;
+        d.vsync = false;
+        auto display = frontend::Display::Open(d);
+        ASSERT_TRUE(display) << display.error();
+        display_ = std::move(*display);
+        auto r = frontend::SdlRenderer::Create(display_->renderer(), display_->font(),
+                                               frontend::PictureBook::Load());
+        ASSERT_TRUE(r) << r.error();
+        renderer_ = r->get();
+        engine::EngineDef ed;
+        ed.renderer = std::move(*r);
+        engine_ = std::make_unique<engine::Engine>(std::move(ed));
+    }
+    void TearDown() override {
+        engine_.reset();
+        display_.reset();
+    }
+
+    engine::NodeId Image(engine::NodeId parent, Vec2 size, engine::Color color,
+                         std::string sprite = {}) {
+        engine::NodeDef d;
+        d.parent = parent;
+        d.size = size;
+        d.image = engine::Image{};
+        d.image->color = color;
+        d.image->sprite = std::move(sprite);
+        return engine_->CreateNode(d);
+    }
+    // Canvas point (origin at the screen centre, y up) -> the pixel there.
+    SDL_Color Pixel(Vec2 canvas) {
+        const int x = 360 + static_cast<int>(std::lround(canvas.x));
+        const int y = 640 - static_cast<int>(std::lround(canvas.y));
+        uint8_t px[4] = {};
+        SDL_Rect r{x, y, 1, 1};
+        SDL_RenderReadPixels(display_->renderer(), &r, SDL_PIXELFORMAT_RGBA32, px, 4);
+        return {px[0], px[1], px[2], px[3]};
+    }
+    void Draw() { engine_->Step(1.0f / 60.0f); }
+
+    std::unique_ptr<frontend::Display> display_;
+    frontend::SdlRenderer* renderer_ = nullptr;
+    std::unique_ptr<engine::Engine> engine_;
+};
+
+bool IsRed(SDL_Color c) {
+    return c.r > 240 && c.g < 20 && c.b < 20;
+}
+
+TEST_F(SdlRendererTest, LiquidStaysInsideATurnedGlass) {
+    engine::NodeId glass = Image({}, {258, 460}, {1, 1, 1, 1}, "tube/mask:classic");
+    engine_->Get(glass)->image->mask = true;
+    engine_->SetRotation(glass, 60);
+    Image(glass, {2000, 2000}, {1, 0, 0, 1});  // far wider than the glass, upright in it
+    Draw();
+    const float a = 60 * engine::kDegToRad;
+    const Vec2 along{-std::sin(a), std::cos(a)};  // the glass's own up
+    const Vec2 across{std::cos(a), std::sin(a)};
+    EXPECT_TRUE(IsRed(Pixel({0, 0})));
+    EXPECT_TRUE(IsRed(Pixel(along * 180)));
+    EXPECT_TRUE(IsRed(Pixel(along * -150)));
+    EXPECT_TRUE(IsRed(Pixel(across * 80)));
+    // Inside the glass's screen box but outside the turned glass.
+    EXPECT_FALSE(IsRed(Pixel(across * 140)));
+    EXPECT_FALSE(IsRed(Pixel(across * -140)));
+    EXPECT_FALSE(IsRed(Pixel(along * 250)));
+    // The rounded bottom: the corner of the glass's rectangle stays dry.
+    EXPECT_FALSE(IsRed(Pixel(along * -225 + across * 120)));
+}
+
+TEST_F(SdlRendererTest, AMaskFilledFromTheBottomCutsItsLiquidAtTheFill) {
+    engine::NodeId glass = Image({}, {258, 460}, {1, 1, 1, 1}, "tube/mask:classic");
+    engine::Image& img = *engine_->Get(glass)->image;
+    img.mask = true;
+    img.fillMethod = engine::FillMethod::Vertical;
+    img.fillAmount = 0.5f;
+    Image(glass, {2000, 2000}, {1, 0, 0, 1});
+    Draw();
+    EXPECT_TRUE(IsRed(Pixel({0, -100})));
+    EXPECT_FALSE(IsRed(Pixel({0, 100})));
+}
+
+TEST_F(SdlRendererTest, HorizontalFillDrawsOnlyTheFilledPart) {
+    engine::NodeId bar = Image({}, {400, 40}, {1, 0, 0, 1});
+    engine::Image& img = *engine_->Get(bar)->image;
+    img.fillMethod = engine::FillMethod::Horizontal;
+    img.fillAmount = 0.25f;
+    Draw();
+    EXPECT_TRUE(IsRed(Pixel({-150, 0})));
+    EXPECT_FALSE(IsRed(Pixel({0, 0})));
+}
+
+TEST_F(SdlRendererTest, AnUnknownPictureIsAPlainRectangleWithOneWarning) {
+    engine::log::StartCapture();
+    Image({}, {100, 100}, {1, 0, 0, 1}, "no/such-picture");
+    Draw();
+    Draw();
+    auto lines = engine::log::StopCapture();
+    EXPECT_TRUE(IsRed(Pixel({0, 0})));
+    int warnings = 0;
+    for (const auto& l : lines)
+        warnings += l.text.find("no/such-picture") != std::string::npos;
+    EXPECT_EQ(warnings, 1);
+}
+
+TEST_F(SdlRendererTest, TextIsDrawnInItsColour) {
+    engine::NodeDef d;
+    d.size = {600, 100};
+    d.text = engine::Text{};
+    d.text->text = "WWWW";
+    d.text->fontSize = 90;
+    d.text->color = {1, 0, 0, 1};
+    engine_->CreateNode(d);
+    Draw();
+    int red = 0;
+    for (int x = -120; x <= 120; x += 4)
+        red += IsRed(Pixel({static_cast<float>(x), 0}));
+    EXPECT_GT(red, 5);
+}
+
+TEST_F(SdlRendererTest, EveryPictureOfTheBookDrawsAndKnowsItsSize) {
+    frontend::PictureBook book = frontend::PictureBook::Load();
+    renderer_->RegisterSizes(engine_->sprites());
+    engine::NodeId root = engine_->CreateNode("all");
+    for (const std::string& name : book.Names()) {
+        EXPECT_TRUE(engine_->sprites().Size(name)) << name;
+        Image(root, {50, 50}, {1, 1, 1, 1}, name);
+    }
+    engine::log::StartCapture();
+    Draw();
+    auto lines = engine::log::StopCapture();
+    for (const auto& l : lines)
+        EXPECT_EQ(l.text.find("not known"), std::string::npos) << l.text;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SdlRendererTest, MouseAndTouchTapsReachAButtonOnceEach) {
+    engine::NodeId n = Image({}, {200, 200}, {1, 1, 1, 1});
+    auto* button = engine_->AddBehaviour<engine::Button>(n);
+    SDL_Window* w = display_->window();
+    auto send = [&](SDL_Event ev) {
+        frontend::HandleEvent(ev, w, *engine_);
+        Draw();
+    };
+    SDL_Event down{}, up{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.x = 360;
+    down.button.y = 640;
+    up = down;
+    up.type = SDL_MOUSEBUTTONUP;
+    send(down);
+    send(up);
+    EXPECT_EQ(button->clicks, 1);
+    // SDL's mouse copy of a touch is ignored; the finger itself taps.
+    SDL_Event copy = down;
+    copy.button.which = SDL_TOUCH_MOUSEID;
+    send(copy);
+    copy.type = SDL_MOUSEBUTTONUP;
+    send(copy);
+    EXPECT_EQ(button->clicks, 1);
+    SDL_Event f{};
+    f.type = SDL_FINGERDOWN;
+    f.tfinger.fingerId = 7;
+    f.tfinger.x = 0.5f;
+    f.tfinger.y = 0.5f;
+    send(f);
+    f.type = SDL_FINGERUP;
+    send(f);
+    EXPECT_EQ(button->clicks, 2);
+    // A tap away from the button does nothing.
+    f.type = SDL_FINGERDOWN;
+    f.tfinger.y = 0.05f;
+    send(f);
+    f.type = SDL_FINGERUP;
+    send(f);
+    EXPECT_EQ(button->clicks, 2);
+}
+
+TEST(SdlInput, KeysMapToTheEngineCodes) {
+    struct Case {
+        int sdl, engine;
+    };
+    for (Case c : {Case{SDLK_a, 'a'}, Case{SDLK_9, '9'}, Case{SDLK_ESCAPE, engine::key::kEscape},
+                   Case{SDLK_AC_BACK, engine::key::kEscape}, Case{SDLK_RETURN, engine::key::kEnter},
+                   Case{SDLK_LEFT, engine::key::kLeft}, Case{SDLK_F3, engine::key::kF1 + 2},
+                   Case{SDLK_BACKQUOTE, '`'}, Case{SDLK_CAPSLOCK, 0}})
+        EXPECT_EQ(frontend::EngineKey(c.sdl), c.engine) << c.sdl;
+}
+
+TEST(DisplayErrors, AMissingFontNamesThePackage) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    frontend::DisplayDef d;
+    d.width = 100;
+    d.height = 100;
+    d.software = true;
+    d.fontPath = "/nonexistent/DejaVuSans-Bold.ttf";
+    auto display = frontend::Display::Open(d);
+    ASSERT_FALSE(display);
+    EXPECT_NE(display.error().find("fonts-dejavu-core"), std::string::npos) << display.error();
+}
+
+}  // namespace

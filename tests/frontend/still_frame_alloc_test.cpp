@@ -1,0 +1,87 @@
+// A frame in which nothing moves allocates nothing: counted with a replaced
+// global operator new (this test binary only).
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "engine/engine.h"
+#include "frontend/display.h"
+#include "frontend/sdl_renderer.h"
+
+namespace {
+std::atomic<bool> counting{false};
+std::atomic<long> allocations{0};
+}  // namespace
+
+// The replacements pair malloc with free; GCC cannot see that they match.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+    if (counting)
+        ++allocations;
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+TEST(StillFrame, DrawingAStillBoardAllocatesNothing) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    frontend::DisplayDef d;
+    d.width = 360;
+    d.height = 640;
+    d.software = true;
+    d.vsync = false;
+    auto display = frontend::Display::Open(d);
+    ASSERT_TRUE(display) << display.error();
+    auto r = frontend::SdlRenderer::Create((*display)->renderer(), (*display)->font(),
+                                           frontend::PictureBook::Load());
+    ASSERT_TRUE(r) << r.error();
+    engine::EngineDef ed;
+    ed.renderer = std::move(*r);
+    ed.screenWidth = 360;
+    ed.screenHeight = 640;
+    engine::Engine e(std::move(ed));
+    // A glass with liquid, a text and a background.
+    engine::NodeDef bg;
+    bg.size = {720, 1280};
+    bg.image = engine::Image{};
+    bg.image->sprite = "bg:0";
+    e.CreateNode(bg);
+    engine::NodeDef g;
+    g.size = {258, 460};
+    g.image = engine::Image{};
+    g.image->sprite = "tube/mask:classic";
+    g.image->mask = true;
+    engine::NodeId glass = e.CreateNode(g);
+    e.SetRotation(glass, 30);
+    engine::NodeDef l;
+    l.parent = glass;
+    l.size = {1000, 100};
+    l.image = engine::Image{};
+    l.image->sprite = "tube/layer";
+    e.CreateNode(l);
+    engine::NodeDef t;
+    t.size = {400, 60};
+    t.text = engine::Text{};
+    t.text->text = "Level 1";
+    e.CreateNode(t);
+    for (int i = 0; i < 3; ++i)
+        e.Step(1.0f / 60.0f);
+    counting = true;
+    for (int i = 0; i < 10; ++i)
+        e.Step(1.0f / 60.0f);
+    counting = false;
+    EXPECT_EQ(allocations.load(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,219 @@
+// The windowed game under a virtual X display started by the test: the board
+// on screen where the layout puts it, in the palette's colours, and a pour made
+// with two mouse clicks. Where the tubes and layers are is read from the same
+// game scene run headless at the same screen size.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "engine/engine.h"
+#include "gameplay/bottle_control.h"
+#include "gameplay/gameplay_manager.h"
+#include "gameplay/headless_session.h"
+#include "level/struct_level.h"
+#include "support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kW = 720, kH = 1280;
+
+fs::path Game() {
+    return fs::path(WATERSORT_BINARY_DIR) / "app" / "watersort";
+}
+
+std::string LevelFile() {
+    return test_support::TestData("gameplay/levels/two_colours.json").string();
+}
+
+struct GameRun {
+    int code = -1;
+    std::string out, err;
+};
+
+// Runs the game under xvfb-run (-a takes a free display number).
+GameRun RunUnderXvfb(const std::string& args, const fs::path& dir) {
+    const fs::path out = dir / "out.txt", err = dir / "err.txt";
+    const std::string cmd = "SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1024x1400x24' " +
+                            Game().string() + " --data-dir '" + (dir / "data").string() +
+                            "' --window 720x1280 " + args + " >'" + out.string() + "' 2>'" +
+                            err.string() + "'";
+    const int status = std::system(cmd.c_str());
+    auto slurp = [](const fs::path& p) {
+        std::ifstream f(p);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    };
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+}
+
+struct Png {
+    SDL_Surface* s = nullptr;
+    explicit Png(const fs::path& p) {
+        if (SDL_Surface* raw = IMG_Load(p.string().c_str())) {
+            s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(raw);
+        }
+    }
+    ~Png() {
+        if (s)
+            SDL_FreeSurface(s);
+    }
+    // Screen pixels from the bottom-left, as the engine counts them.
+    SDL_Color At(engine::Vec2 p) const {
+        const int x = static_cast<int>(p.x), y = kH - 1 - static_cast<int>(p.y);
+        const uint8_t* px = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+        return {px[0], px[1], px[2], px[3]};
+    }
+};
+
+bool Near(SDL_Color c, engine::Color e, int tol = 12) {
+    return std::abs(c.r - static_cast<int>(e.r * 255 + 0.5f)) <= tol &&
+           std::abs(c.g - static_cast<int>(e.g * 255 + 0.5f)) <= tol &&
+           std::abs(c.b - static_cast<int>(e.b * 255 + 0.5f)) <= tol;
+}
+
+std::string Show(SDL_Color c) {
+    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
+}
+
+struct Layer {
+    engine::Vec2 screen;
+    engine::Color color;
+};
+struct TubeOnScreen {
+    engine::Vec2 centre;        // the glass's centre, screen pixels
+    std::vector<Layer> layers;  // shown layers, bottom first
+};
+
+// The board as the layout places it, from the game scene run headless.
+std::vector<TubeOnScreen> Expected(const std::string& taps = "") {
+    core::InstallSettings(core::MakeMemorySettingsStore());
+    std::vector<TubeOnScreen> tubes;
+    {
+        gameplay::GameSceneDef def;
+        def.startLevel = *level::ReadLevelFile(LevelFile());
+        gameplay::HeadlessSession session(std::move(def), kW, kH);
+        session.Boot();
+        if (!taps.empty()) {
+            std::ostringstream out, err;
+            auto script = gameplay::ParseScript(taps);
+            EXPECT_EQ(session.Run(*script, out, err), 0) << err.str();
+        }
+        engine::Engine& e = session.engine();
+        for (gameplay::BottleControl* b : session.gm().bottleControls) {
+            TubeOnScreen t;
+            t.centre = e.NodeToScreen(b->imgBottle).Apply({0, 0});
+            for (engine::NodeId img : b->imgWater) {
+                const engine::Node* n = e.TryGet(img);
+                if (!n || !n->image->enabled || n->size.y < 1 || !e.ActiveInHierarchy(img))
+                    continue;
+                // The middle of the part of the layer inside the glass (the layer is wider).
+                t.layers.push_back({e.NodeToScreen(img).Apply({0, 0}), n->image->color});
+            }
+            tubes.push_back(std::move(t));
+        }
+    }
+    core::InstallSettings(nullptr);
+    return tubes;
+}
+
+class WindowedGame : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!fs::exists(Game()))
+            GTEST_SKIP() << Game() << " is not built";
+        if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1") !=
+            0)
+            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+    }
+    test_support::TempDir dir;
+};
+
+TEST_F(WindowedGame, ScreenshotShowsTheTubesAtTheirLayoutPositionsInTheirColours) {
+    const auto tubes = Expected();
+    ASSERT_EQ(tubes.size(), 4u);
+    const fs::path png = dir.path() / "shot.png";
+    GameRun r = RunUnderXvfb(
+        "--level-file '" + LevelFile() + "' --screenshot '" + png.string() + "' --after 3",
+        dir.path());
+    ASSERT_EQ(r.code, 0) << r.err;
+    Png shot(png);
+    ASSERT_NE(shot.s, nullptr) << IMG_GetError();
+    EXPECT_EQ(shot.s->w, kW);
+    EXPECT_EQ(shot.s->h, kH);
+    int layers = 0;
+    for (size_t t = 0; t < tubes.size(); ++t) {
+        for (size_t i = 0; i < tubes[t].layers.size(); ++i, ++layers) {
+            const Layer& l = tubes[t].layers[i];
+            const SDL_Color got = shot.At(l.screen);
+            EXPECT_TRUE(Near(got, l.color))
+                << "tube " << t << " layer " << i << " got " << Show(got);
+        }
+    }
+    EXPECT_EQ(layers, 8);  // 3 + 3 + 1 + 1 filled slots
+    // Above the liquid of the third tube (one layer) there is only glass:
+    // neither of the liquid colours.
+    const engine::Vec2 above = tubes[2].centre + engine::Vec2{0, 60};
+    EXPECT_FALSE(Near(shot.At(above), tubes[0].layers[0].color, 40)) << Show(shot.At(above));
+    EXPECT_FALSE(Near(shot.At(above), tubes[0].layers[1].color, 40)) << Show(shot.At(above));
+}
+
+TEST_F(WindowedGame, TwoClicksPourAndTheBoardAndPixelsShowIt) {
+    const auto before = Expected();
+    const auto after = Expected("tap 0\ntap 2\nwait 2\n");
+    ASSERT_EQ(before.size(), 4u);
+    auto window = [](engine::Vec2 p) {
+        return std::to_string(static_cast<int>(p.x)) + "," +
+               std::to_string(kH - static_cast<int>(p.y));
+    };
+    const fs::path png = dir.path() / "pour.png";
+    GameRun r =
+        RunUnderXvfb("--level-file '" + LevelFile() + "' --click 3:" + window(before[0].centre) +
+                         " --click 3.2:" + window(before[2].centre) + " --screenshot '" +
+                         png.string() + "' --after 5.5 --dump",
+                     dir.path());
+    ASSERT_EQ(r.code, 0) << r.err;
+    // The board: the two blue layers of tube 1 went onto the blue of tube 3.
+    const std::string& o = r.out;
+    EXPECT_NE(o.find("\"idWater\":[1,0,0,0]"), std::string::npos) << o;
+    EXPECT_NE(o.find("\"idWater\":[2,2,2,0]"), std::string::npos) << o;
+    EXPECT_NE(o.find("\"isWorking\":false"), std::string::npos) << o;
+    // The pixels: tube 3 now shows three blue layers, tube 1 one red one.
+    Png shot(png);
+    ASSERT_NE(shot.s, nullptr) << IMG_GetError();
+    ASSERT_EQ(after[2].layers.size(), 3u);
+    ASSERT_EQ(after[0].layers.size(), 1u);
+    for (const TubeOnScreen* t : {&after[0], &after[2]}) {
+        for (const Layer& l : t->layers)
+            EXPECT_TRUE(Near(shot.At(l.screen), l.color)) << Show(shot.At(l.screen));
+    }
+    // Where tube 1's blue was, there is no blue any more.
+    for (size_t i = 1; i < before[0].layers.size(); ++i) {
+        const SDL_Color c = shot.At(before[0].layers[i].screen);
+        EXPECT_FALSE(Near(c, before[0].layers[i].color, 40)) << "layer " << i << " " << Show(c);
+    }
+}
+
+TEST(WindowedGameErrors, NoDisplayIsOneLineAndAFailure) {
+    if (!fs::exists(Game()))
+        GTEST_SKIP() << Game() << " is not built";
+    test_support::TempDir dir;
+    const fs::path err = dir.path() / "err.txt";
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
+                            Game().string() + " --data-dir '" + (dir.path() / "data").string() +
+                            "' 2>'" + err.string() + "'";
+    const int status = std::system(cmd.c_str());
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    std::ifstream f(err);
+    std::string text((std::istreambuf_iterator<char>(f)), {});
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    EXPECT_NE(text.find("--headless"), std::string::npos) << text;
+}
+
+}  // namespace

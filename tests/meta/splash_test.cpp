@@ -1,0 +1,108 @@
+// The splash (scene 0), the loading curtain and the spinner on the null backends.
+#include "meta/splash.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/engine.h"
+#include "meta/loading_control.h"
+#include "meta/popup_loading.h"
+#include "support/test_support.h"
+
+namespace {
+
+class SplashTest : public test_support::MemorySettingsFixture {
+  protected:
+    void SetUp() override {
+        MemorySettingsFixture::SetUp();
+        engine_ = std::make_unique<engine::Engine>();
+        engine_->platform().version = "1.2.3";
+        meta::RegisterSplashScene(*engine_);
+        engine_->RegisterScene(1, [this](engine::Engine&) { ++gameLoads_; });
+    }
+    void TearDown() override {
+        engine_.reset();
+        MemorySettingsFixture::TearDown();
+    }
+    std::unique_ptr<engine::Engine> engine_;
+    int gameLoads_ = 0;
+};
+
+TEST_F(SplashTest, FirstLaunchShowsTheVersionThenLoadsTheGameAfterTwoSecondsAndStoresFirstOpen) {
+    engine_->SetTargetFrameRate(30);
+    engine_->LoadScene(meta::kSplashSceneIndex);
+    engine_->Run(0.1f);
+    EXPECT_EQ(engine_->targetFrameRate(), 60);
+    auto* splash = engine_->FindObjectOfType<meta::Splash>();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_EQ(engine_->Get(splash->textVersion)->text->text, "VERSION - 1.2.3");
+    EXPECT_FALSE(settings().HasKey("FIRSTOPEN"));
+    engine_->Run(1.8f);
+    EXPECT_EQ(gameLoads_, 0);
+    engine_->Run(0.2f);
+    EXPECT_EQ(gameLoads_, 1);
+    EXPECT_EQ(engine_->activeScene(), 1);
+    EXPECT_EQ(settings().GetInt("FIRSTOPEN", 0), 1);
+}
+
+TEST_F(SplashTest, LaterLaunchesLoadTheGameAtTheSameTime) {
+    settings().SetInt("FIRSTOPEN", 1);
+    engine_->LoadScene(meta::kSplashSceneIndex);
+    engine_->Run(1.9f);
+    EXPECT_EQ(gameLoads_, 0);
+    engine_->Run(0.2f);
+    EXPECT_EQ(gameLoads_, 1);
+}
+
+TEST_F(SplashTest, TheLoadingBarGoesToHalfInTwoAndAHalfSecondsThenFullHalfASecondLater) {
+    meta::Splash* s = meta::BuildSplashScene(*engine_);
+    s->gameSceneIndex = 99;  // not registered: the splash stays to be watched
+    auto fill = [&] { return engine_->Get(s->fillLoading)->image->fillAmount; };
+    engine_->Run(1.95f);
+    EXPECT_FLOAT_EQ(fill(), 0.0f);  // the version shows first
+    engine_->Run(0.05f + 1.25f);
+    EXPECT_NEAR(fill(), 0.25f, 0.02f);
+    engine_->Run(1.25f);
+    EXPECT_NEAR(fill(), 0.5f, 0.02f);
+    engine_->Run(0.25f);
+    EXPECT_NEAR(fill(), 0.75f, 0.02f);
+    engine_->Run(1.0f);
+    EXPECT_FLOAT_EQ(fill(), 1.0f);
+}
+
+TEST_F(SplashTest, TheCurtainRunsTheNewestActionOnceBehindItAndBlocksTapsWhileShown) {
+    meta::LoadingControl* c = meta::BuildLoadingControl(*engine_);
+    engine::NodeDef bd;
+    bd.size = {200, 200};
+    bd.image = engine::Image{};
+    engine::NodeId below = engine_->CreateNode(bd);
+    engine_->SetAsFirstSibling(below);
+    int first = 0, second = 0;
+    c->Open([&] { ++first; });
+    engine_->Run(0.1f);
+    c->Open([&] { ++second; });  // before it has closed: replaces the first
+    EXPECT_TRUE(c->shown());
+    EXPECT_NE(engine_->HitTest({360, 640}), below);
+    engine_->Run(0.5f);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+    engine_->Run(0.6f);
+    EXPECT_FALSE(c->shown());
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(engine_->HitTest({360, 640}), below);
+}
+
+TEST_F(SplashTest, TheSpinnerTurnsOnlyWhileLoading) {
+    meta::PopupLoading* p = meta::BuildPopupLoading(*engine_);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(meta::PopupLoading::Instance(), p);
+    p->ShowLoading();
+    engine_->Run(10.0f / 60.0f);
+    const float turned = engine_->Rotation(p->loading);
+    EXPECT_NEAR(std::fabs(turned), 10 * p->angel, p->angel + 0.01f);
+    p->HideLoading();
+    EXPECT_FALSE(engine_->ActiveSelf(p->loading));
+    engine_->Run(0.5f);
+    EXPECT_FLOAT_EQ(engine_->Rotation(p->loading), turned);
+}
+
+}  // namespace
