@@ -8,7 +8,7 @@
 namespace tools {
 namespace {
 
-constexpr double kWidth = 1000, kHeight = 320, kLeft = 50, kTop = 60, kRight = 20, kBottom = 50;
+constexpr double kWidth = 1000, kHeight = 320, kLeft = 60, kTop = 70, kRight = 30, kBottom = 60;
 // Levels averaged in the thick lines: 1900 single levels are a band at page
 // width, their mean shows the curve.
 constexpr int kWindow = 25;
@@ -72,26 +72,26 @@ std::string PackChartSvg(const std::vector<GeneratedLevel>& pack) {
     const size_t n = moves.size();
 
     std::string svg = fmt::format(
-        R"(<svg xmlns="http://www.w3.org/2000/svg" width="{0}" height="{1}" viewBox="0 0 {0} {1}" font-family="sans-serif" font-size="14">)"
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="{0}" height="{1}" viewBox="0 0 {0} {1}" font-family="sans-serif" font-size="18">)"
         "\n",
         kWidth + kLeft + kRight, kTop + kHeight + kBottom);
     svg += R"(<rect width="100%" height="100%" fill="white"/>)"
            "\n";
-    svg += fmt::format(R"(<text x="{}" y="20" font-size="16">Level pack: {} levels</text>)"
+    svg += fmt::format(R"(<text x="{}" y="24" font-size="20">Level pack: {} levels</text>)"
                        "\n",
                        kLeft, pack.size());
     // Legend.
     const auto key = [&](double x, const char* colour, double width, double opacity,
                          const char* label) {
         return fmt::format(
-            R"(<line x1="{0}" y1="42" x2="{1}" y2="42" stroke="{2}" stroke-width="{3}" stroke-opacity="{4}"/><text x="{5}" y="47">{6}</text>)"
+            R"(<line x1="{0}" y1="50" x2="{1}" y2="50" stroke="{2}" stroke-width="{3}" stroke-opacity="{4}"/><text x="{5}" y="56">{6}</text>)"
             "\n",
             x, x + 24, colour, width, opacity, x + 30, label);
     };
     svg += key(kLeft, "#1f77b4", 3, 1, fmt::format("optimal moves (mean of {})", kWindow).c_str());
     svg +=
-        key(kLeft + 250, "#ff7f0e", 3, 1, fmt::format("difficulty (mean of {})", kWindow).c_str());
-    svg += key(kLeft + 480, "#888", 1, 0.5, "single levels (light)");
+        key(kLeft + 320, "#ff7f0e", 3, 1, fmt::format("difficulty (mean of {})", kWindow).c_str());
+    svg += key(kLeft + 610, "#888", 1, 0.5, "single levels (light)");
     // Grid and axes.
     for (double v = 0; v <= top + 1e-9; v += yStep) {
         const double y = kTop + kHeight - kHeight * v / top;
@@ -106,7 +106,7 @@ std::string PackChartSvg(const std::vector<GeneratedLevel>& pack) {
         svg += fmt::format(
             R"(<line x1="{0:.1f}" y1="{1}" x2="{0:.1f}" y2="{2}" stroke="#999"/><text x="{0:.1f}" y="{3}" text-anchor="middle">{4:g}</text>)"
             "\n",
-            x, kTop + kHeight, kTop + kHeight + 5, kTop + kHeight + 20, level);
+            x, kTop + kHeight, kTop + kHeight + 5, kTop + kHeight + 24, level);
         level = level == 1 ? xStep : level + xStep;
     }
     svg += fmt::format(R"(<line x1="{0}" y1="{1}" x2="{2}" y2="{1}" stroke="#333"/>)"
@@ -118,7 +118,7 @@ std::string PackChartSvg(const std::vector<GeneratedLevel>& pack) {
     svg += Polyline(RollingMean(difficulty), top, "#ff7f0e", 2.5, 1);
     svg += fmt::format(R"(<text x="{}" y="{}" text-anchor="middle">level</text>)"
                        "\n</svg>\n",
-                       kLeft + kWidth / 2, kTop + kHeight + 42);
+                       kLeft + kWidth / 2, kTop + kHeight + 52);
     return svg;
 }
 
