@@ -49,33 +49,101 @@ StructLevel Draw(Rng& rng, const LevelPlan& plan, int capacity) {
 
 }  // namespace
 
+namespace {
+
+// Levels played with 2, 3, .. 11 colours: each new colour count stays a
+// little longer than the last, so a player has time to settle into it.
+constexpr int kColourStretch[] = {15, 20, 25, 30, 35, 40, 50, 60, 70, 80};
+constexpr int kMaxColours = 12;
+
+}  // namespace
+
+int FirstLevelWithColours(int colours) {
+    int first = 1;
+    for (int c = 2; c < std::min(colours, kMaxColours); ++c)
+        first += kColourStretch[c - 2];
+    return first;
+}
+
 LevelPlan PlanLevel(int index, int count) {
     LevelPlan p;
-    // Colours grow from 2 to 12 over the first 250 levels.
-    p.colours = std::min(12, 2 + (index - 1) / 25);
+    p.colours = 2;
+    while (p.colours < kMaxColours && index >= FirstLevelWithColours(p.colours + 1))
+        ++p.colours;
     p.empties = 2;
     // Hidden levels every tenth level once the basics are known.
     if (index >= 30 && index % 10 == 5)
         p.type = TypeLevel::Hiden;
-    // Difficulty within the candidates: rises slowly over the pack; every
-    // fourth level is a hard one and the level after it a rest.
-    const double progress = count > 1 ? static_cast<double>(index - 1) / (count - 1) : 0;
-    p.quantile = 0.25 + 0.45 * progress;
+    // Within a colour count the kept quantile climbs from its easy end to its
+    // hard end, so the last levels of one count meet the first of the next
+    // and a new colour is no wall. The last count (12) runs to the end of the
+    // pack: a slow rise with more candidates, so its hard end grows harder.
+    const int first = FirstLevelWithColours(p.colours);
+    const int last =
+        p.colours < kMaxColours ? FirstLevelWithColours(p.colours + 1) - 1 : std::max(count, first);
+    const double along =
+        last > first ? static_cast<double>(index - first) / static_cast<double>(last - first) : 0;
+    if (p.colours < kMaxColours) {
+        p.quantile = 0.2 + 0.6 * along;
+        p.candidatesScale = 1.5;  // few colours solve fast; a wide choice
+    } else {
+        p.quantile = 0.3 + 0.65 * along;
+        p.candidatesScale = 1.5 + 1.5 * along;
+    }
+    // Rhythm: every fourth level is a hard one and the level after it a rest.
     if (index % 4 == 0)
-        p.quantile += 0.25;
+        p.quantile += 0.15;
     if (index % 4 == 1)
-        p.quantile -= 0.2;
-    // Files 1500..1899 are replayed at random by players past the last level.
-    if (index >= 1500 && index <= 1899)
-        p.quantile = std::max(p.quantile, 0.7);
+        p.quantile -= 0.15;
     if (index == 2)
         p.quantile = 1;  // choosing a target matters
     p.quantile = std::clamp(p.quantile, 0.0, 1.0);
     return p;
 }
 
-double Difficulty(const solver::SolveResult& result) {
-    return std::log2(std::max(1, result.nodesGenerated)) + 0.25 * result.optimalMoves;
+double ForcedShare(const StructLevel& solved) {
+    if (!solved.step)
+        return 0;
+    auto moves = level::ParseMoves(*solved.step);
+    if (!moves.ok() || moves->empty())
+        return 0;
+    const int capacity = level::CapacityOf(solved);
+    // Positions compared with tubes in any order: pours that differ only in
+    // which of two alike tubes they use are one choice for the player.
+    const auto canonical = [](std::vector<level::Tube> tubes) {
+        std::sort(tubes.begin(), tubes.end());
+        return tubes;
+    };
+    auto board = level::TubesOf(solved);
+    std::vector<level::Tube> before;  // canonical, the position before the last pour
+    int forced = 0;
+    for (const level::Move& played : *moves) {
+        std::vector<std::vector<level::Tube>> choices;
+        const int n = static_cast<int>(board.size());
+        for (int s = 1; s <= n && choices.size() < 2; ++s) {
+            for (int t = 1; t <= n && choices.size() < 2; ++t) {
+                auto next = board;
+                if (s == t || !level::ApplyMove(next, capacity, {s, t}).ok())
+                    continue;
+                next = canonical(std::move(next));
+                if (next == before)
+                    continue;  // undoes the last pour
+                if (std::find(choices.begin(), choices.end(), next) == choices.end())
+                    choices.push_back(std::move(next));
+            }
+        }
+        if (choices.size() == 1)
+            ++forced;
+        before = canonical(board);
+        if (!level::ApplyMove(board, capacity, played).ok())
+            return 0;  // not this level's solution
+    }
+    return static_cast<double>(forced) / static_cast<double>(moves->size());
+}
+
+double Difficulty(const StructLevel& solved) {
+    return std::log2(std::max(1, solved.nodesGenerated)) + 0.25 * solved.optimalMoves +
+           4 * ForcedShare(solved);
 }
 
 namespace {
@@ -104,16 +172,20 @@ GeneratedLevel GenerateLevel(const GenerateDef& def, int index, solver::GameSolv
         l.nodesGenerated = r.nodesGenerated;
         l.optimalMoves = r.optimalMoves;
         l.step = r.step;
-        return {std::move(l), Difficulty(r), 1};
+        const double difficulty = Difficulty(l);
+        const double forced = ForcedShare(l);
+        return {std::move(l), difficulty, forced, 1};
     }
     Rng rng{def.seed * 0x100000001B3ull + static_cast<uint64_t>(index)};
     struct Candidate {
         StructLevel level;
         double difficulty;
+        double forcedShare;
     };
     std::vector<Candidate> solved;
     int drawn = 0;
-    const int wanted = std::max(1, def.candidates);
+    const int wanted =
+        std::max(1, static_cast<int>(std::lround(def.candidates * plan.candidatesScale)));
     while (static_cast<int>(solved.size()) < wanted) {
         ++drawn;
         StructLevel l = Draw(rng, plan, def.capacity);
@@ -126,13 +198,16 @@ GeneratedLevel GenerateLevel(const GenerateDef& def, int index, solver::GameSolv
         l.nodesGenerated = r.nodesGenerated;
         l.optimalMoves = r.optimalMoves;
         l.step = r.step;
-        solved.push_back({std::move(l), Difficulty(r)});
+        const double forced = ForcedShare(l);
+        const double difficulty = Difficulty(l);
+        solved.push_back({std::move(l), difficulty, forced});
     }
     std::stable_sort(solved.begin(), solved.end(), [](const Candidate& a, const Candidate& b) {
         return a.difficulty < b.difficulty;
     });
     const size_t pick = static_cast<size_t>(std::lround(plan.quantile * (solved.size() - 1)));
-    return {std::move(solved[pick].level), solved[pick].difficulty, drawn};
+    return {std::move(solved[pick].level), solved[pick].difficulty, solved[pick].forcedShare,
+            drawn};
 }
 
 std::vector<GeneratedLevel> GeneratePack(const GenerateDef& def,

@@ -20,27 +20,39 @@ struct LevelPlan {
     int colours = 2;
     int empties = 2;
     TypeLevel type = TypeLevel::None;
-    double quantile = 0.5;  // which of the solved candidates to keep, easiest 0 .. hardest 1
+    double quantile = 0.5;       // which of the solved candidates to keep, easiest 0 .. hardest 1
+    double candidatesScale = 1;  // solved candidates drawn: GenerateDef::candidates times this
 };
+
+// First file index with `colours` colours (2..12): longer stretches as the
+// levels grow, 12 colours from level 426 on.
+int FirstLevelWithColours(int colours);
 
 // The plan of file index `index` (1-based) in a pack of `count` levels.
 LevelPlan PlanLevel(int index, int count);
 
-// Difficulty of a solved level from the solver's figures: log2 of the
-// states searched plus a quarter of the optimal length.
-double Difficulty(const solver::SolveResult& result);
+// Share of the stored solution's positions where the move is forced: the
+// pour rule allows only one move that is not the immediate undo of the last
+// one (pours that give the same position, tubes in any order, count once).
+// Replays `step`; no search.
+double ForcedShare(const StructLevel& solved);
+
+// Difficulty of a solved level from its stored solver figures:
+// log2(nodesGenerated) + optimalMoves / 4 + 4 * ForcedShare.
+double Difficulty(const StructLevel& solved);
 
 struct GenerateDef {
     int count = 1900;
     uint64_t seed = 1;
     int threads = 0;     // 0: one per hardware thread
-    int candidates = 6;  // solved candidates drawn per level
+    int candidates = 8;  // solved candidates drawn per level, before the plan's scale
     int capacity = 4;
 };
 
 struct GeneratedLevel {
     StructLevel level;  // `no`, kind, tubes and the solver's results
     double difficulty = 0;
+    double forcedShare = 0;
     int drawn = 0;  // candidates drawn, kept or not
 };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "level/pour_rule.h"
 #include "tools/pack_chart.h"
 
@@ -62,7 +64,9 @@ TEST(LevelGenerator, EveryLevelKeepsThePackRulesAndItsStepWinsIt) {
 TEST(LevelGenerator, PlanGrowsColoursAndPlacesHiddenLevels) {
     EXPECT_EQ(tools::PlanLevel(1, 1900).colours, 2);
     EXPECT_EQ(tools::PlanLevel(2, 1900).colours, 2);
-    EXPECT_EQ(tools::PlanLevel(251, 1900).colours, 12);
+    EXPECT_EQ(tools::FirstLevelWithColours(12), 426);
+    EXPECT_EQ(tools::PlanLevel(425, 1900).colours, 11);
+    EXPECT_EQ(tools::PlanLevel(426, 1900).colours, 12);
     EXPECT_EQ(tools::PlanLevel(1900, 1900).colours, 12);
     for (int i = 2; i <= 1900; ++i) {
         EXPECT_LE(tools::PlanLevel(i, 1900).colours - tools::PlanLevel(i - 1, 1900).colours, 1);
@@ -70,6 +74,27 @@ TEST(LevelGenerator, PlanGrowsColoursAndPlacesHiddenLevels) {
     EXPECT_EQ(tools::PlanLevel(25, 1900).type, TypeLevel::None);
     EXPECT_EQ(tools::PlanLevel(35, 1900).type, TypeLevel::Hiden);
     EXPECT_EQ(tools::PlanLevel(36, 1900).type, TypeLevel::None);
+    // A new colour count starts at the easy end, the last count before it
+    // ends at the hard end; a hard level is followed by a rest.
+    EXPECT_LT(tools::PlanLevel(tools::FirstLevelWithColours(8), 1900).quantile,
+              tools::PlanLevel(tools::FirstLevelWithColours(8) - 1, 1900).quantile);
+    EXPECT_GT(tools::PlanLevel(1600, 1900).quantile, tools::PlanLevel(1601, 1900).quantile);
+    EXPECT_GT(tools::PlanLevel(1900, 1900).candidatesScale,
+              tools::PlanLevel(500, 1900).candidatesScale);
+}
+
+TEST(LevelGenerator, ForcedShareCountsMovesWithOneChoiceThatIsNoUndo) {
+    // Bottom slot first: 2s on 1s, 1s on 2s, an empty tube.
+    StructLevel l;
+    l.data = {{{1, 1, 2, 2}}, {{2, 2, 1, 1}}, {{0, 0, 0, 0}}};
+    l.step = "1->3 2->1 3->2";
+    l.optimalMoves = 3;
+    l.nodesGenerated = 5;
+    // Start: 1->3 or 2->3, a choice. Then only 2->1 pours (3->1 would undo
+    // but the colours differ): forced. Then 2->3 and 3->2 give the same
+    // position (tubes in any order): one choice, forced.
+    EXPECT_DOUBLE_EQ(tools::ForcedShare(l), 2.0 / 3.0);
+    EXPECT_DOUBLE_EQ(tools::Difficulty(l), std::log2(5.0) + 0.75 + 4 * 2.0 / 3.0);
 }
 
 TEST(LevelGenerator, CheckPackLevelNamesTheBrokenRule) {

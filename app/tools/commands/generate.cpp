@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -25,9 +26,47 @@ struct Options {
     int count = 1900;
     uint64_t seed = 1;
     int threads = 0;
-    int candidates = 6;
+    int candidates = 8;
     std::string chart;
 };
+
+// The curve's figures for docs/levels.md: means per range of levels and the
+// largest difficulty step between neighbours.
+void PrintCurve(const std::vector<tools::GeneratedLevel>& pack) {
+    const int n = static_cast<int>(pack.size());
+    const int bounds[] = {1, 101, 426, 1000, 1500, 1901};
+    for (size_t r = 0; r + 1 < std::size(bounds); ++r) {
+        const int lo = bounds[r], hi = std::min(n, bounds[r + 1] - 1);
+        if (lo > hi)
+            break;
+        double d = 0, m = 0, f = 0, s = 0;
+        for (int i = lo; i <= hi; ++i) {
+            const auto& g = pack[i - 1];
+            d += g.difficulty;
+            m += g.level.optimalMoves;
+            f += g.forcedShare;
+            s += g.level.nodesGenerated;
+        }
+        const double k = hi - lo + 1;
+        fmt::print(
+            "levels {}-{}: difficulty {:.1f}, optimal moves {:.1f}, forced {:.0f}%, states "
+            "{:.0f}\n",
+            lo, hi, d / k, m / k, 100 * f / k, s / k);
+    }
+    double most = 0, sum = 0;
+    int at = 0;
+    for (int i = 2; i < n; ++i) {  // level 1 is the one-pour lesson
+        const double step = std::abs(pack[i].difficulty - pack[i - 1].difficulty);
+        sum += step;
+        if (step > most)
+            most = step, at = i + 1;
+    }
+    if (n > 2)
+        fmt::print(
+            "from level 2 on, neighbours differ by {:.2f} on average, {:.2f} at most "
+            "(levels {}-{})\n",
+            sum / (n - 2), most, at - 1, at);
+}
 
 int Run(const Options& o) {
     std::error_code ec;
@@ -70,6 +109,7 @@ int Run(const Options& o) {
     std::ofstream(chart) << tools::PackChartSvg(pack);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    PrintCurve(pack);
     fmt::print("wrote {} levels to {} and the chart {} in {:.1f} s\n", pack.size(), o.out, chart,
                seconds);
     return kExitOk;
@@ -83,7 +123,9 @@ const bool registered = RegisterTool(
         cmd.add_option("--seed", o->seed, "Seed: the same seed gives the same pack");
         cmd.add_option("--threads", o->threads, "Levels generated at once (default: one per core)")
             ->check(CLI::NonNegativeNumber);
-        cmd.add_option("--candidates", o->candidates, "Solved candidates drawn per level")
+        cmd.add_option("--candidates", o->candidates,
+                       "Solved candidates drawn per level (the plan draws up to twice as many late "
+                       "in the pack)")
             ->check(CLI::PositiveNumber);
         cmd.add_option("--chart", o->chart, "SVG chart of the pack (default: OUT/pack.svg)");
         return [o] { return Run(*o); };
