@@ -237,10 +237,8 @@ void GameSolver::Impl::Search(Run& run) {
     PackedTop T[256];
     const PackedTop emptyTop = geo.Top(0);
     // Children wait in a queue a little while after their table slots were
-    // prefetched, so the cache misses of many lookups overlap. kRecordLag
-    // lookups before its turn a child's slot is read and the record its tag
-    // points at (a repeat's, which the lookup compares) is prefetched too.
-    // They are looked up and filed in the order they were made.
+    // prefetched, so the cache misses of many lookups overlap. They are
+    // looked up and filed in the order they were made.
     struct Child {
         uint32_t parent;
         uint32_t hash;
@@ -248,16 +246,14 @@ void GameSolver::Impl::Search(Run& run) {
         bool merged;
     };
     constexpr size_t kLag = 48;
-    constexpr size_t kRecordLag = 16;
     // A vial's top colour has NV layers in all, so at most NV vials show it:
     // a node has at most NV + 1 targets (one empty) per source.
     const size_t ring = std::bit_ceil(kLag + static_cast<size_t>(N) * (NV + 1) + 1);
     const size_t ringMask = ring - 1;
     std::vector<Child> queue(ring);
     std::vector<V> queueVials(ring * N);
-    size_t front = 0;  // counts of children looked up / made; slot = count & ringMask
+    size_t front = 0;
     size_t back = 0;
-    size_t ahead = 0;  // children whose records were prefetched
     int next[256];
     int tail[256];
     int touched[256];
@@ -291,13 +287,10 @@ void GameSolver::Impl::Search(Run& run) {
 
     // Looks up and files queued children until at most `keep` are left.
     const auto drain = [&](int x, int y, size_t keep, int64_t& k) {
-        while (!run.limitHit && back - front > keep) {
-            for (; ahead < back && ahead < front + kRecordLag; ++ahead)
-                set.PrefetchRecord(queue[ahead & ringMask].hash);
-            const Child& ch = queue[front & ringMask];
-            const auto* bytes =
-                reinterpret_cast<const uint8_t*>(queueVials.data() + (front & ringMask) * N);
-            ++front;
+        while (!run.limitHit && ((back - front) & ringMask) > keep) {
+            const Child& ch = queue[front];
+            const auto* bytes = reinterpret_cast<const uint8_t*>(queueVials.data() + front * N);
+            front = (front + 1) & ringMask;
             if (set.Find(ch.hash, bytes, slot) != kNoParent)
                 continue;
             if (++count > run.limit) {
@@ -311,7 +304,7 @@ void GameSolver::Impl::Search(Run& run) {
                 ++k;
         }
         if (run.limitHit)
-            front = ahead = back;
+            front = back;
     };
 
     int y = 0;
@@ -388,9 +381,9 @@ void GameSolver::Impl::Search(Run& run) {
 
                         // The child's canonical order: the drained vial moves
                         // down the order, the filled one up.
-                        Child& ch = queue[back & ringMask];
-                        V* c = queueVials.data() + (back & ringMask) * N;
-                        ++back;
+                        Child& ch = queue[back];
+                        V* c = queueVials.data() + back * N;
+                        back = (back + 1) & ringMask;
                         detail::CopyBytes(c, P, contentBytes);
                         int i = s;
                         while (i > 0 && c[i - 1] > ns) {
@@ -412,7 +405,7 @@ void GameSolver::Impl::Search(Run& run) {
                         set.Prefetch(h);
                     }
                 }
-                if (back - front > kLag)
+                if (((back - front) & ringMask) > kLag)
                     drain(x, y, kLag, k);
                 for (int t = 0; t < touchedCount; ++t)
                     head[touched[t]] = -1;

@@ -57,22 +57,6 @@ class StateSet {
     }
 
     void Prefetch(uint32_t hash) const { __builtin_prefetch(slots_ + (hash >> shift_)); }
-    // Once the slot is cached: prefetch the record of the first entry with
-    // the tag, which a repeat is compared against.
-    void PrefetchRecord(uint32_t hash) const {
-        const uint32_t tag = TagOf(hash);
-        for (size_t i = hash >> shift_;; i = (i + 1) & mask_) {
-            const uint32_t e = slots_[i];
-            if (e == 0)
-                return;
-            if ((e >> idBits_) == tag) {
-                const uint8_t* r = store_->Record((e & idMask_) - 1);
-                __builtin_prefetch(r);
-                __builtin_prefetch(r + store_->contentBytes() - 1);
-                return;
-            }
-        }
-    }
     // Inserts at the slot Find gave (no other insertion in between).
     void Insert(size_t slot, uint32_t hash, uint32_t id);
 
