@@ -79,23 +79,25 @@ struct GameSolver::Impl {
     // Top and key of every vial value, filled on first use, for vials
     // narrow enough to index a table (at most 16 bits). Two tables: tops are
     // read for every vial of an expanded position, keys only for the vials a
-    // move changes. A top (colour, empty slots, run) and a known-bit fit in 16
-    // bits: a vial of at most 16 bits has colour bits + 2 x bits of the
-    // capacity <= 13.
-    std::vector<uint16_t> tops;  // 0: not known yet (a known top is never 0)
+    // move changes. A top is kept unpacked (4 bytes), so reading one costs no
+    // shifts; an all-zero entry is not known yet (a known top has room or a
+    // layer).
+    struct TopEntry {
+        uint16_t topcol;
+        uint8_t empty;
+        uint8_t topvol;
+    };
+    std::vector<TopEntry> tops;
     std::vector<uint32_t> keys;
     std::vector<uint8_t> keyKnown;
-    int topBits = 1;  // bits of a slot count: empty and topvol are at most the capacity
     PackedTop TopOf(PackedVial v) {
-        uint16_t& e = tops[v];
-        const int mask = (1 << topBits) - 1;
-        if (e == 0) {
+        TopEntry& e = tops[v];
+        if (e.empty == 0 && e.topvol == 0) {
             const PackedTop t = geo.Top(v);
-            e = static_cast<uint16_t>(
-                ((((t.topcol << topBits) | t.empty) << topBits) | t.topvol) << 1 | 1);
+            e = {static_cast<uint16_t>(t.topcol), static_cast<uint8_t>(t.empty),
+                 static_cast<uint8_t>(t.topvol)};
         }
-        const int b = e >> 1;
-        return {(b >> topBits) & mask, b >> (2 * topBits), b & mask};
+        return {e.empty, e.topcol, e.topvol};
     }
     uint32_t KeyOf(PackedVial v) {
         if (!keyKnown[v]) {
@@ -258,9 +260,8 @@ void GameSolver::Impl::Search(Run& run) {
     int tail[256];
     int touched[256];
     std::vector<int> head(static_cast<size_t>(colours1), -1);
-    topBits = static_cast<int>(std::bit_width(static_cast<unsigned>(NV)));
     if constexpr (sizeof(V) <= 2) {
-        tops.assign(size_t{1} << (8 * sizeof(V)), 0);
+        tops.assign(size_t{1} << (8 * sizeof(V)), TopEntry{});
         keys.assign(size_t{1} << (8 * sizeof(V)), 0);
         keyKnown.assign(size_t{1} << (8 * sizeof(V)), 0);
     }
