@@ -20,38 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "level/shuffled_level.h"
 #include "level/struct_level.h"
 #include "solver/game_solver.h"
 
 namespace {
-
-// splitmix64: the same levels on every machine for a seed.
-struct Rng {
-    uint64_t s;
-    uint64_t Next() {
-        uint64_t z = (s += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    uint32_t Below(uint32_t n) { return static_cast<uint32_t>(Next() % n); }
-};
-
-StructLevel Generated(Rng& rng, int colours, int capacity, int empties) {
-    std::vector<int32_t> layers;
-    for (int c = 1; c <= colours; ++c)
-        layers.insert(layers.end(), capacity, c);
-    for (size_t i = layers.size(); i > 1; --i)
-        std::swap(layers[i - 1], layers[rng.Below(static_cast<uint32_t>(i))]);
-    StructLevel l;
-    for (int t = 0; t < colours; ++t) {
-        l.data.push_back({std::vector<int32_t>(layers.begin() + t * capacity,
-                                               layers.begin() + (t + 1) * capacity)});
-    }
-    for (int e = 0; e < empties; ++e)
-        l.data.push_back({std::vector<int32_t>(capacity, 0)});
-    return l;
-}
 
 struct Totals {
     double seconds = 0;
@@ -151,10 +124,10 @@ int main(int argc, char** argv) {
         fmt::print("{}: generated levels of {} tubes, {} colours, capacity 4, seed {}\n", what,
                    colours + empties, colours, seed);
         Header();
-        Rng rng{seed};
+        level::SplitMix64 rng{seed};
         Totals totals;
         for (int i = 0; i < levels; ++i) {
-            StructLevel l = Generated(rng, colours, 4, empties);
+            StructLevel l = level::ShuffledLevel(rng, colours, 4, empties);
             if (i + 1 >= from)
                 Solve(fmt::format("gen_{}", i + 1), std::move(l), totals);
         }

@@ -10,46 +10,18 @@
 #include <thread>
 
 #include "level/pour_rule.h"
+#include "level/shuffled_level.h"
 #include "solver/batch_solve.h"
 
 namespace tools {
 namespace {
 
-// splitmix64: the same draws on every machine and library.
-struct Rng {
-    uint64_t s;
-    uint64_t Next() {
-        uint64_t z = (s += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    uint32_t Below(uint32_t n) { return static_cast<uint32_t>(Next() % n); }
-};
-
-// A shuffled candidate: full tubes first, then the empty ones. Colours are
-// numbered in order of first appearance, as the solver would renumber them.
-StructLevel Draw(Rng& rng, const LevelPlan& plan, int capacity) {
-    std::vector<int32_t> layers;
-    for (int c = 1; c <= plan.colours; ++c)
-        layers.insert(layers.end(), capacity, c);
-    for (size_t i = layers.size(); i > 1; --i) {
-        std::swap(layers[i - 1], layers[rng.Below(static_cast<uint32_t>(i))]);
-    }
-    StructLevel l;
+// A shuffled candidate: full tubes first, then the empty ones.
+StructLevel Draw(level::SplitMix64& rng, const LevelPlan& plan, int capacity) {
+    StructLevel l = level::ShuffledLevel(rng, plan.colours, capacity, plan.empties);
     l.typeLevel = plan.type;
-    for (int t = 0; t < plan.colours; ++t) {
-        l.data.push_back({std::vector<int32_t>(layers.begin() + t * capacity,
-                                               layers.begin() + (t + 1) * capacity)});
-    }
-    for (int e = 0; e < plan.empties; ++e)
-        l.data.push_back({std::vector<int32_t>(capacity, 0)});
     return l;
 }
-
-}  // namespace
-
-namespace {
 
 // Levels played with 2, 3, .. 11 colours: each new colour count stays a
 // little longer than the last, so a player has time to settle into it.
@@ -176,7 +148,7 @@ GeneratedLevel GenerateLevel(const GenerateDef& def, int index, solver::GameSolv
         const double forced = ForcedShare(l);
         return {std::move(l), difficulty, forced, 1};
     }
-    Rng rng{def.seed * 0x100000001B3ull + static_cast<uint64_t>(index)};
+    level::SplitMix64 rng{def.seed * 0x100000001B3ull + static_cast<uint64_t>(index)};
     struct Candidate {
         StructLevel level;
         double difficulty;
