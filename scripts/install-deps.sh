@@ -8,7 +8,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libsdl2-image-dev
   libimgui-dev nlohmann-json3-dev libsqlite3-dev libcpp-httplib-dev
   libfmt-dev libspdlog-dev libcli11-dev libgtest-dev libbenchmark-dev
-  xvfb
+  xvfb xauth
 )
 
 missing=()
