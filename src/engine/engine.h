@@ -223,6 +223,9 @@ class Engine {
     const Node* NodeAt(NodeId id) const;
     void Detach(Node& n);
     void Attach(Node& n, NodeId parent, int index);
+    // `id` as a T that FindObjectOfType may return, or null.
+    template <typename T>
+    T* Findable(BehaviourId id, bool includeInactive) const;
     template <typename T>
     static T* As(Behaviour* b) {
         return dynamic_cast<T*>(b);
@@ -307,18 +310,24 @@ T* Engine::GetBehaviourInChildren(NodeId node, bool includeInactive) const {
 }
 
 template <typename T>
+T* Engine::Findable(BehaviourId id, bool includeInactive) const {
+    Behaviour* b = GetBehaviour(id);
+    T* t = As<T>(b);
+    if (!t)
+        return nullptr;
+    const Node* n = TryGet(b->node());
+    if (!n || n->pendingDestroy())
+        return nullptr;
+    if (!includeInactive && (!b->enabled() || !ActiveInHierarchy(b->node())))
+        return nullptr;
+    return t;
+}
+
+template <typename T>
 T* Engine::FindObjectOfType(bool includeInactive) const {
     for (BehaviourId id : order_) {
-        Behaviour* b = GetBehaviour(id);
-        T* t = As<T>(b);
-        if (!t)
-            continue;
-        const Node* n = TryGet(b->node());
-        if (!n || n->pendingDestroy())
-            continue;
-        if (!includeInactive && (!b->enabled() || !ActiveInHierarchy(b->node())))
-            continue;
-        return t;
+        if (T* t = Findable<T>(id, includeInactive))
+            return t;
     }
     return nullptr;
 }
@@ -327,16 +336,8 @@ template <typename T>
 std::vector<T*> Engine::FindObjectsOfType(bool includeInactive) const {
     std::vector<T*> out;
     for (BehaviourId id : order_) {
-        Behaviour* b = GetBehaviour(id);
-        T* t = As<T>(b);
-        if (!t)
-            continue;
-        const Node* n = TryGet(b->node());
-        if (!n || n->pendingDestroy())
-            continue;
-        if (!includeInactive && (!b->enabled() || !ActiveInHierarchy(b->node())))
-            continue;
-        out.push_back(t);
+        if (T* t = Findable<T>(id, includeInactive))
+            out.push_back(t);
     }
     return out;
 }

@@ -31,18 +31,21 @@ struct Builder {
             return;
         Affine m = parent * Affine::Trs(n->position, n->rotation, n->scale);
         float a = alpha * n->alpha;
-        if (n->image && n->image->enabled) {
-            DrawItem item;
-            item.kind = DrawItem::Kind::Image;
+        // An image or text item of this node, its colour faded by the group alphas.
+        const auto push = [&](DrawItem::Kind kind, Color color) -> DrawItem& {
+            DrawItem& item = list.items.emplace_back();
+            item.kind = kind;
             item.node = id;
             item.toScreen = m;
             item.size = n->size;
-            item.color = n->image->color;
+            item.color = color;
             item.color.a *= a;
-            item.image = &*n->image;
             item.clipped = clipped;
             item.clip = clip;
-            list.items.push_back(item);
+            return item;
+        };
+        if (n->image && n->image->enabled) {
+            push(DrawItem::Kind::Image, n->image->color).image = &*n->image;
             if (n->image->mask) {
                 ScreenRect b = Bounds(m, n->size);
                 if (clipped) {
@@ -53,19 +56,8 @@ struct Builder {
                 clip = b;
             }
         }
-        if (n->text && n->text->enabled) {
-            DrawItem item;
-            item.kind = DrawItem::Kind::Text;
-            item.node = id;
-            item.toScreen = m;
-            item.size = n->size;
-            item.color = n->text->color;
-            item.color.a *= a;
-            item.text = &*n->text;
-            item.clipped = clipped;
-            item.clip = clip;
-            list.items.push_back(item);
-        }
+        if (n->text && n->text->enabled)
+            push(DrawItem::Kind::Text, n->text->color).text = &*n->text;
         if (n->particles && !n->particles->live.empty()) {
             // Particles live in the root's space, not the node's.
             Affine space = engine.SpaceToScreenMatrix(engine.SpaceOf(id));
