@@ -9,11 +9,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/button.h"
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "engine/button.h"
 #include "frontend/display.h"
 #include "frontend/sdl_input.h"
+#include "support/offscreen_engine.h"
 
 namespace {
 
@@ -22,22 +23,11 @@ using engine::Vec2;
 class SdlRendererTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        frontend::DisplayDef d;
-        d.width = 720;
-        d.height = 1280;
-        d.software = true;
-        d.vsync = false;
-        auto display = frontend::Display::Open(d);
-        ASSERT_TRUE(display) << display.error();
-        display_ = std::move(*display);
-        auto r = frontend::SdlRenderer::Create(display_->renderer(), display_->font(),
-                                               frontend::PictureBook::Load());
-        ASSERT_TRUE(r) << r.error();
-        renderer_ = r->get();
-        engine::EngineDef ed;
-        ed.renderer = std::move(*r);
-        engine_ = std::make_unique<engine::Engine>(std::move(ed));
+        auto opened = test_support::OpenOffscreenEngine(720, 1280);
+        ASSERT_TRUE(opened) << opened.error();
+        display_ = std::move(opened->display);
+        renderer_ = opened->renderer;
+        engine_ = std::move(opened->engine);
     }
     void TearDown() override {
         engine_.reset();

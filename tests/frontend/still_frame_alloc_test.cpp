@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "frontend/display.h"
 #include "frontend/sdl_renderer.h"
+#include "support/offscreen_engine.h"
 
 namespace {
 std::atomic<bool> counting{false};
@@ -35,22 +36,9 @@ void operator delete(void* p, std::size_t) noexcept {
 namespace {
 
 TEST(StillFrame, DrawingAStillBoardAllocatesNothing) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    frontend::DisplayDef d;
-    d.width = 360;
-    d.height = 640;
-    d.software = true;
-    d.vsync = false;
-    auto display = frontend::Display::Open(d);
-    ASSERT_TRUE(display) << display.error();
-    auto r = frontend::SdlRenderer::Create((*display)->renderer(), (*display)->font(),
-                                           frontend::PictureBook::Load());
-    ASSERT_TRUE(r) << r.error();
-    engine::EngineDef ed;
-    ed.renderer = std::move(*r);
-    ed.screenWidth = 360;
-    ed.screenHeight = 640;
-    engine::Engine e(std::move(ed));
+    auto opened = test_support::OpenOffscreenEngine(360, 640);
+    ASSERT_TRUE(opened) << opened.error();
+    engine::Engine& e = *opened->engine;
     // A glass with liquid, a text and a background.
     engine::NodeDef bg;
     bg.size = {720, 1280};

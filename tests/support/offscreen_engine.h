@@ -1,0 +1,46 @@
+#pragma once
+// An engine drawing through the SDL renderer on SDL's offscreen driver with the
+// software renderer, for the front end's pixel tests. Header-only: only the
+// front end's tests include it, so the shared support library needs no SDL.
+#include <cstdlib>
+#include <memory>
+
+#include "engine/engine.h"
+#include "engine/result.h"
+#include "frontend/display.h"
+#include "frontend/sdl_renderer.h"
+
+namespace test_support {
+
+struct OffscreenEngine {
+    std::unique_ptr<frontend::Display> display;
+    frontend::SdlRenderer* renderer = nullptr;  // owned by the engine
+    std::unique_ptr<engine::Engine> engine;
+};
+
+inline engine::Result<OffscreenEngine> OpenOffscreenEngine(int width, int height) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    frontend::DisplayDef d;
+    d.width = width;
+    d.height = height;
+    d.software = true;
+    d.vsync = false;
+    auto display = frontend::Display::Open(d);
+    if (!display)
+        return engine::MakeError(display.error());
+    auto r = frontend::SdlRenderer::Create((*display)->renderer(), (*display)->font(),
+                                           frontend::PictureBook::Load());
+    if (!r)
+        return engine::MakeError(r.error());
+    OffscreenEngine out;
+    out.display = std::move(*display);
+    out.renderer = r->get();
+    engine::EngineDef ed;
+    ed.renderer = std::move(*r);
+    ed.screenWidth = width;
+    ed.screenHeight = height;
+    out.engine = std::make_unique<engine::Engine>(std::move(ed));
+    return out;
+}
+
+}  // namespace test_support
