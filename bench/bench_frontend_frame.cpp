@@ -8,15 +8,16 @@
 #include <memory>
 #include <vector>
 
+#include "base/log.h"
 #include "core/settings_store.h"
 #include "engine/engine.h"
-#include "engine/log.h"
 #include "frontend/display.h"
 #include "frontend/picture_book.h"
 #include "frontend/sdl_renderer.h"
 #include "gameplay/bottle_control.h"
 #include "gameplay/game_scene.h"
 #include "gameplay/gameplay_manager.h"
+#include "meta/theme_data.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ void Print(const char* name, const Figures& f) {
 }  // namespace
 
 int main() {
-    engine::log::SetMinLevel(engine::LogLevel::Warning);
+    base::log::SetMinLevel(base::LogLevel::Warning);
     core::InstallSettings(core::MakeMemorySettingsStore());
     {
         engine::Engine e;
@@ -118,8 +119,9 @@ int main() {
         std::fprintf(stderr, "bench: %s\n", display.error().c_str());
         return 1;
     }
-    auto renderer = frontend::SdlRenderer::Create((*display)->renderer(), (*display)->font(),
-                                                  frontend::PictureBook::Load());
+    auto renderer =
+        frontend::SdlRenderer::Create((*display)->renderer(), (*display)->font(),
+                                      frontend::PictureBook::Load(meta::SkinPictures()));
     if (!renderer) {
         std::fprintf(stderr, "bench: %s\n", renderer.error().c_str());
         return 1;

@@ -3,9 +3,9 @@
 // Prints frames per second of the headless scene.
 #include <benchmark/benchmark.h>
 
+#include "base/log.h"
 #include "core/settings_store.h"
 #include "engine/engine.h"
-#include "engine/log.h"
 #include "gameplay/bottle_control.h"
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/headless_session.h"
@@ -31,7 +31,7 @@ void BM_BoardFrames(benchmark::State& state) {
     const bool pouring = state.range(0) != 0;
     core::InstallSettings(core::MakeMemorySettingsStore());
     UserDataManager::InstallInstance(nullptr);
-    engine::log::SetMinLevel(engine::LogLevel::Error);
+    base::log::SetMinLevel(base::LogLevel::Error);
     gameplay::GameSceneDef def;
     def.startLevel = Board13();
     gameplay::HeadlessSession s(def);

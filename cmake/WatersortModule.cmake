@@ -24,9 +24,10 @@ function(watersort_module name)
 endfunction()
 
 # One GoogleTest executable per module, from tests/<name>/*.cpp, with the
-# shared fixtures of tests/support.
+# shared fixtures of tests/support. BARE suites (modules below the engine and
+# the store) link only the plain file helpers, so they build without them.
 function(watersort_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "BARE" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/${name}/*.cpp")
   if(NOT sources)
     return()
@@ -34,7 +35,12 @@ function(watersort_test name)
   set(target test_${name})
   add_executable(${target} ${sources})
   target_compile_options(${target} PRIVATE ${WATERSORT_WARNINGS})
-  target_link_libraries(${target} PRIVATE watersort_test_support ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(ARG_BARE)
+    set(support watersort_test_files)
+  else()
+    set(support watersort_test_support)
+  endif()
+  target_link_libraries(${target} PRIVATE ${support} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE
     WATERSORT_TEST_DATA="${CMAKE_SOURCE_DIR}/tests"
     WATERSORT_BINARY_DIR="${CMAKE_BINARY_DIR}")

@@ -3,12 +3,12 @@
 #include <iostream>
 #include <sstream>
 
-#include "engine/resources.h"
+#include "base/resources.h"
 #include "gameplay/headless_session.h"
 #include "level/struct_level.h"
 
 int RunHeadlessSession(const HeadlessArgs& args) {
-    auto text = engine::resources::ReadFile(args.script);
+    auto text = base::resources::ReadFile(args.script);
     if (!text) {
         std::cerr << "watersort: --script " << args.script << ": " << text.error() << '\n';
         return 1;

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
+#include "base/log.h"
+#include "base/resources.h"
 #include "core/data_dir.h"
 #include "core/settings_store.h"
 #include "core/sqlite_settings_store.h"
-#include "engine/log.h"
-#include "engine/resources.h"
 #include "headless_session.h"
 #include "windowed.h"
 
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!assets.empty())
-        engine::resources::SetRoot(assets);
+        base::resources::SetRoot(assets);
 
     // Without a place to keep progress the game would lose every move the
     // player makes: stop here with one line that says where it looked.

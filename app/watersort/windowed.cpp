@@ -18,6 +18,7 @@
 #include "gameplay/gameplay_manager.h"
 #include "level/struct_level.h"
 #include "meta/splash.h"
+#include "meta/theme_data.h"
 
 namespace {
 
@@ -120,8 +121,8 @@ int RunWindowed(const WindowedArgs& args) {
         return 1;
     }
     frontend::Display& d = **display;
-    auto created =
-        frontend::SdlRenderer::Create(d.renderer(), d.font(), frontend::PictureBook::Load());
+    auto created = frontend::SdlRenderer::Create(d.renderer(), d.font(),
+                                                 frontend::PictureBook::Load(meta::SkinPictures()));
     if (!created) {
         std::fprintf(stderr, "watersort: %s\n", created.error().c_str());
         return 1;

@@ -4,15 +4,15 @@
 #include <mutex>
 #include <set>
 
-#include "engine/log.h"
-#include "engine/resources.h"
+#include "base/log.h"
+#include "base/resources.h"
 
 namespace core::config {
 namespace {
 
 struct Cache {
     std::mutex mutex;
-    std::map<std::string, engine::Json, std::less<>> files;
+    std::map<std::string, base::Json, std::less<>> files;
     std::set<std::string> warned;
 };
 
@@ -21,34 +21,34 @@ Cache& GetCache() {
     return cache;
 }
 
-const engine::Json& NullJson() {
-    static const engine::Json null;
+const base::Json& NullJson() {
+    static const base::Json null;
     return null;
 }
 
 }  // namespace
 
-const engine::Json& Find(std::string_view file, std::string_view pointer) {
+const base::Json& Find(std::string_view file, std::string_view pointer) {
     Cache& c = GetCache();
     std::lock_guard lock(c.mutex);
     auto it = c.files.find(file);
     if (it == c.files.end()) {
-        engine::Json doc;
-        auto text = engine::resources::LoadText("config/" + std::string(file));
+        base::Json doc;
+        auto text = base::resources::LoadText("config/" + std::string(file));
         if (!text) {
-            engine::log::Warning("config: {} (using built-in defaults)", text.error());
+            base::log::Warning("config: {} (using built-in defaults)", text.error());
         } else {
             try {
-                doc = engine::Json::parse(*text);
+                doc = base::Json::parse(*text);
             } catch (const nlohmann::json::exception& e) {
-                engine::log::Error("config: assets/config/{}.json does not parse: {}", file,
-                                   e.what());
+                base::log::Error("config: assets/config/{}.json does not parse: {}", file,
+                                 e.what());
             }
         }
         it = c.files.emplace(std::string(file), std::move(doc)).first;
     }
     try {
-        const engine::Json::json_pointer ptr{std::string(pointer)};
+        const base::Json::json_pointer ptr{std::string(pointer)};
         if (!it->second.contains(ptr))
             return NullJson();
         return it->second.at(ptr);
@@ -65,7 +65,7 @@ void WarnOnce(std::string_view file, std::string_view pointer, std::string_view 
         if (!c.warned.insert(key).second)
             return;
     }
-    engine::log::Warning("config: {}{} {}; using the built-in default", file, pointer, why);
+    base::log::Warning("config: {}{} {}; using the built-in default", file, pointer, why);
 }
 
 void Reload() {

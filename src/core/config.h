@@ -6,13 +6,13 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/json.h"
+#include "base/json.h"
 
 namespace core::config {
 
 // The JSON value at `pointer` (e.g. "/thresholds/levelShowSkip") in
 // assets/config/<file>.json, or null when absent.
-const engine::Json& Find(std::string_view file, std::string_view pointer);
+const base::Json& Find(std::string_view file, std::string_view pointer);
 
 template <typename T>
 T Get(std::string_view file, std::string_view pointer, T defaultValue);
@@ -25,7 +25,7 @@ void WarnOnce(std::string_view file, std::string_view pointer, std::string_view 
 
 template <typename T>
 T Get(std::string_view file, std::string_view pointer, T defaultValue) {
-    const engine::Json& j = Find(file, pointer);
+    const base::Json& j = Find(file, pointer);
     if (j.is_null()) {
         WarnOnce(file, pointer, "missing");
         return defaultValue;

@@ -24,16 +24,16 @@ fs::path DefaultDataDir() {
     return {};
 }
 
-engine::Result<fs::path> ResolveDataDir(const fs::path& override) {
+base::Result<fs::path> ResolveDataDir(const fs::path& override) {
     const fs::path dir = override.empty() ? DefaultDataDir() : override;
     if (dir.empty()) {
-        return engine::MakeError(
+        return base::MakeError(
             "no data folder: neither XDG_DATA_HOME nor HOME is set (give --data-dir DIR)");
     }
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec || !fs::is_directory(dir, ec)) {
-        return engine::MakeError(
+        return base::MakeError(
             fmt::format("cannot create the data folder {}: {}", dir.string(),
                         ec ? ec.message() : std::string("a file of that name is in the way")));
     }
@@ -46,8 +46,8 @@ engine::Result<fs::path> ResolveDataDir(const fs::path& override) {
         if (fd >= 0)
             ::close(fd);
         ::unlink(probe.c_str());
-        return engine::MakeError(fmt::format("the data folder {} is not writable: {}", dir.string(),
-                                             std::strerror(err)));
+        return base::MakeError(fmt::format("the data folder {} is not writable: {}", dir.string(),
+                                           std::strerror(err)));
     }
     ::close(fd);
     ::unlink(probe.c_str());

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/result.h"
+#include "base/result.h"
 
 namespace core {
 
@@ -14,7 +14,7 @@ inline constexpr const char* kSettingsFileName = "settings.db";
 // The data folder: `override` when not empty, else $XDG_DATA_HOME/watersort
 // (when that is an absolute path), else ~/.local/share/watersort. Creates it
 // and proves it writable by writing a probe file. The error names the folder.
-engine::Result<std::filesystem::path> ResolveDataDir(const std::filesystem::path& override = {});
+base::Result<std::filesystem::path> ResolveDataDir(const std::filesystem::path& override = {});
 
 // The folder ResolveDataDir would choose, without touching the disk; empty
 // when neither XDG_DATA_HOME nor HOME gives one.

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <exception>
 
-#include "engine/log.h"
+#include "base/log.h"
 
 namespace core {
 namespace {
@@ -20,9 +20,9 @@ void RunGuarded(const MainThreadDispatcher::Action& action) {
     try {
         action();
     } catch (const std::exception& e) {
-        engine::log::Error("MainThreadDispatcher: a queued action failed: {}", e.what());
+        base::log::Error("MainThreadDispatcher: a queued action failed: {}", e.what());
     } catch (...) {
-        engine::log::Error("MainThreadDispatcher: a queued action failed");
+        base::log::Error("MainThreadDispatcher: a queued action failed");
     }
 }
 
@@ -64,7 +64,7 @@ bool MainThreadDispatcher::HasDeferred() const {
 void MainThreadDispatcher::Update(double unscaledDt) {
     std::lock_guard lock(mutex_);
     if (updating_) {
-        engine::log::Error("MainThreadDispatcher: Update called from a queued action; ignored");
+        base::log::Error("MainThreadDispatcher: Update called from a queued action; ignored");
         return;
     }
     updating_ = true;

@@ -10,9 +10,9 @@
 #include <string>
 #include <typeinfo>
 
+#include "base/log.h"
 #include "engine/behaviour.h"
 #include "engine/engine.h"
-#include "engine/log.h"
 
 namespace core {
 
@@ -37,8 +37,8 @@ class SceneSingleton : public engine::Behaviour {
             return t;
         engine::Engine* e = engine::Engine::Current();
         if (e == nullptr) {
-            engine::log::Error("{}::Instance(): no engine is running; create an engine first",
-                               TypeName_());
+            base::log::Error("{}::Instance(): no engine is running; create an engine first",
+                             TypeName_());
             return nullptr;
         }
         T* found = e->FindObjectOfType<T>();

@@ -14,7 +14,7 @@
 #include <utility>
 #include <variant>
 
-#include "engine/log.h"
+#include "base/log.h"
 
 namespace core {
 namespace {
@@ -290,8 +290,8 @@ class SqliteSettingsStore final : public ISettingsStore {
     }
 
     void LogFailure(std::string_view what, std::string_view key, int rc) {
-        engine::log::Error("settings: cannot {} {} in {}: {} ({})", what, key, path_.string(),
-                           sqlite3_errmsg(db_), rc);
+        base::log::Error("settings: cannot {} {} in {}: {} ({})", what, key, path_.string(),
+                         sqlite3_errmsg(db_), rc);
     }
 
     std::mutex mutex_;
@@ -314,7 +314,7 @@ struct Connection {
 };
 
 // Runs a one-row pragma or statement and returns its first column as text.
-std::variant<std::string, Unreadable, engine::Error> QueryText(sqlite3* db, const char* sql) {
+std::variant<std::string, Unreadable, base::Error> QueryText(sqlite3* db, const char* sql) {
     sqlite3_stmt* s = nullptr;
     int rc = sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
     std::string text;
@@ -335,7 +335,7 @@ std::variant<std::string, Unreadable, engine::Error> QueryText(sqlite3* db, cons
         return text;
     if (IsContentError(rc))
         return Unreadable{message};
-    return engine::MakeError(fmt::format("{} (\"{}\")", message, sql));
+    return base::MakeError(fmt::format("{} (\"{}\")", message, sql));
 }
 
 // The settings table must be exactly ours: (key, type) primary key and a value.
@@ -367,7 +367,7 @@ std::optional<Unreadable> CheckSchema(sqlite3* db) {
     return std::nullopt;
 }
 
-using OpenOutcome = std::variant<std::unique_ptr<ISettingsStore>, Unreadable, engine::Error>;
+using OpenOutcome = std::variant<std::unique_ptr<ISettingsStore>, Unreadable, base::Error>;
 
 OpenOutcome TryOpen(const fs::path& path) {
     Connection c;
@@ -378,13 +378,13 @@ OpenOutcome TryOpen(const fs::path& path) {
         const std::string message = c.db ? sqlite3_errmsg(c.db) : sqlite3_errstr(rc);
         if (IsContentError(rc))
             return Unreadable{message};
-        return engine::MakeError(message);
+        return base::MakeError(message);
     }
     sqlite3_extended_result_codes(c.db, 1);
     // SQLite quietly falls back to reading when the file is write-protected;
     // every write would then fail, so say so now.
     if (sqlite3_db_readonly(c.db, "main") == 1) {
-        return engine::MakeError("the file is read-only");
+        return base::MakeError("the file is read-only");
     }
     // The tools may read the store while the game runs; wait for its commits.
     sqlite3_busy_timeout(c.db, 5000);
@@ -394,22 +394,22 @@ OpenOutcome TryOpen(const fs::path& path) {
     auto mode = QueryText(c.db, "PRAGMA journal_mode=WAL");
     if (auto* u = std::get_if<Unreadable>(&mode))
         return std::move(*u);
-    if (auto* e = std::get_if<engine::Error>(&mode))
+    if (auto* e = std::get_if<base::Error>(&mode))
         return std::move(*e);
     if (std::get<std::string>(mode) != "wal") {
-        engine::log::Warning("settings: {} cannot use a write-ahead journal (journal mode {})",
-                             path.string(), std::get<std::string>(mode));
+        base::log::Warning("settings: {} cannot use a write-ahead journal (journal mode {})",
+                           path.string(), std::get<std::string>(mode));
     }
     // FULL syncs the journal on every commit: durable across power loss, not
     // only across a crash of the process (which NORMAL already survives).
     auto sync = QueryText(c.db, "PRAGMA synchronous=FULL");
-    if (auto* e = std::get_if<engine::Error>(&sync))
+    if (auto* e = std::get_if<base::Error>(&sync))
         return std::move(*e);
 
     auto check = QueryText(c.db, "PRAGMA quick_check(1)");
     if (auto* u = std::get_if<Unreadable>(&check))
         return std::move(*u);
-    if (auto* e = std::get_if<engine::Error>(&check))
+    if (auto* e = std::get_if<base::Error>(&check))
         return std::move(*e);
     if (std::string& report = std::get<std::string>(check); report != "ok") {
         std::replace(report.begin(), report.end(), '\n', ' ');  // one log line
@@ -429,7 +429,7 @@ OpenOutcome TryOpen(const fs::path& path) {
         sqlite3_free(err);
         if (IsContentError(rc))
             return Unreadable{message};
-        return engine::MakeError(message);
+        return base::MakeError(message);
     }
 
     for (int i = 0; i < kStmtCount; ++i) {
@@ -440,7 +440,7 @@ OpenOutcome TryOpen(const fs::path& path) {
             std::string message = sqlite3_errmsg(c.db);
             if (IsContentError(rc))
                 return Unreadable{message};
-            return engine::MakeError(message);
+            return base::MakeError(message);
         }
     }
     auto store = std::make_unique<SqliteSettingsStore>(c.db, c.stmts, path);
@@ -460,7 +460,7 @@ std::string TimestampSuffix() {
 
 // Renames the database (and its journal files, which belong to it and would
 // otherwise be replayed into the fresh one) to <name>.unreadable-<UTC time>.
-engine::Result<fs::path> MoveAside(const fs::path& path) {
+base::Result<fs::path> MoveAside(const fs::path& path) {
     const std::string stem = path.string() + ".unreadable-" + TimestampSuffix();
     fs::path target = stem;
     std::error_code ec;
@@ -469,7 +469,7 @@ engine::Result<fs::path> MoveAside(const fs::path& path) {
     }
     fs::rename(path, target, ec);
     if (ec) {
-        return engine::MakeError(
+        return base::MakeError(
             fmt::format("cannot move the unreadable settings database {} "
                         "aside to {}: {}",
                         path.string(), target.string(), ec.message()));
@@ -483,7 +483,7 @@ engine::Result<fs::path> MoveAside(const fs::path& path) {
             // A stale journal next to a fresh database would be read back into it.
             fs::remove(journal, ec);
             if (ec) {
-                return engine::MakeError(
+                return base::MakeError(
                     fmt::format("cannot move {} aside: {}", journal.string(), ec.message()));
             }
         }
@@ -493,20 +493,20 @@ engine::Result<fs::path> MoveAside(const fs::path& path) {
 
 }  // namespace
 
-engine::Result<std::unique_ptr<ISettingsStore>> OpenSqliteSettingsStore(const fs::path& path) {
+base::Result<std::unique_ptr<ISettingsStore>> OpenSqliteSettingsStore(const fs::path& path) {
     OpenOutcome first = TryOpen(path);
     if (auto* store = std::get_if<std::unique_ptr<ISettingsStore>>(&first)) {
         return std::move(*store);
     }
-    if (auto* e = std::get_if<engine::Error>(&first)) {
-        return engine::MakeError(
+    if (auto* e = std::get_if<base::Error>(&first)) {
+        return base::MakeError(
             fmt::format("cannot open the settings database {}: {}", path.string(), e->message));
     }
     const std::string why = std::get<Unreadable>(first).why;
     auto moved = MoveAside(path);
     if (!moved)
-        return engine::MakeError(moved.error());
-    engine::log::Error(
+        return base::MakeError(moved.error());
+    base::log::Error(
         "settings: the database {} cannot be read ({}); moved it to {} and started a fresh one",
         path.string(), why, moved->string());
 
@@ -514,10 +514,10 @@ engine::Result<std::unique_ptr<ISettingsStore>> OpenSqliteSettingsStore(const fs
     if (auto* store = std::get_if<std::unique_ptr<ISettingsStore>>(&second)) {
         return std::move(*store);
     }
-    const std::string message = std::holds_alternative<engine::Error>(second)
-                                    ? std::get<engine::Error>(second).message
+    const std::string message = std::holds_alternative<base::Error>(second)
+                                    ? std::get<base::Error>(second).message
                                     : std::get<Unreadable>(second).why;
-    return engine::MakeError(
+    return base::MakeError(
         fmt::format("cannot create the settings database {}: {}", path.string(), message));
 }
 

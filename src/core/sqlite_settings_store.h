@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/result.h"
 #include "core/settings_store.h"
-#include "engine/result.h"
 
 namespace core {
 
@@ -15,7 +15,7 @@ namespace core {
 // timestamp suffix (logged at error level) and a fresh store starts in its
 // place. Fails only when no store can be had: the file cannot be created,
 // opened or moved aside (permissions, a full disk, a folder in its place).
-engine::Result<std::unique_ptr<ISettingsStore>> OpenSqliteSettingsStore(
+base::Result<std::unique_ptr<ISettingsStore>> OpenSqliteSettingsStore(
     const std::filesystem::path& path);
 
 }  // namespace core

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/log.h"
+#include "base/log.h"
 
 namespace engine {
 
@@ -23,7 +23,7 @@ bool NullAudio::IsPlaying(SoundHandle handle) const {
 
 void NullAudio::SetMasterVolume(float volume) {
     if (!(volume >= 0.0f && volume <= 1.0f)) {
-        log::Warning("SetMasterVolume({}): volume is 0..1; clamped", volume);
+        base::log::Warning("SetMasterVolume({}): volume is 0..1; clamped", volume);
         volume = volume > 1.0f ? 1.0f : 0.0f;
     }
     master_ = volume;

@@ -1,13 +1,13 @@
 #include "engine/camera.h"
 
-#include "engine/log.h"
+#include "base/log.h"
 
 namespace engine {
 
 void Camera::SetScreenSize(int widthPx, int heightPx) {
     if (widthPx <= 0 || heightPx <= 0) {
-        log::Error("Camera::SetScreenSize({}, {}): both sides must be > 0; kept {} x {}", widthPx,
-                   heightPx, width_, height_);
+        base::log::Error("Camera::SetScreenSize({}, {}): both sides must be > 0; kept {} x {}",
+                         widthPx, heightPx, width_, height_);
         return;
     }
     width_ = widthPx;

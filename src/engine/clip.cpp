@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/resources.h"
+#include "base/resources.h"
 
 namespace engine {
 namespace {
@@ -46,36 +46,36 @@ float SampleTrack(const ClipTrack& track, float time) {
     return k.back().value;
 }
 
-Result<void> ClipLibrary::LoadJson(std::string_view text) {
-    Json root;
+base::Result<void> ClipLibrary::LoadJson(std::string_view text) {
+    base::Json root;
     try {
-        root = Json::parse(text);
+        root = base::Json::parse(text);
     } catch (const nlohmann::json::exception& e) {
-        return MakeError(std::string("clips: ") + e.what());
+        return base::MakeError(std::string("clips: ") + e.what());
     }
-    const Json& clips = root.contains("clips") ? root["clips"] : root;
+    const base::Json& clips = root.contains("clips") ? root["clips"] : root;
     if (!clips.is_object())
-        return MakeError("clips: expected an object of clips by name");
+        return base::MakeError("clips: expected an object of clips by name");
     std::vector<AnimationClip> loaded;
     try {
         for (auto it = clips.begin(); it != clips.end(); ++it) {
             AnimationClip c;
             c.name = it.key();
-            const Json& j = it.value();
+            const base::Json& j = it.value();
             float last = 0.0f;
-            for (const Json& tj : j.value("tracks", Json::array())) {
+            for (const base::Json& tj : j.value("tracks", base::Json::array())) {
                 ClipTrack t;
                 t.path = tj.value("path", std::string());
                 auto prop = ParseProperty(tj.value("property", std::string()));
                 if (!prop) {
-                    return MakeError(
+                    return base::MakeError(
                         "clips: clip '" + c.name + "' has a track with unknown property '" +
                         tj.value("property", std::string()) +
                         "' (use scale, scaleX, scaleY, positionX, positionY, rotation, "
                         "alpha, imageAlpha, fill or active)");
                 }
                 t.property = *prop;
-                for (const Json& kj : tj.at("keys")) {
+                for (const base::Json& kj : tj.at("keys")) {
                     t.keys.push_back({kj.at(0).get<float>(), kj.at(1).get<float>()});
                 }
                 std::sort(t.keys.begin(), t.keys.end(),
@@ -84,7 +84,7 @@ Result<void> ClipLibrary::LoadJson(std::string_view text) {
                     last = std::max(last, t.keys.back().time);
                 c.tracks.push_back(std::move(t));
             }
-            for (const Json& ej : j.value("events", Json::array())) {
+            for (const base::Json& ej : j.value("events", base::Json::array())) {
                 ClipEvent e{ej.at("time").get<float>(), ej.at("name").get<std::string>()};
                 last = std::max(last, e.time);
                 c.events.push_back(std::move(e));
@@ -97,17 +97,17 @@ Result<void> ClipLibrary::LoadJson(std::string_view text) {
             loaded.push_back(std::move(c));
         }
     } catch (const nlohmann::json::exception& e) {
-        return MakeError(std::string("clips: ") + e.what());
+        return base::MakeError(std::string("clips: ") + e.what());
     }
     for (auto& c : loaded)
         Add(std::move(c));
     return {};
 }
 
-Result<void> ClipLibrary::LoadDefault() {
-    auto text = resources::LoadText("config/clips");
+base::Result<void> ClipLibrary::LoadDefault() {
+    auto text = base::resources::LoadText("config/clips");
     if (!text.ok())
-        return MakeError(text.error());
+        return base::MakeError(text.error());
     return LoadJson(*text);
 }
 

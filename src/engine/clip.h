@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/json.h"
-#include "engine/result.h"
+#include "base/json.h"
+#include "base/result.h"
 
 namespace engine {
 
@@ -53,9 +53,9 @@ class ClipLibrary {
   public:
     // {"clips": {"popupin": {"length": 0.3, "tracks": [{"property": "scale",
     //   "keys": [[0, 0.5], [0.3, 1]]}], "events": [{"time": 0.3, "name": "EndIn"}]}}}
-    Result<void> LoadJson(std::string_view text);
+    base::Result<void> LoadJson(std::string_view text);
     // assets/config/clips.json
-    Result<void> LoadDefault();
+    base::Result<void> LoadDefault();
     void Add(AnimationClip clip);
     const AnimationClip* Find(std::string_view name) const;
     std::optional<size_t> IndexOf(std::string_view name) const;

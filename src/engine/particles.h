@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/json.h"
+#include "base/json.h"
 #include "engine/math.h"
 
 namespace engine {
@@ -42,17 +42,17 @@ struct ParticleEmitter {
     Color tint;  // replaces the red, green and blue of every colour when set
 };
 
-inline void to_json(Json& j, const Vec2& v) {
-    j = Json::array({v.x, v.y});
+inline void to_json(base::Json& j, const Vec2& v) {
+    j = base::Json::array({v.x, v.y});
 }
-inline void from_json(const Json& j, Vec2& v) {
+inline void from_json(const base::Json& j, Vec2& v) {
     v.x = j.at(0).get<float>();
     v.y = j.at(1).get<float>();
 }
-inline void to_json(Json& j, const Color& c) {
-    j = Json::array({c.r, c.g, c.b, c.a});
+inline void to_json(base::Json& j, const Color& c) {
+    j = base::Json::array({c.r, c.g, c.b, c.a});
 }
-inline void from_json(const Json& j, Color& c) {
+inline void from_json(const base::Json& j, Color& c) {
     c.r = j.at(0).get<float>();
     c.g = j.at(1).get<float>();
     c.b = j.at(2).get<float>();

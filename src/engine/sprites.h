@@ -7,8 +7,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "base/result.h"
 #include "engine/math.h"
-#include "engine/result.h"
 
 namespace engine {
 
@@ -22,7 +22,7 @@ class Sprites {
         return it->second;
     }
     // {"sprites": {"lid_0": [120, 40], ...}}
-    Result<void> LoadJson(std::string_view text);
+    base::Result<void> LoadJson(std::string_view text);
     size_t size() const { return sizes_.size(); }
 
   private:

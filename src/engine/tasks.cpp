@@ -1,9 +1,9 @@
 #include "engine/tasks.h"
 
+#include "base/log.h"
 #include "engine/detail/generation.h"
 #include "engine/detail/slot_index.h"
 #include "engine/engine.h"
-#include "engine/log.h"
 
 namespace engine {
 namespace {
@@ -12,11 +12,11 @@ constexpr double kTimeEpsilon = 1e-5;  // frame times summed in float drift a li
 
 TaskId Tasks::Add(Task task) {
     if (!task.owner.IsNull() && !engine_.IsAlive(task.owner)) {
-        log::Warning("a timed task was not started: its owner node is already destroyed");
+        base::log::Warning("a timed task was not started: its owner node is already destroyed");
         return {};
     }
     if (!task.action) {
-        log::Warning("a timed task without an action was ignored");
+        base::log::Warning("a timed task without an action was ignored");
         return {};
     }
     const uint32_t index =
@@ -56,7 +56,7 @@ TaskId Tasks::NextFrame(NodeId owner, std::function<void()> action) {
 
 TaskId Tasks::WaitUntil(NodeId owner, std::function<bool()> ready, std::function<void()> action) {
     if (!ready) {
-        log::Warning("WaitUntil without a condition was ignored");
+        base::log::Warning("WaitUntil without a condition was ignored");
         return {};
     }
     Task t;
@@ -69,7 +69,7 @@ TaskId Tasks::WaitUntil(NodeId owner, std::function<bool()> ready, std::function
 
 TaskId Tasks::WaitFor(NodeId owner, Completion done, std::function<void()> action) {
     if (done.IsNull()) {
-        log::Warning("WaitFor with a null completion was ignored; use Completion::Make()");
+        base::log::Warning("WaitFor with a null completion was ignored; use Completion::Make()");
         return {};
     }
     return WaitUntil(

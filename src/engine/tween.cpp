@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "base/log.h"
 #include "engine/detail/generation.h"
 #include "engine/detail/slot_index.h"
 #include "engine/engine.h"
-#include "engine/log.h"
 
 namespace engine {
 namespace {
@@ -62,7 +62,7 @@ SequenceRef& SequenceRef::Insert(float at, TweenRef tween) {
     if (!seq || !child)
         return *this;
     if (child->inSequence || child->started || child == seq) {
-        log::Warning("a tween can join one sequence only, before it has started; ignored");
+        base::log::Warning("a tween can join one sequence only, before it has started; ignored");
         return *this;
     }
     child->inSequence = true;
@@ -137,7 +137,7 @@ TweenRef Tweens::Make(TweenProperty property, NodeId node, std::array<float, 4> 
         return {};
     }
     if (!(duration >= 0.0f)) {
-        log::Warning("a tween duration must be >= 0 (got {}); using 0", duration);
+        base::log::Warning("a tween duration must be >= 0 (got {}); using 0", duration);
         duration = 0.0f;
     }
     const uint32_t index =
@@ -219,7 +219,7 @@ TweenRef Tweens::SizeTo(NodeId n, Vec2 to, float d) {
 TweenRef Tweens::Value(NodeId owner, float from, float to, float d,
                        std::function<void(float)> setter) {
     if (!setter) {
-        log::Warning("a value tween needs a setter; ignored");
+        base::log::Warning("a value tween needs a setter; ignored");
         return {};
     }
     if (!owner.IsNull() && !engine_.Get(owner))
@@ -494,7 +494,7 @@ void Tweens::Kill(TweenId id, bool complete) {
     if (!t)
         return;
     if (t->inSequence) {
-        log::Warning("a tween inside a sequence stops with its sequence; kill the sequence");
+        base::log::Warning("a tween inside a sequence stops with its sequence; kill the sequence");
         return;
     }
     if (complete) {

@@ -12,7 +12,7 @@ constexpr const char* kNoDisplay =
     "xvfb-run, set SDL_VIDEODRIVER=offscreen, or use --headless";
 }  // namespace
 
-engine::Result<std::unique_ptr<Display>> Display::Open(const DisplayDef& def) {
+base::Result<std::unique_ptr<Display>> Display::Open(const DisplayDef& def) {
     std::unique_ptr<Display> d(new Display());
     // Touch is read as touch; SDL's mouse copies of it would tap twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -20,12 +20,12 @@ engine::Result<std::unique_ptr<Display>> Display::Open(const DisplayDef& def) {
 #if defined(__linux__)
     // No desktop to talk to: say so before the video drivers print their own complaints.
     if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY"))
-        return engine::MakeError(kNoDisplay);
+        return base::MakeError(kNoDisplay);
 #endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        return engine::MakeError(std::string("cannot open the display (") + SDL_GetError() +
-                                 "); start it under a desktop or xvfb-run, set "
-                                 "SDL_VIDEODRIVER=offscreen, or use --headless");
+        return base::MakeError(std::string("cannot open the display (") + SDL_GetError() +
+                               "); start it under a desktop or xvfb-run, set "
+                               "SDL_VIDEODRIVER=offscreen, or use --headless");
     }
     // Without a desktop SDL quietly falls back to a driver that shows nothing;
     // a player would wait at an invisible window. Only take those on request.
@@ -33,7 +33,7 @@ engine::Result<std::unique_ptr<Display>> Display::Open(const DisplayDef& def) {
     const std::string drv = driver ? driver : "";
     if ((drv == "offscreen" || drv == "dummy" || drv == "evdev") &&
         !SDL_getenv("SDL_VIDEODRIVER")) {
-        return engine::MakeError(kNoDisplay);
+        return base::MakeError(kNoDisplay);
     }
     int w = def.width, h = def.height;
     if (w <= 0 || h <= 0) {
@@ -48,8 +48,8 @@ engine::Result<std::unique_ptr<Display>> Display::Open(const DisplayDef& def) {
     d->window_ = SDL_CreateWindow(def.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!d->window_) {
-        return engine::MakeError(std::string("cannot open a window (") + SDL_GetError() +
-                                 "); check the display, or use --headless");
+        return base::MakeError(std::string("cannot open a window (") + SDL_GetError() +
+                               "); check the display, or use --headless");
     }
     SDL_SetWindowMinimumSize(d->window_, 180, 240);
     Uint32 flags = def.software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
@@ -59,21 +59,21 @@ engine::Result<std::unique_ptr<Display>> Display::Open(const DisplayDef& def) {
     if (!d->renderer_ && !def.software)
         d->renderer_ = SDL_CreateRenderer(d->window_, -1, SDL_RENDERER_SOFTWARE);
     if (!d->renderer_) {
-        return engine::MakeError(std::string("cannot create a renderer (") + SDL_GetError() +
-                                 "); install libsdl2-2.0-0 with a working video driver, or use "
-                                 "--headless");
+        return base::MakeError(std::string("cannot create a renderer (") + SDL_GetError() +
+                               "); install libsdl2-2.0-0 with a working video driver, or use "
+                               "--headless");
     }
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(d->renderer_, &info) == 0)
         d->rendererName_ = info.name;
     if (TTF_Init() != 0)
-        return engine::MakeError(std::string("cannot start SDL_ttf (") + TTF_GetError() +
-                                 "); install libsdl2-ttf-2.0-0");
+        return base::MakeError(std::string("cannot start SDL_ttf (") + TTF_GetError() +
+                               "); install libsdl2-ttf-2.0-0");
     d->ttf_ = true;
     d->font_ = TTF_OpenFont(def.fontPath.c_str(), 32);
     if (!d->font_) {
-        return engine::MakeError("cannot open the font " + def.fontPath +
-                                 "; install the Debian package fonts-dejavu-core");
+        return base::MakeError("cannot open the font " + def.fontPath +
+                               "; install the Debian package fonts-dejavu-core");
     }
     return d;
 }

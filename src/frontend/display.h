@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/result.h"
+#include "base/result.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -26,7 +26,7 @@ struct DisplayDef {
 
 class Display {
   public:
-    static engine::Result<std::unique_ptr<Display>> Open(const DisplayDef& def);
+    static base::Result<std::unique_ptr<Display>> Open(const DisplayDef& def);
     ~Display();
     Display(const Display&) = delete;
     Display& operator=(const Display&) = delete;

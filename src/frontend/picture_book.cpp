@@ -4,9 +4,8 @@
 #include <cmath>
 #include <functional>
 
-#include "engine/log.h"
+#include "base/log.h"
 #include "frontend/glass_profile.h"
-#include "meta/theme_data.h"
 
 namespace frontend {
 namespace {
@@ -87,7 +86,7 @@ float Hash(int i) {
     return (x & 0xFFFF) / 65535.0f;
 }
 
-Bitmap Glass(const Picture* pic, std::string_view shape, bool mask) {
+Bitmap Glass(const engine::Picture* pic, std::string_view shape, bool mask) {
     Bitmap b(160, 286);
     GlassShape gs;
     gs.neck = pic ? pic->neck : 1.0f;
@@ -114,7 +113,7 @@ Bitmap Glass(const Picture* pic, std::string_view shape, bool mask) {
     return b;
 }
 
-Bitmap Lid(const Picture& pic) {
+Bitmap Lid(const engine::Picture& pic) {
     Bitmap b(128, 48);
     const float asp = 48.0f / 128.0f;
     Rgba body = ParseHexColor(pic.colors.empty() ? "" : pic.colors[0], {0.78f, 0.55f, 0.35f, 1});
@@ -169,7 +168,7 @@ Bitmap Lid(const Picture& pic) {
     return b;
 }
 
-Bitmap Background(const Picture& pic, int w, int h) {
+Bitmap Background(const engine::Picture& pic, int w, int h) {
     Bitmap b(w, h);
     const float asp = static_cast<float>(h) / w;
     Rgba top = ParseHexColor(pic.colors.empty() ? "" : pic.colors[0], {0.5f, 0.8f, 0.95f, 1});
@@ -279,7 +278,7 @@ void PictureBook::AddSkin(Skin skin) {
     skins_.push_back(std::move(skin));
     // The glass of a shape follows the first tube skin of that shape.
     for (const char* s : kShapes) {
-        if (const Picture* p = TubePicture(s)) {
+        if (const engine::Picture* p = TubePicture(s)) {
             GlassShape gs;
             gs.neck = p->neck;
             gs.roundness = p->roundness;
@@ -289,10 +288,10 @@ void PictureBook::AddSkin(Skin skin) {
     }
 }
 
-PictureBook PictureBook::Load() {
+PictureBook PictureBook::Load(std::span<const engine::SkinPicture> skins) {
     PictureBook book;
-    for (const ThemeData& t : meta::LoadThemeDatas())
-        book.AddSkin({t.id, static_cast<int>(t.typeSkin), t.sprite});
+    for (const engine::SkinPicture& skin : skins)
+        book.AddSkin(skin);
     return book;
 }
 
@@ -304,7 +303,7 @@ const PictureBook::Skin* PictureBook::FindSkin(int id) const {
     return nullptr;
 }
 
-const Picture* PictureBook::TubePicture(std::string_view shape) const {
+const engine::Picture* PictureBook::TubePicture(std::string_view shape) const {
     for (const Skin& s : skins_) {
         if (s.typeSkin == 1 && s.picture.shape == shape)
             return &s.picture;

@@ -6,13 +6,14 @@
 // renderer uploads what this draws.
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/picture.h"
 #include "frontend/bitmap.h"
-#include "meta/picture.h"
 
 namespace frontend {
 
@@ -23,9 +24,9 @@ struct DrawnPicture {
 
 class PictureBook {
   public:
-    // Reads the skins from assets/config/skins.json; a missing file leaves only
-    // the built-in pictures (and a log line).
-    static PictureBook Load();
+    // The built-in pictures plus the given skins' (the game hands over its
+    // skin list; with none, only the built-in pictures).
+    static PictureBook Load(std::span<const engine::SkinPicture> skins = {});
 
     // Every name this book draws.
     const std::vector<std::string>& Names() const { return names_; }
@@ -37,18 +38,14 @@ class PictureBook {
     // glass_profile.h; null for any other name.
     const std::vector<engine::Vec2>* MaskOutline(std::string_view name) const;
 
-    struct Skin {
-        int id = 0;
-        int typeSkin = 0;  // 0 background, 1 tube, 2 lid
-        Picture picture;
-    };
+    using Skin = engine::SkinPicture;
     void AddSkin(Skin skin);
 
   private:
     PictureBook();
     std::optional<DrawnPicture> DrawBitmap(std::string_view name) const;
     const Skin* FindSkin(int id) const;
-    const Picture* TubePicture(std::string_view shape) const;
+    const engine::Picture* TubePicture(std::string_view shape) const;
 
     std::vector<Skin> skins_;
     std::vector<std::string> names_;

@@ -4,14 +4,14 @@
 
 #include <algorithm>
 
-#include "engine/log.h"
+#include "base/log.h"
 #include "frontend/sound_synth.h"
 
 namespace frontend {
 
 SdlAudio::SdlAudio() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        engine::log::Warning("no sound: cannot start SDL audio ({})", SDL_GetError());
+        base::log::Warning("no sound: cannot start SDL audio ({})", SDL_GetError());
     } else {
         SDL_AudioSpec want{}, have{};
         want.freq = kSampleRate;
@@ -22,7 +22,7 @@ SdlAudio::SdlAudio() {
         want.userdata = this;
         device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
         if (device_ == 0)
-            engine::log::Warning("no sound: cannot open an audio device ({})", SDL_GetError());
+            base::log::Warning("no sound: cannot open an audio device ({})", SDL_GetError());
         else
             rate_ = have.freq;
     }
@@ -51,7 +51,7 @@ engine::SoundHandle SdlAudio::Play(std::string_view sound, bool loop, float volu
     auto it = sounds_.find(std::string(sound));
     if (it == sounds_.end()) {
         if (warned_.insert(std::string(sound)).second)
-            engine::log::Warning("sound \"{}\" is not known; nothing is played", sound);
+            base::log::Warning("sound \"{}\" is not known; nothing is played", sound);
         return 0;
     }
     Lock();

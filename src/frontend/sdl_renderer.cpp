@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/log.h"
 #include "engine/engine.h"
-#include "engine/log.h"
 
 namespace frontend {
 
@@ -127,16 +127,16 @@ SdlRenderer::~SdlRenderer() {
     }
 }
 
-engine::Result<std::unique_ptr<SdlRenderer>> SdlRenderer::Create(SDL_Renderer* renderer,
-                                                                 TTF_Font* font, PictureBook book) {
+base::Result<std::unique_ptr<SdlRenderer>> SdlRenderer::Create(SDL_Renderer* renderer,
+                                                               TTF_Font* font, PictureBook book) {
     std::unique_ptr<SdlRenderer> r(new SdlRenderer(renderer, font, std::move(book)));
     if (auto ok = r->Upload(); !ok)
-        return engine::MakeError(ok.error());
+        return base::MakeError(ok.error());
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     return r;
 }
 
-engine::Result<void> SdlRenderer::Upload() {
+base::Result<void> SdlRenderer::Upload() {
     // What every screen shows at once is drawn up front; the rest (skins,
     // other glass shapes) the first time it is used.
     for (const char* name : {"tube/layer", "tube/mark", "tube/wave0", "tube/wave1", "tube/stream",
@@ -147,15 +147,15 @@ engine::Result<void> SdlRenderer::Upload() {
     return {};
 }
 
-engine::Result<void> SdlRenderer::Load(const std::string& name) {
+base::Result<void> SdlRenderer::Load(const std::string& name) {
     std::optional<DrawnPicture> pic = book_.Draw(name);
     if (!pic)
-        return engine::MakeError("the front end cannot draw picture \"" + name + "\"");
+        return base::MakeError("the front end cannot draw picture \"" + name + "\"");
     Bitmap& b = pic->bitmap;
     SDL_Surface* s =
         SDL_CreateRGBSurfaceWithFormat(0, b.width, b.height, 32, SDL_PIXELFORMAT_RGBA32);
     if (!s)
-        return engine::MakeError(std::string("cannot make a picture surface: ") + SDL_GetError());
+        return base::MakeError(std::string("cannot make a picture surface: ") + SDL_GetError());
     for (int y = 0; y < b.height; ++y)
         std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch,
                     b.pixels.data() + static_cast<size_t>(y) * b.width, b.width * 4u);
@@ -171,7 +171,7 @@ engine::Result<void> SdlRenderer::Load(const std::string& name) {
     SDL_Texture* t = frontend::Upload(renderer_, s);
     SDL_FreeSurface(s);
     if (!t)
-        return engine::MakeError("cannot upload picture " + name + ": " + SDL_GetError());
+        return base::MakeError("cannot upload picture " + name + ": " + SDL_GetError());
     bool opaque = true;
     for (uint32_t px : b.pixels)
         opaque = opaque && (px >> 24) == 0xFF;
@@ -198,7 +198,7 @@ SDL_Texture* SdlRenderer::TextureFor(const std::string& name) {
     if (warned_.count(name) == 0 && book_.Size(name) && Load(name))
         return textures_[name]->texture;
     if (warned_.insert(name).second)
-        engine::log::Warning(
+        base::log::Warning(
             "picture \"{}\" is not known to the front end; drawn as a plain rectangle", name);
     return nullptr;
 }
@@ -486,23 +486,23 @@ void SdlRenderer::Present() {
     SDL_RenderPresent(renderer_);
 }
 
-engine::Result<void> SdlRenderer::SaveScreenshot(const std::string& path) const {
+base::Result<void> SdlRenderer::SaveScreenshot(const std::string& path) const {
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0)
-        return engine::MakeError(std::string("cannot read the window size: ") + SDL_GetError());
+        return base::MakeError(std::string("cannot read the window size: ") + SDL_GetError());
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     if (!s)
-        return engine::MakeError(std::string("cannot make a surface: ") + SDL_GetError());
+        return base::MakeError(std::string("cannot make a surface: ") + SDL_GetError());
     if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) !=
         0) {
         std::string err = SDL_GetError();
         SDL_FreeSurface(s);
-        return engine::MakeError("cannot read the window's pixels: " + err);
+        return base::MakeError("cannot read the window's pixels: " + err);
     }
     const int rc = IMG_SavePNG(s, path.c_str());
     SDL_FreeSurface(s);
     if (rc != 0)
-        return engine::MakeError("cannot write " + path + ": " + IMG_GetError());
+        return base::MakeError("cannot write " + path + ": " + IMG_GetError());
     return {};
 }
 

@@ -11,8 +11,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/result.h"
 #include "engine/renderer.h"
-#include "engine/result.h"
 #include "frontend/picture_book.h"
 
 struct SDL_Renderer;
@@ -36,15 +36,15 @@ class SdlRenderer final : public engine::IRenderer {
   public:
     // Draws and uploads the pictures every screen needs; the others follow
     // the first time they are drawn.
-    static engine::Result<std::unique_ptr<SdlRenderer>> Create(SDL_Renderer* renderer,
-                                                               TTF_Font* font, PictureBook book);
+    static base::Result<std::unique_ptr<SdlRenderer>> Create(SDL_Renderer* renderer, TTF_Font* font,
+                                                             PictureBook book);
     ~SdlRenderer() override;
 
     // Draws the frame into the back buffer; Present() shows it.
     void Render(const engine::Engine& engine) override;
     void Present();
     // The back buffer as a PNG file (call between Render and Present).
-    engine::Result<void> SaveScreenshot(const std::string& path) const;
+    base::Result<void> SaveScreenshot(const std::string& path) const;
     // Tells the engine the own size of every picture.
     void RegisterSizes(engine::Sprites& sprites) const;
     const RenderStats& stats() const { return stats_; }
@@ -54,8 +54,8 @@ class SdlRenderer final : public engine::IRenderer {
     struct TextEntry;
     struct Poly;
     SdlRenderer(SDL_Renderer* renderer, TTF_Font* font, PictureBook book);
-    engine::Result<void> Upload();
-    engine::Result<void> Load(const std::string& name);
+    base::Result<void> Upload();
+    base::Result<void> Load(const std::string& name);
     SDL_Texture* TextureFor(const std::string& name);
     const TextEntry* TextFor(const engine::DrawItem& item, float pxSize);
     void Emit(SDL_Texture* tex, const engine::DrawItem& item, const Poly& poly, float qx0,

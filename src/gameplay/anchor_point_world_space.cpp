@@ -1,7 +1,7 @@
 #include "gameplay/anchor_point_world_space.h"
 
+#include "base/log.h"
 #include "engine/engine.h"
-#include "engine/log.h"
 
 namespace gameplay {
 
@@ -16,8 +16,8 @@ bool AnchorPointWorldSpace::Fractions(AnchorType type, engine::Vec2& out) {
 void AnchorPointWorldSpace::Anchor() {
     engine::Vec2 f;
     if (!Fractions(anchorType, f)) {
-        engine::log::Error("AnchorPointWorldSpace: anchor value {} is not an AnchorType (0..8)",
-                           static_cast<int>(anchorType));
+        base::log::Error("AnchorPointWorldSpace: anchor value {} is not an AnchorType (0..8)",
+                         static_cast<int>(anchorType));
         return;
     }
     engine::Engine& e = engine();

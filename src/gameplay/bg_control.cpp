@@ -1,18 +1,17 @@
 #include "gameplay/bg_control.h"
 
+#include "base/log.h"
 #include "engine/engine.h"
-#include "engine/log.h"
 
 namespace gameplay {
 
 void BgControl::ChangeBG(int index) {
     if (sprBg.empty()) {
-        engine::log::Warning("BgControl::ChangeBG({}): no background pictures are set", index);
+        base::log::Warning("BgControl::ChangeBG({}): no background pictures are set", index);
         return;
     }
     if (index < 0 || index >= static_cast<int>(sprBg.size())) {
-        engine::log::Warning("BgControl::ChangeBG({}): no such background; showing the first",
-                             index);
+        base::log::Warning("BgControl::ChangeBG({}): no such background; showing the first", index);
         index = 0;
     }
     ChangeBG(sprBg[static_cast<size_t>(index)]);

@@ -20,18 +20,18 @@ double Round(double v) {
 
 }  // namespace
 
-engine::Json DumpBoard(const GameplayManager& gm) {
+base::Json DumpBoard(const GameplayManager& gm) {
     namespace ms = meta::settings;
     const engine::Engine& e = gm.engine();
-    engine::Json out = engine::Json::object();
+    base::Json out = base::Json::object();
     out["time"] = Round(e.clock().time);
-    engine::Json tubes = engine::Json::array();
+    base::Json tubes = base::Json::array();
     int pickup = -1;
     for (size_t i = 0; i < gm.bottleControls.size(); ++i) {
         const BottleControl* b = gm.bottleControls[i];
         if (b == gm.currentPickup)
             pickup = static_cast<int>(i);
-        engine::Json t = engine::Json::object();
+        base::Json t = base::Json::object();
         t["idWater"] = b->idWater;
         t["isFinish"] = b->isFinish;
         t["isWorking"] = b->isWorking;

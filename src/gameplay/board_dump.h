@@ -3,7 +3,7 @@
 // and the scenario tests: every key is the field or stored key it shows.
 #include <string>
 
-#include "engine/json.h"
+#include "base/json.h"
 
 namespace gameplay {
 
@@ -15,7 +15,7 @@ class GameplayManager;
 //  ..],"currentPickup":i|-1,"isWinning":..,"isHinting":..,
 //  "isX3Time":..,"listUndo":n,"current_level1":..,"highest_level":..,"currentLevel":".."}
 // Positions are board units in the board container's frame; angles degrees.
-engine::Json DumpBoard(const GameplayManager& gm);
+base::Json DumpBoard(const GameplayManager& gm);
 std::string DumpBoardLine(const GameplayManager& gm);
 
 }  // namespace gameplay

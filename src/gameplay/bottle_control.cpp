@@ -4,8 +4,8 @@
 #include <cassert>
 #include <limits>
 
+#include "base/log.h"
 #include "engine/engine.h"
-#include "engine/log.h"
 #include "gameplay/coordinates.h"
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/pour_steps.h"
@@ -276,7 +276,7 @@ void BottleControl::Init(const std::vector<int32_t>& id, int index) {
     hightBottle = g.hightBottle;
     const int slots = static_cast<int>(idWater.size());
     if (slots > static_cast<int>(objWater.size()))
-        engine::log::Error(
+        base::log::Error(
             "tube {}: {} slots but the template '{}' has {} layer boxes; the "
             "higher slots are not drawn",
             index, slots, tmpl.name, objWater.size());

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/log.h"
 #include "engine/engine.h"
-#include "engine/log.h"
 
 namespace gameplay {
 
@@ -22,7 +22,7 @@ void CameraSetup::Apply() {
     engine::Camera& cam = engine().camera();
     CameraFit f = Fit(cam.Aspect());
     cam.orthographicSize = f.orthographicSize;
-    engine::log::Info("Height = {} / Width = {}", f.height, f.width);
+    base::log::Info("Height = {} / Width = {}", f.height, f.width);
 }
 
 }  // namespace gameplay

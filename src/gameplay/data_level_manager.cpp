@@ -2,8 +2,8 @@
 
 #include <random>
 
+#include "base/log.h"
 #include "core/settings_store.h"
-#include "engine/log.h"
 #include "gameplay/store_keys.h"
 #include "level/struct_level.h"
 
@@ -34,14 +34,14 @@ void DataLevelManager::Init() {
     const std::string text = s.GetString(keys::kDataLevelUser, "");
     dataLevelUse_ = DataLevelUse{};
     if (!text.empty()) {
-        auto parsed = engine::ParseRecord<DataLevelUse>(text);
+        auto parsed = base::ParseRecord<DataLevelUse>(text);
         if (parsed) {
             dataLevelUse_ = std::move(*parsed);
         } else {
             // Keep the unreadable text aside so the next save does not destroy it.
             const std::string aside = std::string(keys::kDataLevelUser) + ".unreadable";
             s.SetString(aside, text);
-            engine::log::Error(
+            base::log::Error(
                 "level records: \"{}\" does not parse ({}); starting empty, the old text is kept "
                 "under \"{}\"",
                 keys::kDataLevelUser, parsed.error(), aside);
@@ -56,7 +56,7 @@ void DataLevelManager::Init() {
 }
 
 void DataLevelManager::SaveData() {
-    core::Settings().SetString(keys::kDataLevelUser, engine::WriteRecord(dataLevelUse_));
+    core::Settings().SetString(keys::kDataLevelUser, base::WriteRecord(dataLevelUse_));
 }
 
 bool DataLevelManager::CheckInList(int index) const {
@@ -69,7 +69,7 @@ MapChil* DataLevelManager::GetMapChil(int index) {
 
 void DataLevelManager::AddOrChangeData(const MapChil& mapChil, int index) {
     if (index < 1) {
-        engine::log::Error("level records: AddOrChangeData({}) needs a level number from 1", index);
+        base::log::Error("level records: AddOrChangeData({}) needs a level number from 1", index);
         return;
     }
     auto& list = dataLevelUse_.mapChils;
@@ -81,7 +81,7 @@ void DataLevelManager::AddOrChangeData(const MapChil& mapChil, int index) {
 
 LevelChoice ChooseLevelFile(DataLevelManager& manager, int levelNumber, const RandomInt& random) {
     if (levelNumber < 1) {
-        engine::log::Error("level choice: level number {} is below 1; using level 1", levelNumber);
+        base::log::Error("level choice: level number {} is below 1; using level 1", levelNumber);
         levelNumber = 1;
     }
     LevelChoice choice;

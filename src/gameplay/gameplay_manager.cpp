@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "base/log.h"
+#include "base/resources.h"
 #include "core/settings_store.h"
 #include "engine/engine.h"
-#include "engine/log.h"
-#include "engine/resources.h"
 #include "gameplay/bg_control.h"
 #include "gameplay/board_layout.h"
 #include "gameplay/bottle_control.h"
@@ -121,7 +121,7 @@ GameplayManager::RecordChoice GameplayManager::ChooseRecord(int number) {
     RecordChoice c;
     c.levelNumber = std::max(1, number);
     if (DataLevelManager::instance == nullptr) {
-        engine::log::Error(
+        base::log::Error(
             "GameplayManager: no DataLevelManager in the scene; level {} is played "
             "from its own file without a record",
             c.levelNumber);
@@ -144,19 +144,19 @@ namespace {
 
 // The level can be drawn: at least one tube, a capacity the templates show,
 // no tube longer than the capacity.
-engine::Result<void> CheckPlayable(const StructLevel& level) {
+base::Result<void> CheckPlayable(const StructLevel& level) {
     if (level.data.empty())
-        return engine::MakeError("the level has no tubes");
+        return base::MakeError("the level has no tubes");
     const int capacity = level::CapacityOf(level);
     if (capacity < 1)
-        return engine::MakeError("the first tube has no slots");
+        return base::MakeError("the first tube has no slots");
     if (capacity > kMaxCapacity)
-        return engine::MakeError(
+        return base::MakeError(
             fmt::format("capacity {} is above the {} slots a tube shows", capacity, kMaxCapacity));
     for (size_t t = 0; t < level.data.size(); ++t) {
         if (static_cast<int>(level.data[t].stick.size()) > capacity)
-            return engine::MakeError(fmt::format("tube {} has {} slots, more than the capacity {}",
-                                                 t + 1, level.data[t].stick.size(), capacity));
+            return base::MakeError(fmt::format("tube {} has {} slots, more than the capacity {}",
+                                               t + 1, level.data[t].stick.size(), capacity));
     }
     return {};
 }
@@ -168,13 +168,13 @@ bool GameplayManager::Init(int cLevel) {
     const RecordChoice choice = ChooseRecord(cLevel);
     const std::string path = level::PackedLevelPath(choice.indexLevel);
     auto read = level::LoadPackedLevel(choice.indexLevel);
-    engine::Result<void> playable = read ? CheckPlayable(*read) : engine::Result<void>{};
+    base::Result<void> playable = read ? CheckPlayable(*read) : base::Result<void>{};
     if (!read || !playable) {
-        const std::filesystem::path file = engine::resources::Locate(path);
-        engine::log::Error(
-            "level start: level {} cannot be played from '{}' ({}): {}", levelNumber, path,
-            file.empty() ? (engine::resources::Root() / path).string() : file.string(),
-            !read ? read.error() : playable.error());
+        const std::filesystem::path file = base::resources::Locate(path);
+        base::log::Error("level start: level {} cannot be played from '{}' ({}): {}", levelNumber,
+                         path,
+                         file.empty() ? (base::resources::Root() / path).string() : file.string(),
+                         !read ? read.error() : playable.error());
         ShowMessage(fmt::format("Level {} could not be loaded.", choice.levelNumber));
         return false;
     }
@@ -186,7 +186,7 @@ bool GameplayManager::Init(int cLevel) {
 
 bool GameplayManager::LoadLevelCheat(const StructLevel& structLevel) {
     if (auto ok = CheckPlayable(structLevel); !ok) {
-        engine::log::Error("level start: the given level record cannot be played: {}", ok.error());
+        base::log::Error("level start: the given level record cannot be played: {}", ok.error());
         ShowMessage("This level could not be loaded.");
         return false;
     }
@@ -199,7 +199,7 @@ bool GameplayManager::LoadLevelCheat(const StructLevel& structLevel) {
 bool GameplayManager::Init() {
     auto stored = LoadResumeRecord();
     if (!stored || !stored->has_value()) {
-        engine::log::Error(
+        base::log::Error(
             "rebuild: no usable resume record under \"currentLevel\" ({}); the "
             "board is kept as it is",
             stored ? "none stored" : stored.error());
@@ -207,7 +207,7 @@ bool GameplayManager::Init() {
     }
     StruceLevelSave rec = std::move(**stored);
     if (auto ok = CheckPlayable(rec.structLevel); !ok) {
-        engine::log::Error("rebuild: the resume record cannot be played: {}", ok.error());
+        base::log::Error("rebuild: the resume record cannot be played: {}", ok.error());
         return false;
     }
     typeGameplay = rec.typeGameplay;
@@ -565,7 +565,7 @@ bool GameplayManager::Undo() {
     const int n = static_cast<int>(bottleControls.size());
     for (const StructItemUndo* item : {&last.bottle1, &last.bottle2}) {
         if (item->index < 0 || item->index >= n) {
-            engine::log::Error(
+            base::log::Error(
                 "undo: the newest step names tube {}, which is not on the board of "
                 "{} tubes; nothing restored",
                 item->index, n);

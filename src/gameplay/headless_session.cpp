@@ -5,8 +5,8 @@
 #include <ostream>
 #include <sstream>
 
+#include "base/log.h"
 #include "engine/engine.h"
-#include "engine/log.h"
 #include "gameplay/board_dump.h"
 #include "gameplay/gameplay_manager.h"
 
@@ -39,7 +39,7 @@ bool ParseSeconds(const std::string& w, float& v) {
 
 }  // namespace
 
-engine::Result<std::vector<ScriptCommand>> ParseScript(std::string_view text) {
+base::Result<std::vector<ScriptCommand>> ParseScript(std::string_view text) {
     std::vector<ScriptCommand> out;
     std::string errors;
     int lineNo = 0;
@@ -106,7 +106,7 @@ engine::Result<std::vector<ScriptCommand>> ParseScript(std::string_view text) {
     }
     if (!errors.empty()) {
         errors.pop_back();
-        return engine::MakeError(errors);
+        return base::MakeError(errors);
     }
     return out;
 }

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/result.h"
+#include "base/result.h"
 #include "gameplay/game_scene.h"
 
 namespace engine {
@@ -36,7 +36,7 @@ struct ScriptCommand {
 };
 
 // Every bad line is reported ("line N: ..."), one per line of the error.
-engine::Result<std::vector<ScriptCommand>> ParseScript(std::string_view text);
+base::Result<std::vector<ScriptCommand>> ParseScript(std::string_view text);
 
 class HeadlessSession {
   public:

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/json.h"
+#include "base/json.h"
 
 struct MapChil {
     int32_t indexLEvelMap = -1;  // result badge (index into the map's badge pictures), -1 none

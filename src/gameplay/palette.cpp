@@ -1,7 +1,7 @@
 #include "gameplay/palette.h"
 
+#include "base/log.h"
 #include "core/config.h"
-#include "engine/log.h"
 
 namespace gameplay {
 
@@ -39,22 +39,22 @@ Palette BuiltInPalette() {
 }
 
 Palette LoadPalette() {
-    const engine::Json& list = core::config::Find("palette", "/colors");
+    const base::Json& list = core::config::Find("palette", "/colors");
     if (!list.is_array() || list.empty()) {
-        engine::log::Warning(
+        base::log::Warning(
             "palette: assets/config/palette.json has no \"colors\"; built-in palette");
         return BuiltInPalette();
     }
     std::vector<Color> colors;
     for (size_t i = 0; i < list.size(); ++i) {
-        const engine::Json& e = list[i];
-        const engine::Json* rgba = e.is_object() && e.contains("rgba") ? &e["rgba"] : &e;
+        const base::Json& e = list[i];
+        const base::Json* rgba = e.is_object() && e.contains("rgba") ? &e["rgba"] : &e;
         bool ok = rgba->is_array() && (rgba->size() == 3 || rgba->size() == 4);
         Color c;
         if (ok) {
             int v[4] = {255, 255, 255, 255};
             for (size_t k = 0; k < rgba->size(); ++k) {
-                const engine::Json& x = (*rgba)[k];
+                const base::Json& x = (*rgba)[k];
                 if (!x.is_number_integer() || x.get<int>() < 0 || x.get<int>() > 255)
                     ok = false;
                 else
@@ -64,7 +64,7 @@ Palette LoadPalette() {
                       static_cast<uint8_t>(v[2]), static_cast<uint8_t>(v[3])};
         }
         if (!ok) {
-            engine::log::Error(
+            base::log::Error(
                 "palette: entry {} of assets/config/palette.json is not [r,g,b(,a)] in 0..255; "
                 "using the built-in palette",
                 i);

@@ -1,6 +1,6 @@
 #include "gameplay/pour_steps.h"
 
-#include "engine/log.h"
+#include "base/log.h"
 
 namespace gameplay {
 
@@ -31,8 +31,8 @@ int32_t GetIdHidden(const StructLevel& curentLevel, int indexBottle, int indexCo
     if (indexBottle < 0 || indexBottle >= tubes || indexColor < 0 ||
         indexColor >=
             static_cast<int>(curentLevel.data[static_cast<size_t>(indexBottle)].stick.size())) {
-        engine::log::Error("hidden layer: the level record has no slot {} in tube {}", indexColor,
-                           indexBottle);
+        base::log::Error("hidden layer: the level record has no slot {} in tube {}", indexColor,
+                         indexBottle);
         return kHiddenLayer;
     }
     return curentLevel.data[static_cast<size_t>(indexBottle)]

@@ -21,11 +21,11 @@ StruceLevelSave BuildResumeRecord(TypeLevel typeLevel, float valueMode,
 }
 
 std::string WriteResumeRecord(const StruceLevelSave& record) {
-    return engine::WriteRecord(record);
+    return base::WriteRecord(record);
 }
 
-engine::Result<StruceLevelSave> ParseResumeRecord(std::string_view text) {
-    return engine::ParseRecord<StruceLevelSave>(text);
+base::Result<StruceLevelSave> ParseResumeRecord(std::string_view text) {
+    return base::ParseRecord<StruceLevelSave>(text);
 }
 
 void StoreResumeRecord(const StruceLevelSave& record) {
@@ -36,15 +36,15 @@ void ClearResumeRecord() {
     core::Settings().SetString(keys::kResumeRecord, "");
 }
 
-engine::Result<std::optional<StruceLevelSave>> LoadResumeRecord() {
+base::Result<std::optional<StruceLevelSave>> LoadResumeRecord() {
     const std::string text = core::Settings().GetString(keys::kResumeRecord, "");
     if (text.empty())
         return std::optional<StruceLevelSave>{};
     auto parsed = ParseResumeRecord(text);
     if (!parsed)
-        return engine::MakeError("\"currentLevel\" does not parse: " + parsed.error());
+        return base::MakeError("\"currentLevel\" does not parse: " + parsed.error());
     if (parsed->structLevel.data.empty())
-        return engine::MakeError("\"currentLevel\" holds no tubes");
+        return base::MakeError("\"currentLevel\" holds no tubes");
     return std::optional<StruceLevelSave>{std::move(*parsed)};
 }
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/json.h"
-#include "engine/result.h"
+#include "base/json.h"
+#include "base/result.h"
 #include "gameplay/undo_records.h"
 #include "level/struct_level.h"
 #include "level/type_gameplay.h"
@@ -29,14 +29,14 @@ StruceLevelSave BuildResumeRecord(TypeLevel typeLevel, float valueMode,
                                   const StructUndo& structUndo, TypeGameplay typeGameplay);
 
 std::string WriteResumeRecord(const StruceLevelSave& record);  // compact
-engine::Result<StruceLevelSave> ParseResumeRecord(std::string_view text);
+base::Result<StruceLevelSave> ParseResumeRecord(std::string_view text);
 
 // Stores the record under "currentLevel"; ClearResumeRecord stores "".
 void StoreResumeRecord(const StruceLevelSave& record);
 void ClearResumeRecord();
 // The stored record: none when "currentLevel" is empty or absent, an error
 // when it does not parse or holds no tubes.
-engine::Result<std::optional<StruceLevelSave>> LoadResumeRecord();
+base::Result<std::optional<StruceLevelSave>> LoadResumeRecord();
 
 // The board a rebuild shows from a resume record: the stored slot lists as
 // they are. The hiding rule is not applied again, so layers revealed before

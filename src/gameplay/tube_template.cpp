@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/log.h"
 #include "core/config.h"
-#include "engine/log.h"
 #include "gameplay/pour_timing.h"
 
 namespace gameplay {
@@ -24,9 +24,9 @@ TubeTemplateTable BuiltInTubeTemplates() {
     return TubeTemplateTable{{{TubeTemplate{}}}};
 }
 
-engine::Result<void> CheckTubeTemplate(const TubeTemplate& t, int maxCapacity) {
+base::Result<void> CheckTubeTemplate(const TubeTemplate& t, int maxCapacity) {
     auto fail = [&t](const std::string& why) {
-        return engine::MakeError("tube template \"" + t.name + "\": " + why);
+        return base::MakeError("tube template \"" + t.name + "\": " + why);
     };
     if (t.layerBoxCount < maxCapacity) {
         return fail("has " + std::to_string(t.layerBoxCount) + " layer boxes for up to " +
@@ -52,20 +52,20 @@ engine::Result<void> CheckTubeTemplate(const TubeTemplate& t, int maxCapacity) {
 }
 
 TubeTemplateTable LoadTubeTemplates(int maxCapacity) {
-    const engine::Json& pages = core::config::Find("tubes", "/pages");
+    const base::Json& pages = core::config::Find("tubes", "/pages");
     auto fallback = [](const std::string& why) {
-        engine::log::Error("tubes: assets/config/tubes.json {}; using the built-in tube", why);
+        base::log::Error("tubes: assets/config/tubes.json {}; using the built-in tube", why);
         return BuiltInTubeTemplates();
     };
     if (!pages.is_array() || pages.empty())
         return fallback("has no \"pages\" list");
     TubeTemplateTable table;
     try {
-        for (const engine::Json& page : pages) {
+        for (const base::Json& page : pages) {
             if (!page.is_array() || page.empty())
                 return fallback("has an empty or non-list page");
             auto& out = table.pages.emplace_back();
-            for (const engine::Json& e : page)
+            for (const base::Json& e : page)
                 out.push_back(e.get<TubeTemplate>());
         }
     } catch (const nlohmann::json::exception& e) {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/json.h"
-#include "engine/result.h"
+#include "base/json.h"
+#include "base/result.h"
 
 namespace gameplay {
 
@@ -63,7 +63,7 @@ TubeTemplateTable BuiltInTubeTemplates();
 // The template's data is usable for levels up to `maxCapacity` slots: enough
 // layer boxes, every point list long enough and both angle tables covering
 // every lookup TiltAngle makes for tubes of 1 .. maxCapacity slots.
-engine::Result<void> CheckTubeTemplate(const TubeTemplate& t, int maxCapacity);
+base::Result<void> CheckTubeTemplate(const TubeTemplate& t, int maxCapacity);
 
 // The entry of a skin table: entry `entry` of page `page`; a page out of
 // range gives the first entry of page 0, an entry out of range the first

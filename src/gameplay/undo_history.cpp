@@ -1,6 +1,6 @@
 #include "gameplay/undo_history.h"
 
-#include "engine/log.h"
+#include "base/log.h"
 
 namespace gameplay {
 
@@ -23,23 +23,22 @@ std::optional<StructItemUndoinArray> TakeNewestStep(StructUndo& history) {
 void SetListIDWater(TubeState& tube, const std::vector<int32_t>& id, bool isfinish) {
     tube.isFinish = isfinish;
     if (id.size() > tube.idWater.size()) {
-        engine::log::Error(
-            "undo: a step holds {} slots for a tube of {}; the extra ids are dropped", id.size(),
-            tube.idWater.size());
+        base::log::Error("undo: a step holds {} slots for a tube of {}; the extra ids are dropped",
+                         id.size(), tube.idWater.size());
     }
     for (size_t i = 0; i < id.size() && i < tube.idWater.size(); ++i)
         tube.idWater[i] = id[i];
 }
 
-engine::Result<void> UndoOnBoard(StructUndo& history, std::vector<TubeState>& board) {
+base::Result<void> UndoOnBoard(StructUndo& history, std::vector<TubeState>& board) {
     if (history.listUndo.empty())
-        return engine::MakeError("nothing to undo");
+        return base::MakeError("nothing to undo");
     const StructItemUndoinArray& newest = history.listUndo.back();
     const int n = static_cast<int>(board.size());
     for (const StructItemUndo* item : {&newest.bottle1, &newest.bottle2}) {
         if (item->index < 0 || item->index >= n) {
-            return engine::MakeError("undo step names tube " + std::to_string(item->index) +
-                                     " on a board of " + std::to_string(n));
+            return base::MakeError("undo step names tube " + std::to_string(item->index) +
+                                   " on a board of " + std::to_string(n));
         }
     }
     const StructItemUndoinArray step = *TakeNewestStep(history);

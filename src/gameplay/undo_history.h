@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/result.h"
+#include "base/result.h"
 #include "gameplay/undo_records.h"
 
 namespace gameplay {
@@ -34,6 +34,6 @@ void SetListIDWater(TubeState& tube, const std::vector<int32_t>& id, bool isfini
 
 // Takes the newest step back on a whole board. Fails, changing nothing, when
 // the history is empty or a recorded position is not on the board.
-engine::Result<void> UndoOnBoard(StructUndo& history, std::vector<TubeState>& board);
+base::Result<void> UndoOnBoard(StructUndo& history, std::vector<TubeState>& board);
 
 }  // namespace gameplay

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/json.h"
+#include "base/json.h"
 
 // One tube as it was just before a pour.
 struct StructItemUndo {

@@ -48,10 +48,10 @@ struct Move {
 };
 
 // Parses "1->3 2->1 ..." (whitespace or line breaks between moves).
-engine::Result<std::vector<Move>> ParseMoves(const std::string& text);
+base::Result<std::vector<Move>> ParseMoves(const std::string& text);
 
 // Applies one move by the rule of play (tubes at rest: a finished or empty
 // source, a finished target or a refused pour is an error naming the reason).
-engine::Result<void> ApplyMove(std::vector<Tube>& tubes, int capacity, const Move& move);
+base::Result<void> ApplyMove(std::vector<Tube>& tubes, int capacity, const Move& move);
 
 }  // namespace level

@@ -7,10 +7,17 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/json.h"
-#include "engine/result.h"
+#include "base/json.h"
+#include "base/result.h"
 
-enum class TypeLevel : int32_t { None = 0, Hiden = 1, Gem = 2, CreativeLevel = 3, Time = 4, Move = 5 };
+enum class TypeLevel : int32_t {
+    None = 0,
+    Hiden = 1,
+    Gem = 2,
+    CreativeLevel = 3,
+    Time = 4,
+    Move = 5
+};
 
 // Colour ids: 0 is an empty slot, 100 marks a hidden layer, others index the palette.
 inline constexpr int32_t kEmptySlot = 0;
@@ -38,19 +45,19 @@ WATERSORT_JSON_RECORD(StructLevel, typeLevel, valueMode, no, sortStick, data, no
 namespace level {
 
 // Level record text (compact or indented); fails on bad JSON or wrong types.
-engine::Result<StructLevel> ParseLevel(std::string_view text);
+base::Result<StructLevel> ParseLevel(std::string_view text);
 
 // Reads a level file from disk.
-engine::Result<StructLevel> ReadLevelFile(const std::filesystem::path& file);
+base::Result<StructLevel> ReadLevelFile(const std::filesystem::path& file);
 
 // Reads the packed level resource "level/Lv_<fileIndex>".
-engine::Result<StructLevel> LoadPackedLevel(int fileIndex);
+base::Result<StructLevel> LoadPackedLevel(int fileIndex);
 std::string PackedLevelPath(int fileIndex);
 
 // The text the level tools write: indented by 4, keys in field order.
 std::string WriteLevelText(const StructLevel& level);
 
 // Writes the level to a file atomically (temporary file, then rename).
-engine::Result<void> WriteLevelFile(const std::filesystem::path& file, const StructLevel& level);
+base::Result<void> WriteLevelFile(const std::filesystem::path& file, const StructLevel& level);
 
 }  // namespace level

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "base/log.h"
 #include "core/config.h"
-#include "engine/log.h"
 
 DataConstant* DataConstant::instance = nullptr;
 
@@ -11,19 +11,19 @@ namespace {
 
 constexpr std::string_view kFile = "profile";
 
-std::vector<Picture> ReadPictures(std::string_view pointer, size_t minimum) {
-    const engine::Json& j = core::config::Find(kFile, pointer);
-    std::vector<Picture> pictures;
+std::vector<engine::Picture> ReadPictures(std::string_view pointer, size_t minimum) {
+    const base::Json& j = core::config::Find(kFile, pointer);
+    std::vector<engine::Picture> pictures;
     try {
         if (j.is_array())
-            pictures = j.get<std::vector<Picture>>();
+            pictures = j.get<std::vector<engine::Picture>>();
     } catch (const nlohmann::json::exception& e) {
-        engine::log::Error("profile: assets/config/profile.json{} does not read: {}", pointer,
-                           e.what());
+        base::log::Error("profile: assets/config/profile.json{} does not read: {}", pointer,
+                         e.what());
         pictures.clear();
     }
     if (pictures.size() < minimum) {
-        engine::log::Error(
+        base::log::Error(
             "profile: assets/config/profile.json{} needs {} pictures, has {}; missing ones are "
             "drawn blank",
             pointer, minimum, pictures.size());

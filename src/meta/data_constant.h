@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "meta/picture.h"
+#include "engine/picture.h"
 
 class DataConstant {
   public:
@@ -45,9 +45,9 @@ class DataConstant {
     int32_t AmountNotiTube() const { return amountNotiTube; }
     int32_t LevelUnlockX3Time() const { return levelUnlockX3Time; }
     // Result badges of the level map, indexed by a level's badge number.
-    const std::vector<Picture>& SprLevelMap() const { return sprLevelMap; }
+    const std::vector<engine::Picture>& SprLevelMap() const { return sprLevelMap; }
     // Map tile backgrounds: [0] open, [1] locked.
-    const std::vector<Picture>& SprbgLevelMap() const { return sprbgLevelMap; }
+    const std::vector<engine::Picture>& SprbgLevelMap() const { return sprbgLevelMap; }
 
     // The authored values (also what Awake reads); a missing value keeps the one below.
     static DataConstant Load();
@@ -61,6 +61,6 @@ class DataConstant {
     int32_t levelNotiTube = 6;
     int32_t amountNotiTube = 1;
     int32_t levelUnlockX3Time = 12;
-    std::vector<Picture> sprLevelMap;
-    std::vector<Picture> sprbgLevelMap;
+    std::vector<engine::Picture> sprLevelMap;
+    std::vector<engine::Picture> sprbgLevelMap;
 };

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/json.h"
+#include "base/json.h"
 #include "level/type_gameplay.h"
 
 struct DataUser {

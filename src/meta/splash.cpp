@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "base/log.h"
 #include "core/settings_store.h"
 #include "engine/engine.h"
-#include "engine/log.h"
 #include "meta/settings_keys.h"
 
 namespace meta {

@@ -4,9 +4,9 @@
 #include <span>
 #include <vector>
 
-#include "engine/json.h"
-#include "engine/result.h"
-#include "meta/picture.h"
+#include "base/json.h"
+#include "base/result.h"
+#include "engine/picture.h"
 
 enum class TypeSkin : int32_t { Theme = 0, Bottle = 1, Lid = 2 };
 
@@ -17,17 +17,20 @@ struct ThemeData {
     int32_t id = 0;
     TypeTheme typeTheme = TypeTheme::None;
     TypeSkin typeSkin = TypeSkin::Theme;
-    Picture sprite;
+    engine::Picture sprite;
 };
 WATERSORT_JSON_RECORD(ThemeData, id, typeTheme, typeSkin, sprite)
 
 namespace meta {
 
 // Reads a skin list: a JSON object {"themeDatas": [...]} whose entry n has id n.
-engine::Result<std::vector<ThemeData>> ParseThemeDatas(std::string_view text);
+base::Result<std::vector<ThemeData>> ParseThemeDatas(std::string_view text);
 
 // The authored skins of assets/config/skins.json; an empty list (and an error
 // line) when the file is missing or broken.
 std::vector<ThemeData> LoadThemeDatas();
+
+// The authored skins' pictures, as the renderer takes them.
+std::vector<engine::SkinPicture> SkinPictures();
 
 }  // namespace meta

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <random>
 
-#include "engine/json.h"
-#include "engine/log.h"
+#include "base/json.h"
+#include "base/log.h"
 #include "meta/settings_keys.h"
 #include "meta/ticks.h"
 
@@ -103,7 +103,7 @@ void UserDataManager::LoadProfile() {
     using namespace meta::settings;
     if (Has(kProfile)) {
         const std::string text = Get(kProfile);
-        auto parsed = engine::ParseRecord<::DataUser>(text);
+        auto parsed = base::ParseRecord<::DataUser>(text);
         if (parsed) {
             dataUser_ = std::move(*parsed);
             dataUser_.LastTimeOpen = def_.nowLocalTicks();
@@ -112,7 +112,7 @@ void UserDataManager::LoadProfile() {
         }
         // Keep the unreadable text aside so a support request can still recover it.
         Set(kProfileUnreadable, text);
-        engine::log::Error(
+        base::log::Error(
             "profile: the stored profile \"{}\" does not read ({}); starting a new profile (the "
             "old text is kept under \"{}\")",
             kProfile.key, parsed.error(), kProfileUnreadable.key);
@@ -149,7 +149,7 @@ void UserDataManager::BuildLockLists() {
 void UserDataManager::SaveData() {
     if (!initialized_)
         return;
-    meta::settings::Set(meta::settings::kProfile, engine::WriteRecord(dataUser_));
+    meta::settings::Set(meta::settings::kProfile, base::WriteRecord(dataUser_));
 }
 
 std::vector<int32_t>& UserDataManager::LockList(TypeSkin kind) {
@@ -178,14 +178,14 @@ bool UserDataManager::Unlock(TypeSkin kind, int32_t id, bool isClaim, bool isUse
     std::vector<int32_t>& locked = LockList(kind);
     if (id == -1) {
         if (locked.empty()) {
-            engine::log::Warning("profile: no {} is left locked; nothing was unlocked",
-                                 KindName(kind));
+            base::log::Warning("profile: no {} is left locked; nothing was unlocked",
+                               KindName(kind));
             return false;
         }
         id = locked[static_cast<size_t>(def_.draw0To999()) % locked.size()];
     }
     if (!Find(id)) {
-        engine::log::Error("profile: no skin has id {}; nothing was unlocked", id);
+        base::log::Error("profile: no skin has id {}; nothing was unlocked", id);
         return false;
     }
     if (Contains(dataUser_.idsSkinUnlocked, id))
@@ -231,10 +231,10 @@ const ThemeData* UserDataManager::Find(int32_t id) const {
     return it == dicThemeDatas_.end() ? nullptr : &it->second;
 }
 
-const Picture* UserDataManager::GetSpriteTheme(int32_t id) const {
+const engine::Picture* UserDataManager::GetSpriteTheme(int32_t id) const {
     const ThemeData* theme = Find(id);
     if (!theme) {
-        engine::log::Error("profile: no skin has id {}; nothing to draw", id);
+        base::log::Error("profile: no skin has id {}; nothing to draw", id);
         return nullptr;
     }
     return &theme->sprite;
@@ -243,13 +243,13 @@ const Picture* UserDataManager::GetSpriteTheme(int32_t id) const {
 TypeTheme UserDataManager::GetTypeTheme(int32_t id) const {
     const ThemeData* theme = Find(id);
     if (!theme) {
-        engine::log::Error("profile: no skin has id {}; shown without a tag", id);
+        base::log::Error("profile: no skin has id {}; shown without a tag", id);
         return TypeTheme::None;
     }
     return theme->typeTheme;
 }
 
-const Picture* UserDataManager::GetSpriteNextTheme() const {
+const engine::Picture* UserDataManager::GetSpriteNextTheme() const {
     if (dataUser_.idNextSkin == -1)
         return nullptr;  // nothing left to offer
     return GetSpriteTheme(dataUser_.idNextSkin);
@@ -266,7 +266,7 @@ void UserDataManager::SetStartDate() {
                 static_cast<int32_t>(std::max<int64_t>(0, (now - *since) / meta::kTicksPerDay));
             return;
         }
-        engine::log::Warning(
+        base::log::Warning(
             "profile: \"{}\" holds \"{}\", which is not a date-time; counting days from now",
             kDateInitialized.key, text);
     }

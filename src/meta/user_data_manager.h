@@ -77,9 +77,9 @@ class UserDataManager {
     void AddLevelRate(int32_t level) { dataUser_.levelRate += level; }
 
     // Skin lookups; an unknown id gives null (None for the tag) and an error line.
-    const Picture* GetSpriteTheme(int32_t id) const;
+    const engine::Picture* GetSpriteTheme(int32_t id) const;
     TypeTheme GetTypeTheme(int32_t id) const;
-    const Picture* GetSpriteNextTheme() const;
+    const engine::Picture* GetSpriteNextTheme() const;
 
     // Day count since "date_initialized", writing it on the first launch (part of Init).
     void SetStartDate();

@@ -10,7 +10,7 @@
 #include <map>
 #include <random>
 
-#include "engine/log.h"
+#include "base/log.h"
 #include "solver/detail/copy_bytes.h"
 #include "solver/detail/exact_quicksort.h"
 #include "solver/detail/packed_vials.h"
@@ -435,7 +435,7 @@ GameSolver::~GameSolver() = default;
 
 void GameSolver::Emit(std::string text) {
     if (def_.writeLog)
-        engine::log::Error("{}", text);
+        base::log::Error("{}", text);
     result_.messages.push_back(std::move(text));
 }
 

@@ -8,23 +8,23 @@
 
 namespace solver {
 
-engine::Result<void> CheckModel(const StructLevel& level) {
+base::Result<void> CheckModel(const StructLevel& level) {
     const auto& tubes = level.data;
     if (tubes.empty())
-        return engine::MakeError("it has no tubes");
+        return base::MakeError("it has no tubes");
     if (tubes.size() > static_cast<size_t>(kMaxTubes)) {
-        return engine::MakeError(
+        return base::MakeError(
             fmt::format("it has {} tubes, at most {} are supported", tubes.size(), kMaxTubes));
     }
     const size_t capacity = tubes.front().stick.size();
     if (capacity == 0)
-        return engine::MakeError("tube 1 has no slots");
+        return base::MakeError("tube 1 has no slots");
     std::vector<int32_t> order;  // colours in order of first appearance
     std::map<int32_t, size_t> layers;
     for (size_t t = 0; t < tubes.size(); ++t) {
         const auto& stick = tubes[t].stick;
         if (stick.size() != capacity) {
-            return engine::MakeError(
+            return base::MakeError(
                 fmt::format("tube {} has {} slots, tube 1 has {}", t + 1, stick.size(), capacity));
         }
         bool sawEmpty = false;
@@ -34,7 +34,7 @@ engine::Result<void> CheckModel(const StructLevel& level) {
                 continue;
             }
             if (sawEmpty) {
-                return engine::MakeError(
+                return base::MakeError(
                     fmt::format("tube {} has an empty slot below a layer", t + 1));
             }
             if (layers[id]++ == 0)
@@ -43,13 +43,13 @@ engine::Result<void> CheckModel(const StructLevel& level) {
     }
     for (int32_t id : order) {
         if (layers[id] != capacity) {
-            return engine::MakeError(fmt::format("colour {} has {} layers, the capacity is {}", id,
-                                                 layers[id], capacity));
+            return base::MakeError(fmt::format("colour {} has {} layers, the capacity is {}", id,
+                                               layers[id], capacity));
         }
     }
     const int bits = std::max(1, static_cast<int>(std::bit_width(order.size())));
     if (static_cast<size_t>(bits) * capacity > 64) {
-        return engine::MakeError(
+        return base::MakeError(
             fmt::format("{} colours in tubes of {} slots do not fit a vial of 64 bits",
                         order.size(), capacity));
     }

@@ -2,7 +2,7 @@
 // Whether a level record fits the solver's model: at least one tube, at most
 // 256, every tube as long as the first, layers packed from the bottom, each
 // colour filling exactly one tube's worth, and a vial small enough to pack.
-#include "engine/result.h"
+#include "base/result.h"
 #include "level/struct_level.h"
 
 namespace solver {
@@ -10,6 +10,6 @@ namespace solver {
 inline constexpr int kMaxTubes = 256;
 
 // The error says what is wrong, for a person ("tube 3 has 5 slots, tube 1 has 4").
-engine::Result<void> CheckModel(const StructLevel& level);
+base::Result<void> CheckModel(const StructLevel& level);
 
 }  // namespace solver

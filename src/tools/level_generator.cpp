@@ -211,33 +211,33 @@ std::vector<GeneratedLevel> GeneratePack(const GenerateDef& def,
     return pack;
 }
 
-engine::Result<void> CheckPackLevel(const StructLevel& level, int capacity) {
+base::Result<void> CheckPackLevel(const StructLevel& level, int capacity) {
     if (level.data.empty())
-        return engine::MakeError("it has no tubes");
+        return base::MakeError("it has no tubes");
     std::map<int32_t, int> layers;
     bool emptySeen = false;
     for (size_t t = 0; t < level.data.size(); ++t) {
         const auto& stick = level.data[t].stick;
         if (static_cast<int>(stick.size()) != capacity) {
-            return engine::MakeError(
+            return base::MakeError(
                 fmt::format("tube {} has {} slots, not {}", t + 1, stick.size(), capacity));
         }
         const bool empty = level::IsEmptyTube(stick);
         const bool full = level::IsFullTube(stick);
         if (std::count(stick.begin(), stick.end(), kEmptySlot) != level::FreeRoom(stick)) {
-            return engine::MakeError(fmt::format("tube {} has an empty slot below a layer", t + 1));
+            return base::MakeError(fmt::format("tube {} has an empty slot below a layer", t + 1));
         }
         // The hiding rule shows only the top slot, so a part-filled tube would
         // start with its top layer hidden.
         if (level.typeLevel == TypeLevel::Hiden && !empty && !full)
-            return engine::MakeError(
+            return base::MakeError(
                 fmt::format("tube {} of a hidden-layer level is neither full nor empty", t + 1));
         if (!empty && emptySeen)
-            return engine::MakeError(fmt::format("filled tube {} after an empty one", t + 1));
+            return base::MakeError(fmt::format("filled tube {} after an empty one", t + 1));
         if (empty)
             emptySeen = true;
         if (level::IsFinishedTube(stick, capacity)) {
-            return engine::MakeError(fmt::format("tube {} starts finished", t + 1));
+            return base::MakeError(fmt::format("tube {} starts finished", t + 1));
         }
         for (int32_t id : stick) {
             if (id != kEmptySlot)
@@ -246,11 +246,10 @@ engine::Result<void> CheckPackLevel(const StructLevel& level, int capacity) {
     }
     for (const auto& [id, n] : layers) {
         if (n != capacity)
-            return engine::MakeError(
-                fmt::format("colour {} has {} layers, not {}", id, n, capacity));
+            return base::MakeError(fmt::format("colour {} has {} layers, not {}", id, n, capacity));
     }
     if (layers.empty())
-        return engine::MakeError("it has no colours");
+        return base::MakeError("it has no colours");
     return {};
 }
 

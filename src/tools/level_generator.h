@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/result.h"
+#include "base/result.h"
 #include "level/struct_level.h"
 #include "solver/game_solver.h"
 #include "solver/solve_result.h"
@@ -66,6 +66,6 @@ std::vector<GeneratedLevel> GeneratePack(
 // The rules every pack level keeps: tubes of `capacity` slots, full tubes
 // first and empty tubes last, each colour exactly `capacity` layers, no tube
 // finished at the start, not solved at the start.
-engine::Result<void> CheckPackLevel(const StructLevel& level, int capacity);
+base::Result<void> CheckPackLevel(const StructLevel& level, int capacity);
 
 }  // namespace tools

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/log.h"
+#include "base/log.h"
 
 namespace {
 
@@ -130,12 +130,12 @@ TEST(MainThreadDispatcher, FailingActionIsLoggedAndTheRestStillRun) {
     Fixture f;
     f.d.RunOnMainThread([] { throw std::runtime_error("boom"); });
     f.d.RunOnMainThread(f.Log("after"));
-    engine::log::StartCapture();
+    base::log::StartCapture();
     f.d.Update(0.016);
-    const auto log = engine::log::StopCapture();
+    const auto log = base::log::StopCapture();
     EXPECT_EQ(f.ran, (std::vector<std::string>{"after"}));
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].level, engine::LogLevel::Error);
+    EXPECT_EQ(log[0].level, base::LogLevel::Error);
     EXPECT_NE(log[0].text.find("boom"), std::string::npos);
 }
 

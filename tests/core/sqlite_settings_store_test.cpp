@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/log.h"
+#include "base/log.h"
 #include "support/test_support.h"
 
 namespace {
@@ -114,16 +114,16 @@ TEST_P(SqliteDamagedFile, IsMovedAsideAndAFreshStoreStarts) {
     const fs::path db = dir.path() / "settings.db";
     GetParam().apply(db);
 
-    engine::log::StartCapture();
+    base::log::StartCapture();
     auto store = OpenOrFail(db);
-    const auto log = engine::log::StopCapture();
+    const auto log = base::log::StopCapture();
     ASSERT_TRUE(store);
 
     const auto aside = MovedAside(dir.path());
     ASSERT_FALSE(aside.empty());
     bool logged = false;
     for (const auto& line : log) {
-        logged |= line.level == engine::LogLevel::Error &&
+        logged |= line.level == base::LogLevel::Error &&
                   line.text.find(aside[0].string()) != std::string::npos &&
                   line.text.find(db.string()) != std::string::npos;
     }

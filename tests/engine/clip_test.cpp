@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/log.h"
 #include "engine/engine.h"
-#include "engine/log.h"
 #include "engine/particles.h"
 
 namespace {
@@ -67,9 +67,9 @@ TEST(Clip, BadDataIsAnErrorAndUnknownClipIsRefused) {
     EXPECT_FALSE(lib.LoadJson("not json").ok());
     EXPECT_EQ(lib.size(), 0u);
     Engine e;
-    engine::log::StartCapture();
+    base::log::StartCapture();
     EXPECT_FALSE(e.PlayClip(e.CreateNode("n"), "nosuchclip"));
-    EXPECT_EQ(engine::log::StopCapture().size(), 1u);
+    EXPECT_EQ(base::log::StopCapture().size(), 1u);
 }
 
 TEST(Particles, BurstIsSimulatedAndExpires) {

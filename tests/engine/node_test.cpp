@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/log.h"
 #include "engine/engine.h"
-#include "engine/log.h"
 
 namespace {
 
@@ -63,9 +63,9 @@ TEST(Node, ReparentKeepsWorldPlaceOrLocalValues) {
     EXPECT_EQ(e.Children(to).size(), 0u);
 
     // A node cannot go under its own descendant.
-    engine::log::StartCapture();
+    base::log::StartCapture();
     e.SetParent(from, n);
-    auto lines = engine::log::StopCapture();
+    auto lines = base::log::StopCapture();
     EXPECT_EQ(e.Parent(from), NodeId{});
     ASSERT_FALSE(lines.empty());
 }
@@ -96,10 +96,10 @@ TEST(Node, StaleHandlesAreDetectedLoggedAndIgnored) {
     e.Destroy(n);
     NodeId reused = e.CreateNode("reused");  // takes the freed slot
     EXPECT_EQ(reused.index, n.index);
-    engine::log::StartCapture();
+    base::log::StartCapture();
     e.SetLocalPosition(n, {1, 1});
     e.SetActive(n, false);
-    auto lines = engine::log::StopCapture();
+    auto lines = base::log::StopCapture();
     EXPECT_FALSE(e.IsAlive(n));
     ExpectNear(e.LocalPosition(reused), {0, 0});
     EXPECT_TRUE(e.ActiveSelf(reused));

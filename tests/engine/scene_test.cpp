@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "base/log.h"
 #include "engine/engine.h"
-#include "engine/log.h"
 
 namespace {
 
@@ -169,9 +169,9 @@ TEST(Scene, LoadingASceneDestroysAllButDontDestroyOnLoad) {
     EXPECT_TRUE(e.FindNode("loader").IsNull());
     EXPECT_FALSE(e.FindNode("game").IsNull());
 
-    engine::log::StartCapture();
+    base::log::StartCapture();
     e.LoadScene(7);
-    auto lines = engine::log::StopCapture();
+    auto lines = base::log::StopCapture();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].text.find("RegisterScene(7"), std::string::npos);
     EXPECT_EQ(e.activeScene(), 1);

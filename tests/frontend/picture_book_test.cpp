@@ -1,6 +1,7 @@
 // Pictures drawn by code: every name of the shared list, the glass and its
 // inside, skins by id.
 #include "frontend/picture_book.h"
+#include "meta/theme_data.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@
 namespace {
 
 TEST(PictureBook, DrawsEveryNameThePlayCodeUses) {
-    frontend::PictureBook book = frontend::PictureBook::Load();
+    frontend::PictureBook book = frontend::PictureBook::Load(meta::SkinPictures());
     const char* names[] = {"tube/glass:classic",
                            "tube/glass:hourglass",
                            "tube/mask:potion",
@@ -47,7 +48,7 @@ TEST(PictureBook, DrawsEveryNameThePlayCodeUses) {
 }
 
 TEST(PictureBook, RefusesNamesAndSkinsItDoesNotHave) {
-    frontend::PictureBook book = frontend::PictureBook::Load();
+    frontend::PictureBook book = frontend::PictureBook::Load(meta::SkinPictures());
     for (const char* n : {"", "tube/nothing", "lid:0" /* a background */, "bg:2" /* a lid */,
                           "bg:999", "lid:x", "skin:-1"}) {
         EXPECT_FALSE(book.Draw(n)) << n;

@@ -2,6 +2,7 @@
 // lands in which pixel, for masks (also turned), fills, unknown pictures and
 // texts. The screen is 720 x 1280, so one canvas unit is one pixel.
 #include "frontend/sdl_renderer.h"
+#include "meta/theme_data.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -9,9 +10,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/log.h"
 #include "engine/button.h"
 #include "engine/engine.h"
-#include "engine/log.h"
 #include "frontend/display.h"
 #include "frontend/sdl_input.h"
 #include "support/offscreen_engine.h"
@@ -108,11 +109,11 @@ TEST_F(SdlRendererTest, HorizontalFillDrawsOnlyTheFilledPart) {
 }
 
 TEST_F(SdlRendererTest, AnUnknownPictureIsAPlainRectangleWithOneWarning) {
-    engine::log::StartCapture();
+    base::log::StartCapture();
     Image({}, {100, 100}, {1, 0, 0, 1}, "no/such-picture");
     Draw();
     Draw();
-    auto lines = engine::log::StopCapture();
+    auto lines = base::log::StopCapture();
     EXPECT_TRUE(IsRed(Pixel({0, 0})));
     int warnings = 0;
     for (const auto& l : lines)
@@ -136,16 +137,16 @@ TEST_F(SdlRendererTest, TextIsDrawnInItsColour) {
 }
 
 TEST_F(SdlRendererTest, EveryPictureOfTheBookDrawsAndKnowsItsSize) {
-    frontend::PictureBook book = frontend::PictureBook::Load();
+    frontend::PictureBook book = frontend::PictureBook::Load(meta::SkinPictures());
     renderer_->RegisterSizes(engine_->sprites());
     engine::NodeId root = engine_->CreateNode("all");
     for (const std::string& name : book.Names()) {
         EXPECT_TRUE(engine_->sprites().Size(name)) << name;
         Image(root, {50, 50}, {1, 1, 1, 1}, name);
     }
-    engine::log::StartCapture();
+    base::log::StartCapture();
     Draw();
-    auto lines = engine::log::StopCapture();
+    auto lines = base::log::StopCapture();
     for (const auto& l : lines)
         EXPECT_EQ(l.text.find("not known"), std::string::npos) << l.text;
 }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/log.h"
+#include "base/log.h"
 #include "gameplay/store_keys.h"
 #include "support/test_support.h"
 
@@ -53,7 +53,7 @@ TEST_F(DataLevelManagerTest, InitPadsToHighestLevelAndSavesOnlyThen) {
     EXPECT_EQ(manager.dataLevelUse().mapChils[9].countPlay, 9);
     EXPECT_EQ(manager.dataLevelUse().mapChils[10], MapChil{});
     EXPECT_EQ(manager.dataLevelUse().mapChils[11], MapChil{});
-    EXPECT_EQ(StoredRecords(), engine::WriteRecord(manager.dataLevelUse()));
+    EXPECT_EQ(StoredRecords(), base::WriteRecord(manager.dataLevelUse()));
 
     // 15 stored, highest 12: unchanged and not written (a marker text shows no write).
     const std::string fifteen = Records(15) + " ";
@@ -78,13 +78,13 @@ TEST_F(DataLevelManagerTest, InitWithoutRecordsOrHighestLevel) {
 TEST_F(DataLevelManagerTest, UnreadableRecordsStartEmptyButAreKeptAside) {
     settings().SetInt("highest_level", 1);
     settings().SetString(kDataLevelUser, "{not json");
-    engine::log::StartCapture();
+    base::log::StartCapture();
     manager.Init();
-    const auto lines = engine::log::StopCapture();
+    const auto lines = base::log::StopCapture();
     EXPECT_EQ(manager.dataLevelUse().mapChils.size(), 1u);
     EXPECT_EQ(settings().GetString("data_level_user.unreadable", ""), "{not json");
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back().level, engine::LogLevel::Error);
+    EXPECT_EQ(lines.back().level, base::LogLevel::Error);
 }
 
 TEST_F(DataLevelManagerTest, AddOrChangeDataGrowsTheListAndSaves) {
@@ -98,7 +98,7 @@ TEST_F(DataLevelManagerTest, AddOrChangeDataGrowsTheListAndSaves) {
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(list[i], MapChil{}) << i;
     EXPECT_EQ(list[4], r);
-    EXPECT_EQ(StoredRecords(), engine::WriteRecord(manager.dataLevelUse()));
+    EXPECT_EQ(StoredRecords(), base::WriteRecord(manager.dataLevelUse()));
 
     EXPECT_TRUE(manager.CheckInList(4));
     EXPECT_FALSE(manager.CheckInList(5));

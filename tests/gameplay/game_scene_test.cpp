@@ -200,10 +200,10 @@ TEST(AnchorPointWorldSpace, PinsToTheScreenPoint) {
         e.camera().ScreenToWorld({static_cast<float>(e.camera().ScreenWidth()), 0});
     EXPECT_NEAR(e.WorldPosition(n).x, corner.x, 1e-4);
     EXPECT_NEAR(e.WorldPosition(n).y, corner.y, 1e-4);
-    engine::log::StartCapture();
+    base::log::StartCapture();
     a->anchorType = static_cast<gameplay::AnchorPointWorldSpace::AnchorType>(12);
     a->Anchor();
-    EXPECT_FALSE(engine::log::StopCapture().empty()) << "a value outside the table is an error";
+    EXPECT_FALSE(base::log::StopCapture().empty()) << "a value outside the table is an error";
 }
 
 TEST_F(GameScene, DispatcherObjectRunsQueuedWorkAndSurvivesASceneChange) {

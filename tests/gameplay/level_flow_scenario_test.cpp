@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "engine/resources.h"
+#include "base/resources.h"
 #include "gameplay/bottle_control.h"
 #include "gameplay/data_level_manager.h"
 #include "support/game_session.h"
@@ -104,7 +104,7 @@ TEST_F(LevelFlow, ResumeRecordAfterPauseIsExact) {
 TEST_F(LevelFlow, PauseDuringAPourWritesTheBoardAsItWillSettle) {
     StartLevel(LevelJson({{1, 2, 2, 0}, {2, 0, 0, 0}, {1, 0, 0, 0}}));
     auto d = Run("tap 0\ntap 1\nwait 0.1\npause\ndump");
-    auto rec = engine::Json::parse(d[0]["currentLevel"].get<std::string>());
+    auto rec = base::Json::parse(d[0]["currentLevel"].get<std::string>());
     EXPECT_EQ(rec["structLevel"]["data"][0]["stick"], (V{1, 0, 0, 0}))
         << "the layers on their way are counted once, in the target";
     EXPECT_EQ(rec["structLevel"]["data"][1]["stick"], (V{2, 2, 2, 0}));
@@ -179,7 +179,7 @@ TEST_F(LevelFlow, WinningAdvancesProgressAndTheWinScreenGoesOn) {
 
     Run("wait 0.5");
     EXPECT_TRUE(gm().IsWinScreenShown());
-    auto records = engine::Json::parse(core::Settings().GetString("data_level_user", ""));
+    auto records = base::Json::parse(core::Settings().GetString("data_level_user", ""));
     const int badge = records["mapChils"][0]["indexLEvelMap"];
     EXPECT_TRUE(badge == 2 || badge == 3) << "no booster used: 2 or 3";
     EXPECT_EQ(records["mapChils"][0]["countPlay"], 1);
@@ -218,14 +218,14 @@ TEST_F(LevelFlow, AnUnplayableLevelFileIsReportedAndNothingBreaks) {
         std::filesystem::create_directories(dir.path() / "level");
         if (c.content)
             std::ofstream(dir.path() / "level" / "Lv_1.json") << c.content;
-        engine::resources::SetRoot(dir.path());
-        engine::log::StartCapture();
+        base::resources::SetRoot(dir.path());
+        base::log::StartCapture();
         Boot();
-        auto lines = engine::log::StopCapture();
-        engine::resources::SetRoot(WATERSORT_ASSETS_DIR);
+        auto lines = base::log::StopCapture();
+        base::resources::SetRoot(WATERSORT_ASSETS_DIR);
         bool logged = false;
         for (const auto& l : lines)
-            logged |= l.level == engine::LogLevel::Error &&
+            logged |= l.level == base::LogLevel::Error &&
                       l.text.find("level/Lv_1") != std::string::npos &&
                       l.text.find(c.reason) != std::string::npos;
         EXPECT_TRUE(logged);
@@ -244,9 +244,9 @@ TEST_F(LevelFlow, AFailedStartKeepsTheRunningBoard) {
     StartLevel(LevelJson({{1, 2, 2, 0}, {2, 0, 0, 0}, {1, 0, 0, 0}}));
     {
         test_support::TempDir noLevels;  // an assets root without level files
-        engine::resources::SetRoot(noLevels.path());
+        base::resources::SetRoot(noLevels.path());
         EXPECT_FALSE(gm().Init(7));
-        engine::resources::SetRoot(WATERSORT_ASSETS_DIR);
+        base::resources::SetRoot(WATERSORT_ASSETS_DIR);
     }
     EXPECT_EQ(gm().levelNumber, 1) << "the running level keeps its record";
     EXPECT_EQ(gm().indexLevel, 1);

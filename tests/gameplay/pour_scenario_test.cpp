@@ -11,7 +11,7 @@ using Tubes = std::vector<std::vector<int>>;
 
 class PourScenario : public test_support::GameSessionTest {
   protected:
-    engine::Json DumpTube(int i) { return Dump()["tubes"][static_cast<size_t>(i)]; }
+    base::Json DumpTube(int i) { return Dump()["tubes"][static_cast<size_t>(i)]; }
 };
 
 TEST_F(PourScenario, AmountsMovedByTheRules) {
@@ -52,8 +52,7 @@ TEST_F(PourScenario, AmountsMovedByTheRules) {
         EXPECT_EQ(Tube(d[0], 0), c.source);
         EXPECT_EQ(Tube(d[0], 1), c.target);
         EXPECT_EQ(d[0]["currentPickup"], -1);
-        EXPECT_EQ(d[0]["tubes"][0]["position"],
-                  (engine::Json{d[0]["tubes"][0]["position"][0], 0.0}))
+        EXPECT_EQ(d[0]["tubes"][0]["position"], (base::Json{d[0]["tubes"][0]["position"][0], 0.0}))
             << "the source is back at rest";
         const bool moved = c.source != std::vector<int32_t>(c.level[0].begin(), c.level[0].end());
         EXPECT_EQ(d[0]["listUndo"], moved ? 1 : 0);

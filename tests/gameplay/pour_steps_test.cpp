@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/log.h"
+#include "base/log.h"
 #include "level/pour_rule.h"
 
 namespace {
@@ -59,9 +59,9 @@ TEST(PourSteps, RevealsTheHighestHiddenLayerOnly) {
 TEST(PourSteps, MissingTrueColourKeepsTheMarker) {
     const StructLevel level = HiddenLevel();
     Tube extra{100, 0};  // a tube the level record does not have
-    engine::log::StartCapture();
+    base::log::StartCapture();
     EXPECT_EQ(gameplay::RevealHighestHidden(extra, 9, level), -1);
-    EXPECT_FALSE(engine::log::StopCapture().empty());
+    EXPECT_FALSE(base::log::StopCapture().empty());
     EXPECT_EQ(extra, (Tube{100, 0}));
     EXPECT_EQ(gameplay::GetIdHidden(level, 2, 1), 6);
 }

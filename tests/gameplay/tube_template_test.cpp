@@ -4,9 +4,9 @@
 
 #include <fstream>
 
+#include "base/log.h"
+#include "base/resources.h"
 #include "core/config.h"
-#include "engine/log.h"
-#include "engine/resources.h"
 #include "gameplay/palette.h"
 #include "support/test_support.h"
 
@@ -16,11 +16,11 @@ using gameplay::TubeTemplate;
 
 TEST(TubeTemplate, AuthoredTemplatesCoverEveryLookup) {
     core::config::Reload();
-    engine::log::StartCapture();
+    base::log::StartCapture();
     const auto table = gameplay::LoadTubeTemplates(8);
-    const auto lines = engine::log::StopCapture();
+    const auto lines = base::log::StopCapture();
     for (const auto& l : lines)
-        EXPECT_LT(l.level, engine::LogLevel::Warning) << l.text;
+        EXPECT_LT(l.level, base::LogLevel::Warning) << l.text;
     ASSERT_EQ(table.pages.size(), 2u);
     EXPECT_EQ(table.pages[0].size(), 2u);
     EXPECT_EQ(table.pages[1][0].variant, gameplay::TubeVariant::Bottle1Control);
@@ -63,13 +63,13 @@ TEST(TubeTemplate, CheckNamesWhatIsMissing) {
 class BrokenAssetsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        saved_ = engine::resources::Root();
+        saved_ = base::resources::Root();
         std::filesystem::create_directories(dir_.path() / "config");
-        engine::resources::SetRoot(dir_.path());
+        base::resources::SetRoot(dir_.path());
         core::config::Reload();
     }
     void TearDown() override {
-        engine::resources::SetRoot(saved_);
+        base::resources::SetRoot(saved_);
         core::config::Reload();
     }
     void Write(const std::string& name, const std::string& text) {
@@ -85,13 +85,13 @@ TEST_F(BrokenAssetsTest, BadTubeFilesFallBackToTheBuiltInTube) {
                              R"({"pages":[[{"angleClamp1":[40]}]]})"}) {
         if (*text)
             Write("tubes.json", text);
-        engine::log::StartCapture();
+        base::log::StartCapture();
         const auto table = gameplay::LoadTubeTemplates(4);
-        const auto lines = engine::log::StopCapture();
+        const auto lines = base::log::StopCapture();
         ASSERT_EQ(table.pages.size(), 1u) << text;
         EXPECT_EQ(table.pages[0][0].name, "classic");
         ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines.back().level, engine::LogLevel::Error) << text;
+        EXPECT_EQ(lines.back().level, base::LogLevel::Error) << text;
     }
     // Missing keys keep the built-in values.
     Write("tubes.json", R"({"pages":[[{"name":"short","layerWidth":100}]]})");
@@ -104,9 +104,9 @@ TEST_F(BrokenAssetsTest, BadPaletteFallsBackToTheBuiltInOne) {
     for (const char* text :
          {R"({"colors":[]})", R"({"colors":[{"rgba":[300,0,0]}]})", R"({"colors":[[1,2]]})"}) {
         Write("palette.json", text);
-        engine::log::StartCapture();
+        base::log::StartCapture();
         EXPECT_EQ(gameplay::LoadPalette().colors(), gameplay::BuiltInPalette().colors()) << text;
-        engine::log::StopCapture();
+        base::log::StopCapture();
     }
     Write("palette.json", R"({"colors":[[1,2,3],{"rgba":[4,5,6,7]}]})");
     EXPECT_EQ(gameplay::LoadPalette().colors(),

@@ -35,23 +35,22 @@ Board MakeBoard(std::vector<std::vector<int32_t>> lists) {
 TEST(StructUndo, WritesTheStoredKeysInOrder) {
     Board b = MakeBoard({{1, 2, 2, 0}, {3, 3, 3, 3}, {2, 0, 0, 0}});
     b.Pour(0, 2);
-    EXPECT_EQ(engine::WriteRecord(b.history),
+    EXPECT_EQ(base::WriteRecord(b.history),
               R"({"ListUndo":[{"Bottle1":{"Index":0,"IdWater":[1,2,2,0],"IsFinish":false},)"
               R"("Bottle2":{"Index":2,"IdWater":[2,0,0,0],"IsFinish":false}}]})");
-    auto back = engine::ParseRecord<StructUndo>(engine::WriteRecord(b.history));
+    auto back = base::ParseRecord<StructUndo>(base::WriteRecord(b.history));
     ASSERT_TRUE(back.ok()) << back.error();
     EXPECT_EQ(*back, b.history);
 }
 
 TEST(StructUndo, ReadsLikeEveryRecord) {
-    auto r = engine::ParseRecord<StructUndo>(
+    auto r = base::ParseRecord<StructUndo>(
         R"({"ListUndo":[{"Bottle2":{"Index":1,"Extra":5}}],"Later":true})");
     ASSERT_TRUE(r.ok()) << r.error();
     ASSERT_EQ(r->listUndo.size(), 1u);
     EXPECT_EQ(r->listUndo[0].bottle1, StructItemUndo{});
     EXPECT_EQ(r->listUndo[0].bottle2.index, 1);
-    EXPECT_FALSE(
-        engine::ParseRecord<StructUndo>(R"({"ListUndo":[{"Bottle1":{"Index":"x"}}]})").ok());
+    EXPECT_FALSE(base::ParseRecord<StructUndo>(R"({"ListUndo":[{"Bottle1":{"Index":"x"}}]})").ok());
 }
 
 TEST(UndoHistory, TakesStepsBackInReverseOrder) {

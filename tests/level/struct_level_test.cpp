@@ -16,8 +16,9 @@ TEST(StructLevel, WritesKeysInFieldOrderWithNullStep) {
     StructLevel l;
     l.typeLevel = TypeLevel::Hiden;
     l.data = {{{1, 1}}, {{0, 0}}};
-    EXPECT_EQ(engine::WriteRecord(l),
-              R"({"typeLevel":1,"valueMode":0.0,"no":0,"sortStick":[],"data":[{"stick":[1,1]},{"stick":[0,0]}],"nodesGenerated":0,"optimalMoves":0,"step":null})");
+    EXPECT_EQ(
+        base::WriteRecord(l),
+        R"({"typeLevel":1,"valueMode":0.0,"no":0,"sortStick":[],"data":[{"stick":[1,1]},{"stick":[0,0]}],"nodesGenerated":0,"optimalMoves":0,"step":null})");
     l.step = "1->2";
     auto back = level::ParseLevel(level::WriteLevelText(l));
     ASSERT_TRUE(back.ok());

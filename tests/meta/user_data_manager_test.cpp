@@ -6,7 +6,7 @@
 #include <deque>
 #include <optional>
 
-#include "engine/log.h"
+#include "base/log.h"
 #include "meta/settings_keys.h"
 #include "meta/ticks.h"
 #include "support/test_support.h"
@@ -20,9 +20,9 @@ using meta::settings::kProfileUnreadable;
 // 2026-12-22T10:00:00 local.
 constexpr int64_t kLaunchTicks = 639'335'304'000'000'000;
 
-bool HasLine(const std::vector<engine::LogLine>& lines, engine::LogLevel level) {
+bool HasLine(const std::vector<base::LogLine>& lines, base::LogLevel level) {
     return std::any_of(lines.begin(), lines.end(),
-                       [&](const engine::LogLine& l) { return l.level == level; });
+                       [&](const base::LogLine& l) { return l.level == level; });
 }
 
 // A manager on the authored skins with a clock and draws the test sets.
@@ -76,9 +76,9 @@ TEST_F(ProfileTest, FirstLaunchAndUnreadableDocumentsGiveTheDefaultProfileSavedA
         settings().DeleteAll();
         if (c.stored)
             settings().SetString(std::string(kProfile.key), *c.stored);
-        engine::log::StartCapture();
+        base::log::StartCapture();
         auto m = Launch();
-        const auto lines = engine::log::StopCapture();
+        const auto lines = base::log::StopCapture();
 
         const DataUser& u = m->DataUser();
         EXPECT_TRUE(m->isFirstSession());
@@ -98,10 +98,10 @@ TEST_F(ProfileTest, FirstLaunchAndUnreadableDocumentsGiveTheDefaultProfileSavedA
         EXPECT_EQ(m->idsLockTheme().size() + m->idsLockBottle().size() + m->idsLockLid().size(),
                   33u);
         EXPECT_TRUE(std::is_sorted(m->idsLockAll().begin(), m->idsLockAll().end()));
-        EXPECT_EQ(Stored(), engine::WriteRecord(u));  // saved at once, replacing bad text
+        EXPECT_EQ(Stored(), base::WriteRecord(u));  // saved at once, replacing bad text
         // A bad document is an error in the log and is kept aside, not silently lost.
         const bool bad = c.stored.has_value();
-        EXPECT_EQ(HasLine(lines, engine::LogLevel::Error), bad);
+        EXPECT_EQ(HasLine(lines, base::LogLevel::Error), bad);
         EXPECT_EQ(settings().GetString(std::string(kProfileUnreadable.key), "<absent>"),
                   bad ? *c.stored : "<absent>");
     }
@@ -138,7 +138,7 @@ TEST_F(ProfileTest, SecondLaunchKeepsTheProfileAndUpdatesLastTimeOpen) {
     EXPECT_EQ(second->DataUser().itemRollBack, 5);
     EXPECT_EQ(second->dayActive(), 3);
     // Loading alone does not write: the new LastTimeOpen waits for a pause or quit.
-    EXPECT_NE(Stored(), engine::WriteRecord(second->DataUser()));
+    EXPECT_NE(Stored(), base::WriteRecord(second->DataUser()));
 }
 
 TEST_F(ProfileTest, UnlockOperations) {
@@ -196,7 +196,7 @@ TEST_F(ProfileTest, UnlockOperations) {
             EXPECT_EQ(u.idsSkinUnlocked.back(), c.expectId);
             EXPECT_EQ(std::count(all.begin(), all.end(), c.expectId), 0);
             EXPECT_EQ(all.size(), 32u);
-            EXPECT_EQ(Stored(), engine::WriteRecord(u));
+            EXPECT_EQ(Stored(), base::WriteRecord(u));
         } else {
             EXPECT_EQ(u.idsSkinUnlocked.size(), 3u);
             EXPECT_EQ(all.size(), 33u);
@@ -276,7 +276,7 @@ TEST_F(ProfileTest, PausesAddWholeSecondsSinceTheLastPause) {
         if (pauses) {
             EXPECT_EQ(reported.back(),
                       std::make_pair(std::string("time_play"), std::to_string(c.timePlay)));
-            EXPECT_EQ(Stored(), engine::WriteRecord(m->DataUser()));
+            EXPECT_EQ(Stored(), base::WriteRecord(m->DataUser()));
         } else {
             EXPECT_EQ(Stored(), "<absent>");
         }
@@ -311,13 +311,13 @@ TEST_F(ProfileTest, DayCountFromDateInitialized) {
         settings().DeleteAll();
         if (c.stored)
             settings().SetString(std::string(kDateInitialized.key), *c.stored);
-        engine::log::StartCapture();
+        base::log::StartCapture();
         auto m = Launch();
-        const auto lines = engine::log::StopCapture();
+        const auto lines = base::log::StopCapture();
         EXPECT_EQ(m->dayActive(), c.days);
         EXPECT_EQ(settings().GetString(std::string(kDateInitialized.key), ""),
                   c.rewritten ? "2026-12-22T10:00:00" : *c.stored);
-        EXPECT_EQ(HasLine(lines, engine::LogLevel::Warning), c.rewritten && c.stored.has_value());
+        EXPECT_EQ(HasLine(lines, base::LogLevel::Warning), c.rewritten && c.stored.has_value());
     }
 }
 
@@ -325,7 +325,7 @@ TEST_F(ProfileTest, LevelFollowsTheHighestLevelAndNeverGoesDown) {
     settings().SetInt("highest_level", 30);  // an install that played before the profile existed
     auto m = Launch();
     EXPECT_EQ(m->DataUser().level, 29);
-    EXPECT_EQ(Stored(), engine::WriteRecord(m->DataUser()));
+    EXPECT_EQ(Stored(), base::WriteRecord(m->DataUser()));
     m->FollowProgress(31);
     EXPECT_EQ(m->DataUser().level, 30);
     m->DataUser().level = 99;  // the developer panel's go-to-level

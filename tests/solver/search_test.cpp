@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/log.h"
+#include "base/log.h"
 #include "level/pour_rule.h"
 #include "random_levels.h"
 #include "reference_search.h"
@@ -25,10 +25,10 @@ solver::GameSolverDef Quiet(int32_t maxNodes = GameSolver::N_MAXNODES) {
     return def;
 }
 
-std::vector<std::string> ErrorLines(const std::vector<engine::LogLine>& lines) {
+std::vector<std::string> ErrorLines(const std::vector<base::LogLine>& lines) {
     std::vector<std::string> out;
     for (const auto& l : lines) {
-        if (l.level == engine::LogLevel::Error)
+        if (l.level == base::LogLevel::Error)
             out.push_back(l.text);
     }
     return out;
@@ -50,9 +50,9 @@ int Blocks(const std::vector<level::Tube>& tubes) {
 TEST(GameSolver, SolvesTheTwoColourExamplesWithTheExactLogLines) {
     GameSolver s;
     StructLevel a = Level({{1, 1, 2, 2}, {2, 2, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}});
-    engine::log::StartCapture();
+    base::log::StartCapture();
     auto r = s.Init(a);
-    EXPECT_EQ(ErrorLines(engine::log::StopCapture()),
+    EXPECT_EQ(ErrorLines(base::log::StopCapture()),
               (std::vector<std::string>{"7 nodes generated", "Optimal solution in 3 moves",
                                         "  \n2->3  1->2  1->3  "}));
     EXPECT_EQ(r.outcome, SolveOutcome::Solved);

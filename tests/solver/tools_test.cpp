@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "support/test_support.h"
+#include "support/temp_dir.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "base/json.h"
+#include "base/log.h"
 #include "core/settings_store.h"
 #include "engine/engine.h"
-#include "engine/json.h"
-#include "engine/log.h"
 #include "gameplay/board_dump.h"
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/headless_session.h"
@@ -25,13 +25,13 @@ class GameSessionTest : public ::testing::Test {
     void SetUp() override {
         core::InstallSettings(core::MakeMemorySettingsStore());
         UserDataManager::InstallInstance(nullptr);
-        engine::log::SetMinLevel(engine::LogLevel::Error);
+        base::log::SetMinLevel(base::LogLevel::Error);
     }
     void TearDown() override {
         session.reset();
         UserDataManager::InstallInstance(nullptr);
         core::InstallSettings(nullptr);
-        engine::log::SetMinLevel(engine::LogLevel::Info);
+        base::log::SetMinLevel(base::LogLevel::Info);
     }
 
     // Starts the scene with `levelJson` given as the headless tool's --level-file.
@@ -49,7 +49,7 @@ class GameSessionTest : public ::testing::Test {
     }
 
     // Runs script lines; returns the dumps they printed.
-    std::vector<engine::Json> Run(const std::string& script) {
+    std::vector<base::Json> Run(const std::string& script) {
         auto parsed = gameplay::ParseScript(script);
         EXPECT_TRUE(parsed.ok()) << parsed.error();
         if (!parsed.ok())
@@ -57,15 +57,15 @@ class GameSessionTest : public ::testing::Test {
         std::ostringstream out, err;
         EXPECT_EQ(session->Run(*parsed, out, err), 0) << err.str();
         lastErr = err.str();
-        std::vector<engine::Json> dumps;
+        std::vector<base::Json> dumps;
         std::istringstream lines(out.str());
         for (std::string l; std::getline(lines, l);)
-            dumps.push_back(engine::Json::parse(l));
+            dumps.push_back(base::Json::parse(l));
         return dumps;
     }
-    engine::Json Dump() { return gameplay::DumpBoard(gm()); }
+    base::Json Dump() { return gameplay::DumpBoard(gm()); }
     gameplay::GameplayManager& gm() { return session->gm(); }
-    std::vector<int32_t> Tube(const engine::Json& dump, int i) {
+    std::vector<int32_t> Tube(const base::Json& dump, int i) {
         return dump["tubes"][static_cast<size_t>(i)]["idWater"].get<std::vector<int32_t>>();
     }
     // Steps single frames until `done` holds; returns the clock's time then (or -1).
@@ -86,10 +86,10 @@ class GameSessionTest : public ::testing::Test {
 // A level record text from tubes, bottom slot first.
 inline std::string LevelJson(const std::vector<std::vector<int>>& tubes, int typeLevel = 0,
                              int no = 1) {
-    engine::Json j;
+    base::Json j;
     j["typeLevel"] = typeLevel;
     j["no"] = no;
-    j["data"] = engine::Json::array();
+    j["data"] = base::Json::array();
     for (const auto& t : tubes)
         j["data"].push_back({{"stick", t}});
     return j.dump();

@@ -5,10 +5,11 @@
 #include <cstdlib>
 #include <memory>
 
+#include "base/result.h"
 #include "engine/engine.h"
-#include "engine/result.h"
 #include "frontend/display.h"
 #include "frontend/sdl_renderer.h"
+#include "meta/theme_data.h"
 
 namespace test_support {
 
@@ -18,7 +19,7 @@ struct OffscreenEngine {
     std::unique_ptr<engine::Engine> engine;
 };
 
-inline engine::Result<OffscreenEngine> OpenOffscreenEngine(int width, int height) {
+inline base::Result<OffscreenEngine> OpenOffscreenEngine(int width, int height) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     frontend::DisplayDef d;
     d.width = width;
@@ -27,11 +28,11 @@ inline engine::Result<OffscreenEngine> OpenOffscreenEngine(int width, int height
     d.vsync = false;
     auto display = frontend::Display::Open(d);
     if (!display)
-        return engine::MakeError(display.error());
+        return base::MakeError(display.error());
     auto r = frontend::SdlRenderer::Create((*display)->renderer(), (*display)->font(),
-                                           frontend::PictureBook::Load());
+                                           frontend::PictureBook::Load(meta::SkinPictures()));
     if (!r)
-        return engine::MakeError(r.error());
+        return base::MakeError(r.error());
     OffscreenEngine out;
     out.display = std::move(*display);
     out.renderer = r->get();

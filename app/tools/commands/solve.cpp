@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/json.h"
+#include "base/json.h"
 #include "level/struct_level.h"
 #include "solver/batch_solve.h"
 #include "tools/tool_command.h"
@@ -92,7 +92,7 @@ bool CollectFiles(const std::vector<std::string>& args, std::vector<fs::path>& f
 }
 
 std::string JsonRecord(const std::string& file, const solver::SolveResult& r) {
-    engine::Json j;
+    base::Json j;
     j["file"] = file;
     j["outcome"] = std::string(solver::OutcomeName(r.outcome));
     j["nodesGenerated"] = r.nodesGenerated;

@@ -6,7 +6,7 @@
 #include <utility>
 #include <variant>
 
-namespace engine {
+namespace base {
 
 struct Error {
     std::string message;
@@ -66,4 +66,4 @@ inline Error MakeError(std::string message) {
     return Error{std::move(message)};
 }
 
-}  // namespace engine
+}  // namespace base

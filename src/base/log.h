@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace engine {
+namespace base {
 
 enum class LogLevel { Debug = 0, Info = 1, Warning = 2, Error = 3, Off = 4 };
 
@@ -48,4 +48,4 @@ void Error(fmt::format_string<Args...> f, Args&&... args) {
 }
 
 }  // namespace log
-}  // namespace engine
+}  // namespace base

@@ -1,4 +1,4 @@
-#include "support/test_support.h"
+#include "support/temp_dir.h"
 
 #include <random>
 
@@ -10,7 +10,8 @@ TempDir::TempDir() {
     for (;;) {
         path_ = base / ("watersort-test-" + std::to_string(rd()));
         std::error_code ec;
-        if (std::filesystem::create_directory(path_, ec)) break;
+        if (std::filesystem::create_directory(path_, ec))
+            break;
     }
 }
 

@@ -1,4 +1,4 @@
-#include "engine/log.h"
+#include "base/log.h"
 
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace engine::log {
+namespace base::log {
 namespace {
 
 LogLevel LevelFromEnvironment() {
@@ -100,4 +100,4 @@ std::vector<LogLine> Captured() {
     return s.captured;
 }
 
-}  // namespace engine::log
+}  // namespace base::log

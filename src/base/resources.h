@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/result.h"
+#include "base/result.h"
 
-namespace engine::resources {
+namespace base::resources {
 
 // The assets root: --assets, else $WATERSORT_ASSETS, else the source tree's assets/.
 void SetRoot(std::filesystem::path root);
@@ -21,4 +21,4 @@ Result<std::string> LoadText(std::string_view resourcePath);
 // Reads a whole file (not a resource path).
 Result<std::string> ReadFile(const std::filesystem::path& file);
 
-}  // namespace engine::resources
+}  // namespace base::resources

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/result.h"
+#include "base/result.h"
 
-namespace engine {
+namespace base {
 using Json = nlohmann::ordered_json;
 }
 
@@ -48,7 +48,7 @@ struct adl_serializer<std::optional<T>> {
         NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_FROM_WITH_DEFAULT, __VA_ARGS__))   \
     }
 
-namespace engine {
+namespace base {
 
 // Parses text into a record; a syntax error, a non-object or a wrong type is an error.
 template <typename T>
@@ -70,4 +70,4 @@ std::string WriteRecord(const T& record, int indent = -1) {
     return j.dump(indent);
 }
 
-}  // namespace engine
+}  // namespace base

@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/json.h"
+#include "base/json.h"
+
+namespace engine {
 
 struct Picture {
     std::string shape;
@@ -26,3 +28,12 @@ struct Picture {
     int32_t count = 1;
 };
 WATERSORT_JSON_RECORD(Picture, shape, colors, pattern, roundness, neck, count)
+
+// A skin's picture as the renderer needs it; the game's skin list fills these.
+struct SkinPicture {
+    int id = 0;
+    int typeSkin = 0;  // 0 background, 1 tube, 2 lid
+    Picture picture;
+};
+
+}  // namespace engine

@@ -1,10 +1,10 @@
-#include "engine/resources.h"
+#include "base/resources.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
-namespace engine::resources {
+namespace base::resources {
 namespace {
 
 std::filesystem::path DefaultRoot() {
@@ -71,4 +71,4 @@ Result<std::string> LoadText(std::string_view resourcePath) {
     return ReadFile(p);
 }
 
-}  // namespace engine::resources
+}  // namespace base::resources

@@ -1,0 +1,55 @@
+#pragma once
+// The engine's private records (node slots, behaviour slots, clip playbacks,
+// pointer state, queued input), shared by the files that implement Engine.
+#include "engine/engine.h"
+
+namespace engine {
+
+struct Engine::Slot {
+    uint32_t generation = 0;
+    bool alive = false;
+    Node node;
+};
+
+struct Engine::BehaviourSlot {
+    uint32_t generation = 0;
+    std::unique_ptr<Behaviour> behaviour;
+};
+
+struct Engine::ClipPlayback {
+    bool alive = false;
+    NodeId node;
+    size_t clip = 0;  // index in the library (which only grows)
+    float time = 0.0f;
+    size_t nextEvent = 0;
+    uint64_t serial = 0;
+    uint64_t createdFrame = 0;
+    ClipCallbacks callbacks;
+};
+
+struct Engine::PointerState {
+    int id = 0;
+    NodeId target;
+    NodeId hit;
+    Vec2 press;
+    Vec2 last;
+    bool dragging = false;
+};
+
+struct Engine::InputEvent {
+    enum class Type { Down, Move, Up, Key } type = Type::Down;
+    Vec2 position;
+    int pointerId = 0;
+    int key = 0;
+    bool down = false;
+};
+
+// Marks that user callbacks are running: a Destroy from inside one waits for
+// the end of the frame, so pointers the caller holds stay valid.
+struct Engine::CallbackScope {
+    explicit CallbackScope(Engine& engine) : e(engine) { ++e.callbackDepth_; }
+    ~CallbackScope() { --e.callbackDepth_; }
+    Engine& e;
+};
+
+}  // namespace engine

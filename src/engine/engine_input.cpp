@@ -1,0 +1,183 @@
+// Input routing: queued pointer and key events, hit-testing (masks,
+// raycast targets, interactable flags), clicks and drags.
+#include "engine/engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/log.h"
+#include "engine/detail/engine_parts.h"
+
+namespace engine {
+
+// ---- input ------------------------------------------------------------------------
+
+void Engine::PostPointerDown(Vec2 p, int id) {
+    inputQueue_.push_back({InputEvent::Type::Down, p, id, 0, true});
+}
+void Engine::PostPointerMove(Vec2 p, int id) {
+    inputQueue_.push_back({InputEvent::Type::Move, p, id, 0, false});
+}
+void Engine::PostPointerUp(Vec2 p, int id) {
+    inputQueue_.push_back({InputEvent::Type::Up, p, id, 0, false});
+}
+void Engine::PostKey(int key, bool down) {
+    inputQueue_.push_back({InputEvent::Type::Key, {}, 0, key, down});
+}
+
+void Engine::PostTapOn(NodeId node) {
+    if (!Get(node))
+        return;
+    PostTap(NodeToScreen(node).Apply({0, 0}));
+}
+
+bool Engine::GetKeyDown(int key) const {
+    return std::find(keysDown_.begin(), keysDown_.end(), key) != keysDown_.end();
+}
+bool Engine::GetKeyUp(int key) const {
+    return std::find(keysUp_.begin(), keysUp_.end(), key) != keysUp_.end();
+}
+bool Engine::GetKey(int key) const {
+    return std::find(keysHeld_.begin(), keysHeld_.end(), key) != keysHeld_.end();
+}
+
+namespace {
+bool Inside(const Affine& toScreen, Vec2 size, Vec2 p) {
+    Vec2 local = toScreen.Inverse().Apply(p);
+    return std::fabs(local.x) <= size.x * 0.5f && std::fabs(local.y) <= size.y * 0.5f;
+}
+}  // namespace
+
+NodeId Engine::HitTest(Vec2 p) const {
+    NodeId best;
+    // Walk in draw order; the last hit is the topmost.
+    struct Walker {
+        const Engine& e;
+        Vec2 p;
+        NodeId& best;
+        void Visit(NodeId id, const Affine& parent) {
+            const Node* n = e.NodeAt(id);
+            if (!n || !n->activeSelf() || n->pendingDestroy())
+                return;
+            Affine m = parent * Affine::Trs(n->position, n->rotation, n->scale);
+            bool inside = Inside(m, n->size, p);
+            bool takes = (n->image && n->image->enabled && n->image->raycastTarget) ||
+                         (n->text && n->text->enabled && n->text->raycastTarget);
+            if (takes && inside)
+                best = id;
+            if (n->image && n->image->enabled && n->image->mask && !inside)
+                return;  // clipped
+            for (NodeId c : n->children())
+                Visit(c, m);
+        }
+    } walker{*this, p, best};
+    for (Space space : {Space::World, Space::Canvas}) {
+        for (NodeId r : roots_) {
+            const Node* n = NodeAt(r);
+            if (n && n->space == space)
+                walker.Visit(r, SpaceToScreenMatrix(space));
+        }
+    }
+    return best;
+}
+
+NodeId Engine::HandlerFor(NodeId hit) const {
+    NodeId handler;
+    for (NodeId id = hit; !id.IsNull();) {
+        const Node* n = NodeAt(id);
+        if (!n)
+            break;
+        if (!n->interactable)
+            return {};  // a non-interactable group swallows the tap
+        if (handler.IsNull()) {
+            for (BehaviourId b : n->behaviours_) {
+                const Behaviour* beh = GetBehaviour(b);
+                if (beh && beh->enabled_ && beh->onEnableCalled_ && beh->WantsPointer()) {
+                    handler = id;
+                    break;
+                }
+            }
+        }
+        id = n->parent_;
+    }
+    return handler;
+}
+
+void Engine::DispatchInput() {
+    inputWork_.clear();
+    inputWork_.swap(inputQueue_);
+    auto deliver = [this](NodeId target, PointerEvent ev,
+                          void (Behaviour::*fn)(const PointerEvent&)) {
+        const Node* n = NodeAt(target);
+        if (!n)
+            return;
+        ev.target = target;
+        std::vector<BehaviourId> ids = n->behaviours_;
+        for (BehaviourId id : ids) {
+            Behaviour* b = GetBehaviour(id);
+            if (b && b->enabled_ && b->onEnableCalled_ && b->WantsPointer())
+                (b->*fn)(ev);
+        }
+    };
+    for (const InputEvent& in : inputWork_) {
+        if (in.type == InputEvent::Type::Key) {
+            if (in.down) {
+                keysDown_.push_back(in.key);
+                if (!GetKey(in.key))
+                    keysHeld_.push_back(in.key);
+            } else {
+                keysUp_.push_back(in.key);
+                keysHeld_.erase(std::remove(keysHeld_.begin(), keysHeld_.end(), in.key),
+                                keysHeld_.end());
+            }
+            continue;
+        }
+        auto state = std::find_if(pointers_.begin(), pointers_.end(),
+                                  [&](const PointerState& s) { return s.id == in.pointerId; });
+        PointerEvent ev;
+        ev.pointerId = in.pointerId;
+        ev.screen = in.position;
+        if (in.type == InputEvent::Type::Down) {
+            if (state != pointers_.end())
+                pointers_.erase(state);
+            PointerState s;
+            s.id = in.pointerId;
+            s.hit = HitTest(in.position);
+            s.target = HandlerFor(s.hit);
+            s.press = s.last = in.position;
+            pointers_.push_back(s);
+            ev.pressScreen = in.position;
+            ev.hit = s.hit;
+            deliver(s.target, ev, &Behaviour::OnPointerDown);
+            continue;
+        }
+        if (state == pointers_.end())
+            continue;  // move or release without a press
+        PointerState s = *state;
+        ev.delta = in.position - s.last;
+        ev.pressScreen = s.press;
+        ev.hit = s.hit;
+        state->last = in.position;
+        if (in.type == InputEvent::Type::Move) {
+            if (!s.dragging && Length(in.position - s.press) >= dragThresholdPx) {
+                state->dragging = true;
+                deliver(s.target, ev, &Behaviour::OnBeginDrag);
+            }
+            auto again = std::find_if(pointers_.begin(), pointers_.end(),
+                                      [&](const PointerState& x) { return x.id == in.pointerId; });
+            if (again != pointers_.end() && again->dragging)
+                deliver(s.target, ev, &Behaviour::OnDrag);
+            continue;
+        }
+        // Up
+        pointers_.erase(state);
+        deliver(s.target, ev, &Behaviour::OnPointerUp);
+        if (s.dragging) {
+            deliver(s.target, ev, &Behaviour::OnEndDrag);
+        } else if (!s.target.IsNull() && HandlerFor(HitTest(in.position)) == s.target) {
+            deliver(s.target, ev, &Behaviour::OnPointerClick);
+        }
+    }
+}
+
+}  // namespace engine
