@@ -53,15 +53,17 @@ TEST_F(SplashTest, LaterLaunchesLoadTheGameAtTheSameTime) {
     EXPECT_EQ(gameLoads_, 1);
 }
 
-TEST_F(SplashTest, TheLoadingBarGoesToHalfInTwoAndAHalfSecondsThenFullHalfASecondLater) {
+TEST_F(SplashTest,
+       TheLoadingBarFillsFromTheStartToHalfInTwoAndAHalfSecondsThenFullHalfASecondLater) {
     meta::Splash* s = meta::BuildSplashScene(*engine_);
+    ASSERT_NE(s, nullptr);
     s->gameSceneIndex = 99;  // not registered: the splash stays to be watched
     auto fill = [&] { return engine_->Get(s->fillLoading)->image->fillAmount; };
-    engine_->Run(1.95f);
-    EXPECT_FLOAT_EQ(fill(), 0.0f);  // the version shows first
-    engine_->Run(0.05f + 1.25f);
-    EXPECT_NEAR(fill(), 0.25f, 0.02f);
     engine_->Run(1.25f);
+    EXPECT_NEAR(fill(), 0.25f, 0.02f);
+    engine_->Run(0.75f);
+    EXPECT_NEAR(fill(), 0.4f, 0.02f);  // what a first launch shows as it goes on at 2 s
+    engine_->Run(0.5f);
     EXPECT_NEAR(fill(), 0.5f, 0.02f);
     engine_->Run(0.25f);
     EXPECT_NEAR(fill(), 0.75f, 0.02f);
