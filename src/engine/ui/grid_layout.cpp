@@ -16,6 +16,21 @@ int GridLayout::ColumnCount() const {
     return step > 0 ? std::max(1, static_cast<int>(std::floor((w + spacing.x) / step))) : 1;
 }
 
+uint64_t GridLayout::Signature() const {
+    const Engine& e = engine();
+    const Node* n = e.TryGet(node());
+    uint64_t h = 1469598103934665603ull;  // FNV-1a over the active children's handles
+    if (!n)
+        return h;
+    for (NodeId c : n->children()) {
+        if (!e.ActiveSelf(c))
+            continue;
+        h = (h ^ c.index) * 1099511628211ull;
+        h = (h ^ c.generation) * 1099511628211ull;
+    }
+    return h;
+}
+
 void GridLayout::Arrange() {
     Engine& e = engine();
     const Node* n = e.TryGet(node());
@@ -24,7 +39,7 @@ void GridLayout::Arrange() {
     int count = 0;
     for (NodeId c : n->children())
         count += e.ActiveSelf(c) ? 1 : 0;
-    lastCount_ = count;
+    lastSignature_ = Signature();
     lastWidth_ = n->size.x;
     const int cols = std::max(1, std::min(ColumnCount(), std::max(count, 1)));
     const float blockW = cols * cellSize.x + (cols - 1) * spacing.x;
@@ -49,10 +64,7 @@ void GridLayout::Update(float) {
     const Node* n = e.TryGet(node());
     if (!n)
         return;
-    int count = 0;
-    for (NodeId c : n->children())
-        count += e.ActiveSelf(c) ? 1 : 0;
-    if (count != lastCount_ || n->size.x != lastWidth_)
+    if (n->size.x != lastWidth_ || Signature() != lastSignature_)
         Arrange();
 }
 

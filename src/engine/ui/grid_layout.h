@@ -3,6 +3,8 @@
 // row from the top, the block centred across the node. It lays out again
 // when the number of active children or the node's width changes (nothing
 // is done on frames where neither changes), or on Arrange().
+#include <cstdint>
+
 #include "engine/behaviour.h"
 #include "engine/math.h"
 
@@ -25,7 +27,8 @@ class GridLayout : public BehaviourOf<GridLayout> {
     const char* TypeName() const override { return "GridLayout"; }
 
   private:
-    int lastCount_ = -1;
+    uint64_t Signature() const;  // which children are active, in order
+    uint64_t lastSignature_ = 0;
     float lastWidth_ = -1;
     float contentHeight_ = 0;
 };

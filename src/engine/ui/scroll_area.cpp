@@ -8,9 +8,14 @@
 
 namespace engine {
 
-void ScrollArea::Awake() {
-    if (const Node* c = engine().TryGet(content))
+void ScrollArea::EnsureBase() {
+    // The content's place at the first move is the first page's place.
+    if (baseKnown_)
+        return;
+    if (const Node* c = engine().TryGet(content)) {
         baseX_ = c->position.x;
+        baseKnown_ = true;
+    }
 }
 
 float ScrollArea::PageStep() const {
@@ -47,6 +52,7 @@ float ScrollArea::ToUnits(Vec2 screenDelta) const {
 }
 
 void ScrollArea::Place() {
+    EnsureBase();
     if (Node* c = engine().TryGet(content))
         c->position.x = baseX_ - offset_;
     if (paging) {

@@ -36,7 +36,6 @@ class ScrollArea : public BehaviourOf<ScrollArea> {
     bool dragging() const { return dragging_; }
     bool settling() const { return settling_; }
 
-    void Awake() override;
     void Update(float dt) override;
     bool WantsPointer() const override { return true; }
     void OnBeginDrag(const PointerEvent& ev) override;
@@ -51,6 +50,8 @@ class ScrollArea : public BehaviourOf<ScrollArea> {
     float ToUnits(Vec2 screenDelta) const;  // screen pixels -> content units along x
     void Place();
     void SettleTo(float target);
+    void EnsureBase();
+    bool baseKnown_ = false;
     float baseX_ = 0;
     float offset_ = 0;
     float dragStartOffset_ = 0;
