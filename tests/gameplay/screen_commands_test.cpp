@@ -1,6 +1,9 @@
 // The headless script's screen commands: "press NAME" and "ui".
 #include <gtest/gtest.h>
 
+#include "engine/button.h"
+#include "engine/ui/popup.h"
+#include "gameplay/play_blocker.h"
 #include "support/game_session.h"
 #include "support/test_support.h"
 
@@ -60,6 +63,35 @@ TEST_F(ScreenCommands, PressReportsAMissingHiddenOrCoveredNode) {
     EXPECT_EQ(bad.error(),
               "line 1: 'press' needs one node name (e.g. press btnUndo)\n"
               "line 2: 'ui' takes no argument");
+}
+
+TEST_F(ScreenCommands, APopupOverThePlayScreenHoldsThePlayBlockerWhileItAnimates) {
+    StartLevel(LevelJson({{1, 2, 2, 0}, {2, 1, 1, 0}, {0, 0, 0, 0}}));
+    engine::Engine& e = session->engine();
+    ASSERT_TRUE(e.layouts()
+                    .Add("popup_test", R"({"nodes": [{"name": "PopupSetting", "active": false,
+                      "size": [500, 500], "image": {"picture": "ui/panel"},
+                      "widget": {"type": "popup"},
+                      "children": [{"name": "btnClose", "position": [200, 200],
+                                    "size": [80, 80], "image": {"picture": "ui/round"},
+                                    "widget": {"type": "button"}}]}]})")
+                    .ok());
+    auto ui = e.layouts().Instantiate(e, "popup_test");
+    ASSERT_TRUE(ui.ok()) << ui.error();
+    auto* popup = e.GetBehaviour<engine::Popup>(ui->root());
+    gameplay::UsePlayBlocker(*popup);
+    e.GetBehaviour<engine::Button>(ui->Find("btnClose"))->onClick = [popup] { popup->Close(); };
+    popup->Open();
+    EXPECT_TRUE(e.ActiveSelf(gm().objBlockRaycast));
+    EXPECT_FALSE(gm().TapTube(0)) << "the board is blocked while the popup opens";
+    Run("wait 0.4");
+    EXPECT_FALSE(e.ActiveSelf(gm().objBlockRaycast));
+    Run("press btnClose");
+    EXPECT_TRUE(e.ActiveSelf(gm().objBlockRaycast));
+    Run("wait 0.3");
+    EXPECT_FALSE(popup->shown());
+    EXPECT_FALSE(e.ActiveSelf(gm().objBlockRaycast));
+    EXPECT_TRUE(gm().TapTube(0));
 }
 
 }  // namespace
