@@ -235,6 +235,9 @@ void Engine::DispatchInput() {
             if (!s.dragging && Length(in.position - s.press) >= dragThresholdPx) {
                 state->dragging = true;
                 state->dragTarget = s.dragTarget = DragHandlerFor(s.target);
+                // A press handed on is over for the tap target (a button lets go of its look).
+                if (s.dragTarget != s.target)
+                    deliver(s.target, ev, &Behaviour::OnPointerUp);
                 deliver(s.dragTarget, ev, &Behaviour::OnBeginDrag);
             }
             auto again = std::find_if(pointers_.begin(), pointers_.end(),
@@ -245,7 +248,8 @@ void Engine::DispatchInput() {
         }
         // Up
         pointers_.erase(state);
-        deliver(s.target, ev, &Behaviour::OnPointerUp);
+        if (!s.dragging || s.dragTarget == s.target)
+            deliver(s.target, ev, &Behaviour::OnPointerUp);
         if (s.dragging) {
             deliver(s.dragTarget, ev, &Behaviour::OnEndDrag);
         } else if (!s.target.IsNull() && HandlerFor(HitTest(in.position)) == s.target) {

@@ -32,6 +32,7 @@ class Dropdown : public BehaviourOf<Dropdown> {
     const std::vector<NodeId>& rows() const { return rows_; }
 
     void Start() override;
+    void OnDisable() override { Hide(); }
     bool WantsPointer() const override { return true; }
     bool PassesDrag() const override { return true; }
     void OnPointerClick(const PointerEvent&) override;

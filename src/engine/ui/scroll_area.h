@@ -37,6 +37,7 @@ class ScrollArea : public BehaviourOf<ScrollArea> {
     bool settling() const { return settling_; }
 
     void Update(float dt) override;
+    void OnDisable() override { dragging_ = false; }
     bool WantsPointer() const override { return true; }
     void OnBeginDrag(const PointerEvent& ev) override;
     void OnDrag(const PointerEvent& ev) override;

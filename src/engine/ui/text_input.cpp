@@ -186,6 +186,12 @@ void TextInput::OnKeyDown(int key) {
     }
 }
 
+void TextInput::OnDisable() {
+    // A hidden field takes no more typing.
+    if (engine().focus() == id())
+        engine().SetFocus({});
+}
+
 void TextInput::OnFocusLost() {
     if (!editing_)
         return;

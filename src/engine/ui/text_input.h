@@ -38,6 +38,7 @@ class TextInput : public BehaviourOf<TextInput> {
 
     void Awake() override { Refresh(); }
     void Update(float dt) override;
+    void OnDisable() override;
     bool WantsPointer() const override { return true; }
     bool PassesDrag() const override { return true; }
     void OnPointerClick(const PointerEvent& ev) override;

@@ -33,7 +33,16 @@ TEST_F(WidgetsTest, ADragFromAButtonPagesTheAreaAndRunsItsCallbacksWithoutAClick
     std::vector<int> pages;
     s->onPageChanged = [&](int p) { pages.push_back(p); };
 
-    Drag({100, 0}, {-50, 0});  // a swipe of a quarter page to the left
+    e.PostPointerDown(Px({100, 0}));
+    e.Step(0.016f);
+    EXPECT_EQ(b->look(), engine::Button::Look::Pressed);
+    e.PostPointerMove(Px({60, 0}));
+    e.Step(0.016f);
+    EXPECT_EQ(b->look(), engine::Button::Look::Normal) << "the drag took the press away";
+    e.PostPointerMove(Px({-50, 0}));  // a swipe of a quarter page to the left
+    e.Step(0.016f);
+    e.PostPointerUp(Px({-50, 0}));
+    e.Step(0.016f);
     EXPECT_EQ(calls, (std::vector<std::string>{"begin", "drag", "end"}));
     EXPECT_EQ(b->clicks, 0);
     e.Run(0.3f);
