@@ -270,6 +270,15 @@ base::Result<LayoutInstance> LayoutLibrary::Instantiate(Engine& e, std::string_v
     auto doc = Doc(name);
     if (!doc.ok())
         return base::MakeError(doc.error());
+    constexpr int kMaxIncludeDepth = 16;
+    if (includeDepth_ >= kMaxIncludeDepth)
+        return base::MakeError("layouts/" + std::string(name) +
+                               ".json: layouts include each other in a circle");
+    struct Depth {
+        int& d;
+        explicit Depth(int& depth) : d(++depth) {}
+        ~Depth() { --d; }
+    } depth(includeDepth_);
     LayoutInstance inst;
     inst.file = "layouts/" + std::string(name) + ".json";
     inst.docs.push_back(*doc);

@@ -48,6 +48,7 @@ class LayoutLibrary {
   private:
     base::Result<std::shared_ptr<const base::Json>> Doc(std::string_view name);
     std::vector<std::pair<std::string, std::shared_ptr<const base::Json>>> docs_;
+    int includeDepth_ = 0;
 };
 
 // Binds code to a layout's nodes by name and reports every missing one at once:

@@ -15,7 +15,7 @@ namespace engine {
 
 class TextInput : public BehaviourOf<TextInput> {
   public:
-    std::string text;
+    std::string text;        // change it through SetText once the field is awake
     int characterLimit = 0;  // in characters; 0: none
     bool interactable = true;
     NodeId textNode;              // shows `text`

@@ -61,6 +61,10 @@ TEST_F(WidgetsTest, EveryBrokenLayoutIsOneErrorNamingTheFileAndTheNode) {
         EXPECT_NE(r.error().find(c.message), std::string::npos) << r.error();
         EXPECT_EQ(e.Roots().size(), roots) << "nothing half-built is left";
     }
+    ASSERT_TRUE(e.layouts().Add("loop", R"({"nodes": [{"include": "loop"}]})").ok());
+    auto loop = e.layouts().Instantiate(e, "loop");
+    ASSERT_FALSE(loop.ok());
+    EXPECT_NE(loop.error().find("include each other in a circle"), std::string::npos);
     auto absent = e.layouts().Instantiate(e, "no_such_layout");
     ASSERT_FALSE(absent.ok());
     EXPECT_NE(absent.error().find("layouts/no_such_layout"), std::string::npos);
