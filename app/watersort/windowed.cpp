@@ -180,6 +180,10 @@ int RunWindowed(const WindowedArgs& args) {
         }
         e.Step(dt);
         frontend::SyncTextInput(e);
+        if (!e.layouts().firstError().empty()) {
+            std::fprintf(stderr, "watersort: %s\n", e.layouts().firstError().c_str());
+            return 1;  // a screen could not be built
+        }
         if (!args.screenshot.empty() && e.clock().realtimeSinceStartup + 1e-4 >= args.after) {
             if (auto ok = renderer->SaveScreenshot(args.screenshot); !ok) {
                 std::fprintf(stderr, "watersort: %s\n", ok.error().c_str());

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "base/log.h"
 #include "base/resources.h"
 #include "engine/detail/layout_widgets.h"
 #include "engine/engine.h"
@@ -304,6 +305,12 @@ base::Result<LayoutInstance> LayoutLibrary::Instantiate(Engine& e, std::string_v
         return base::MakeError(b.error);
     }
     return inst;
+}
+
+void LayoutLibrary::ReportError(std::string_view message) {
+    base::log::Error("{}", message);
+    if (firstError_.empty())
+        firstError_ = std::string(message);
 }
 
 LayoutBinder::LayoutBinder(const LayoutInstance& instance, std::string_view user)

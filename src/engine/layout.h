@@ -44,11 +44,16 @@ class LayoutLibrary {
     // Uses `text` as layout `name` from now on (tests, tools).
     [[nodiscard]] base::Result<void> Add(std::string_view name, std::string_view text);
     void Clear() { docs_.clear(); }
+    // A screen that could not be built: logged at error level and kept, so
+    // the app can stop with it (the first one is kept).
+    void ReportError(std::string_view message);
+    const std::string& firstError() const { return firstError_; }
 
   private:
     base::Result<std::shared_ptr<const base::Json>> Doc(std::string_view name);
     std::vector<std::pair<std::string, std::shared_ptr<const base::Json>>> docs_;
     int includeDepth_ = 0;
+    std::string firstError_;
 };
 
 // Binds code to a layout's nodes by name and reports every missing one at once:

@@ -31,7 +31,7 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
     // canvas: board, blocker, message, win screen (drawn in that order).
     auto layout = e.layouts().Instantiate(e, "game_scene");
     if (!layout.ok()) {
-        base::log::Error("{}", layout.error());
+        e.layouts().ReportError(layout.error());
         return gm;
     }
     engine::NodeId camera, bgNode, spriteRenderer, vfxNode, streamTemplate;
@@ -50,7 +50,7 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
         .Node("objBlockRaycast", gm->objBlockRaycast)
         .Node("Message", gm->messageText);
     if (auto ok = bind.Finish(); !ok.ok()) {
-        base::log::Error("{}", ok.error());
+        e.layouts().ReportError(ok.error());
         return gm;
     }
 

@@ -248,6 +248,10 @@ void HeadlessSession::PrintUi(std::ostream& out) {
 
 int HeadlessSession::Run(const std::vector<ScriptCommand>& script, std::ostream& out,
                          std::ostream& err) {
+    if (const std::string& broken = engine_->layouts().firstError(); !broken.empty()) {
+        err << broken << '\n';  // a screen could not be built: nothing to play
+        return 1;
+    }
     for (const ScriptCommand& c : script) {
         if (!Execute(c, out, err))
             return 1;

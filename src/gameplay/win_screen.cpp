@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "base/log.h"
 #include "engine/engine.h"
 #include "gameplay/gameplay_manager.h"
 
@@ -11,7 +10,7 @@ namespace gameplay {
 WinScreen* WinScreen::Build(engine::Engine& e, engine::NodeId canvas) {
     auto layout = e.layouts().Instantiate(e, "win_screen", canvas);
     if (!layout.ok()) {
-        base::log::Error("{}", layout.error());
+        e.layouts().ReportError(layout.error());
         return nullptr;
     }
     return Bind(e, *layout);
@@ -22,7 +21,7 @@ WinScreen* WinScreen::Bind(engine::Engine& e, const engine::LayoutInstance& layo
     engine::LayoutBinder bind(layout, "the win screen");
     bind.Node("WinScreen", root).Node("Title", title).Node("Hint", hint);
     if (auto ok = bind.Finish(); !ok.ok()) {
-        base::log::Error("{}", ok.error());
+        e.layouts().ReportError(ok.error());
         return nullptr;
     }
     auto* w = e.AddBehaviour<WinScreen>(root);

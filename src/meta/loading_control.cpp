@@ -1,6 +1,5 @@
 #include "meta/loading_control.h"
 
-#include "base/log.h"
 #include "engine/engine.h"
 
 namespace meta {
@@ -42,7 +41,7 @@ bool LoadingControl::shown() const {
 LoadingControl* BuildLoadingControl(engine::Engine& e, engine::NodeId parent) {
     auto layout = e.layouts().Instantiate(e, "loading_curtain", parent);
     if (!layout.ok()) {
-        base::log::Error("{}", layout.error());
+        e.layouts().ReportError(layout.error());
         return nullptr;
     }
     return e.AddBehaviour<LoadingControl>(layout->root());

@@ -1,6 +1,5 @@
 #include "meta/popup_loading.h"
 
-#include "base/log.h"
 #include "engine/engine.h"
 
 namespace meta {
@@ -25,14 +24,14 @@ void PopupLoading::Update(float) {
 PopupLoading* BuildPopupLoading(engine::Engine& e) {
     auto layout = e.layouts().Instantiate(e, "popup_loading");
     if (!layout.ok()) {
-        base::log::Error("{}", layout.error());
+        e.layouts().ReportError(layout.error());
         return nullptr;
     }
     engine::NodeId spinner;
     engine::LayoutBinder bind(*layout, "PopupLoading");
     bind.Node("loading", spinner);
     if (auto ok = bind.Finish(); !ok.ok()) {
-        base::log::Error("{}", ok.error());
+        e.layouts().ReportError(ok.error());
         return nullptr;
     }
     PopupLoading* p = e.AddBehaviour<PopupLoading>(layout->root());

@@ -57,14 +57,14 @@ void Splash::LoadScene() {
 Splash* BuildSplashScene(engine::Engine& e) {
     auto layout = e.layouts().Instantiate(e, "splash");
     if (!layout.ok()) {
-        base::log::Error("{}", layout.error());
+        e.layouts().ReportError(layout.error());
         return nullptr;
     }
     Splash s;
     engine::LayoutBinder bind(*layout, "the splash");
     bind.Node("textVersion", s.textVersion).Node("fillLoading", s.fillLoading);
     if (auto ok = bind.Finish(); !ok.ok()) {
-        base::log::Error("{}", ok.error());
+        e.layouts().ReportError(ok.error());
         return nullptr;
     }
     Splash* splash = e.AddBehaviour<Splash>(layout->root());

@@ -65,6 +65,21 @@ TEST_F(ScreenCommands, PressReportsAMissingHiddenOrCoveredNode) {
               "line 2: 'ui' takes no argument");
 }
 
+TEST_F(ScreenCommands, ABrokenGameSceneLayoutStopsTheScriptWithTheError) {
+    gameplay::HeadlessSession broken;
+    ASSERT_TRUE(
+        broken.engine().layouts().Add("game_scene", R"({"nodes": [{"name": "GameCanvas"}]})").ok());
+    base::log::SetMinLevel(base::LogLevel::Off);
+    broken.Boot();
+    base::log::SetMinLevel(base::LogLevel::Error);
+    std::ostringstream out, err;
+    EXPECT_EQ(broken.Run(*gameplay::ParseScript("dump"), out, err), 1);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_NE(err.str().find("layouts/game_scene.json: no node \"Main Camera\", \"Background\""),
+              std::string::npos)
+        << err.str();
+}
+
 TEST_F(ScreenCommands, APopupOverThePlayScreenHoldsThePlayBlockerWhileItAnimates) {
     StartLevel(LevelJson({{1, 2, 2, 0}, {2, 1, 1, 0}, {0, 0, 0, 0}}));
     engine::Engine& e = session->engine();
