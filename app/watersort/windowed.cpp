@@ -138,6 +138,7 @@ int RunWindowed(const WindowedArgs& args) {
     ed.screenHeight = h;
     engine::Engine e(std::move(ed));
     renderer->RegisterSizes(e.sprites());
+    renderer->InstallTextMeasure(e);
     meta::RegisterSplashScene(e);
     gameplay::RegisterGameScene(e, std::move(game));
     e.LoadScene(meta::kSplashSceneIndex);
@@ -178,6 +179,11 @@ int RunWindowed(const WindowedArgs& args) {
             last = now;
         }
         e.Step(dt);
+        frontend::SyncTextInput(e);
+        if (!e.layouts().firstError().empty()) {
+            std::fprintf(stderr, "watersort: %s\n", e.layouts().firstError().c_str());
+            return 1;  // a screen could not be built
+        }
         if (!args.screenshot.empty() && e.clock().realtimeSinceStartup + 1e-4 >= args.after) {
             if (auto ok = renderer->SaveScreenshot(args.screenshot); !ok) {
                 std::fprintf(stderr, "watersort: %s\n", ok.error().c_str());

@@ -3,6 +3,7 @@
 // checked handle to one (it reads as null once the behaviour is destroyed).
 #include <cassert>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "engine/input.h"
@@ -42,6 +43,15 @@ class Behaviour {
     virtual void OnBeginDrag(const PointerEvent&) {}
     virtual void OnDrag(const PointerEvent&) {}
     virtual void OnEndDrag(const PointerEvent&) {}
+    // True for tap targets (buttons) that hand a drag starting on them to the
+    // nearest handler above that takes drags (a scroll area, a list).
+    virtual bool PassesDrag() const { return false; }
+    // The mouse wheel over this handler (PointerEvent::scroll).
+    virtual void OnScroll(const PointerEvent&) {}
+    // Keyboard focus (Engine::SetFocus): typed text and keys pressed.
+    virtual void OnTextInput(std::string_view /*utf8*/) {}
+    virtual void OnKeyDown(int /*key*/) {}
+    virtual void OnFocusLost() {}
 
     // A copy for Instantiate. BehaviourOf<T> provides it; a behaviour without
     // one is not copied with its node (and a warning names it).

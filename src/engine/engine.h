@@ -14,6 +14,7 @@
 #include "engine/clip.h"
 #include "engine/clock.h"
 #include "engine/input.h"
+#include "engine/layout.h"
 #include "engine/node.h"
 #include "engine/platform_info.h"
 #include "engine/renderer.h"
@@ -155,6 +156,7 @@ class Engine {
     const Camera& camera() const { return camera_; }
     IAudio& audio() { return *audio_; }
     IRenderer& renderer() { return *renderer_; }
+    LayoutLibrary& layouts() { return layouts_; }
     Sprites& sprites() { return sprites_; }
     const Sprites& sprites() const { return sprites_; }
     // Sizes the node to its image's picture; false (and a log line) when the
@@ -178,6 +180,10 @@ class Engine {
     void PostPointerMove(Vec2 screenPx, int pointerId = 0);
     void PostPointerUp(Vec2 screenPx, int pointerId = 0);
     void PostKey(int key, bool down);
+    // The mouse wheel at a point: `notches` x right, y away from the user.
+    void PostScroll(Vec2 screenPx, Vec2 notches);
+    // Typed text (UTF-8) for the behaviour that has keyboard focus.
+    void PostText(std::string_view utf8);
     // Down and up at one point, delivered in the next Step.
     void PostTap(Vec2 screenPx) {
         PostPointerDown(screenPx);
@@ -192,6 +198,31 @@ class Engine {
     bool GetKeyUp(int key) const;
     bool GetKey(int key) const;
     float dragThresholdPx = 10.0f;
+
+    // ---- keyboard focus and text ----
+    // The behaviour that receives typed text and key presses (OnTextInput,
+    // OnKeyDown); null: none. The previous one gets OnFocusLost.
+    void SetFocus(BehaviourId id);
+    BehaviourId focus() const { return focus_; }
+    // True while a focused behaviour takes text: the front end starts the
+    // system's text input (and its on-screen keyboard) then.
+    bool wantsTextInput() const { return !focus_.IsNull() && GetBehaviour(focus_) != nullptr; }
+    // The clipboard as the engine sees it: the front end fills `text` from the
+    // system before posting a paste key, and copies it out when `serial` moves.
+    struct Clipboard {
+        std::string text;
+        uint32_t serial = 0;
+        void Set(std::string_view t) {
+            text.assign(t);
+            ++serial;
+        }
+    };
+    Clipboard& clipboard() { return clipboard_; }
+    // Width of a plain (untagged) text at a font size, in the text's units. The
+    // SDL front end installs its font's measure; headless it is an estimate.
+    using TextMeasure = std::function<float(std::string_view, float fontSize)>;
+    void SetTextMeasure(TextMeasure m) { textMeasure_ = std::move(m); }
+    float MeasureText(std::string_view text, float fontSize) const;
 
     uint32_t serial() const { return serial_; }
 
@@ -219,6 +250,7 @@ class Engine {
     NodeId CopySubtree(NodeId original, NodeId parent, NodeRemap& remap,
                        std::vector<std::pair<Behaviour*, const Behaviour*>>& copies);
     NodeId HandlerFor(NodeId hit) const;
+    NodeId DragHandlerFor(NodeId handler) const;
     Node* NodeAt(NodeId id);
     const Node* NodeAt(NodeId id) const;
     void Detach(Node& n);
@@ -265,12 +297,16 @@ class Engine {
     std::unique_ptr<IRenderer> renderer_;
     PlatformInfo platform_;
     Sprites sprites_;
+    LayoutLibrary layouts_;
 
     std::vector<InputEvent> inputQueue_;
     std::vector<InputEvent> inputWork_;
     std::vector<PointerState> pointers_;
     std::vector<int> keysDown_, keysUp_, keysHeld_;
     uint32_t seed_ = 12345;
+    BehaviourId focus_;
+    Clipboard clipboard_;
+    TextMeasure textMeasure_;
 };
 
 // ---- templates ----

@@ -25,6 +25,41 @@ void Engine::PostKey(int key, bool down) {
     inputQueue_.push_back({InputEvent::Type::Key, {}, 0, key, down});
 }
 
+void Engine::PostScroll(Vec2 p, Vec2 notches) {
+    InputEvent ev{InputEvent::Type::Scroll, p, 0, 0, false};
+    ev.scroll = notches;
+    inputQueue_.push_back(std::move(ev));
+}
+
+void Engine::PostText(std::string_view utf8) {
+    if (utf8.empty())
+        return;
+    InputEvent ev{InputEvent::Type::Text, {}, 0, 0, false};
+    ev.text.assign(utf8);
+    inputQueue_.push_back(std::move(ev));
+}
+
+void Engine::SetFocus(BehaviourId id) {
+    if (id == focus_)
+        return;
+    BehaviourId old = focus_;
+    focus_ = id;
+    if (Behaviour* b = GetBehaviour(old)) {
+        CallbackScope scope(*this);
+        b->OnFocusLost();
+    }
+}
+
+float Engine::MeasureText(std::string_view text, float fontSize) const {
+    if (textMeasure_)
+        return textMeasure_(text, fontSize);
+    // Headless estimate: half an em per character (UTF-8 continuation bytes skipped).
+    int chars = 0;
+    for (char c : text)
+        chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    return 0.5f * fontSize * static_cast<float>(chars);
+}
+
 void Engine::PostTapOn(NodeId node) {
     if (!Get(node))
         return;
@@ -81,6 +116,27 @@ NodeId Engine::HitTest(Vec2 p) const {
     return best;
 }
 
+NodeId Engine::DragHandlerFor(NodeId handler) const {
+    // A tap target hands drags (and the wheel) to the nearest handler above it
+    // that takes them, so a list of buttons still scrolls.
+    while (!handler.IsNull()) {
+        const Node* n = NodeAt(handler);
+        if (!n)
+            return {};
+        bool passes = true;
+        for (BehaviourId b : n->behaviours_) {
+            const Behaviour* beh = GetBehaviour(b);
+            if (beh && beh->enabled_ && beh->onEnableCalled_ && beh->WantsPointer() &&
+                !beh->PassesDrag())
+                passes = false;
+        }
+        if (!passes)
+            return handler;
+        handler = HandlerFor(n->parent_);
+    }
+    return {};
+}
+
 NodeId Engine::HandlerFor(NodeId hit) const {
     NodeId handler;
     for (NodeId id = hit; !id.IsNull();) {
@@ -120,8 +176,23 @@ void Engine::DispatchInput() {
         }
     };
     for (const InputEvent& in : inputWork_) {
+        if (in.type == InputEvent::Type::Text) {
+            if (Behaviour* b = GetBehaviour(focus_); b && b->enabled_ && b->onEnableCalled_)
+                b->OnTextInput(in.text);
+            continue;
+        }
+        if (in.type == InputEvent::Type::Scroll) {
+            PointerEvent ev;
+            ev.screen = ev.pressScreen = in.position;
+            ev.scroll = in.scroll;
+            ev.hit = HitTest(in.position);
+            deliver(DragHandlerFor(HandlerFor(ev.hit)), ev, &Behaviour::OnScroll);
+            continue;
+        }
         if (in.type == InputEvent::Type::Key) {
             if (in.down) {
+                if (Behaviour* b = GetBehaviour(focus_); b && b->enabled_ && b->onEnableCalled_)
+                    b->OnKeyDown(in.key);
                 keysDown_.push_back(in.key);
                 if (!GetKey(in.key))
                     keysHeld_.push_back(in.key);
@@ -145,6 +216,8 @@ void Engine::DispatchInput() {
             s.hit = HitTest(in.position);
             s.target = HandlerFor(s.hit);
             s.press = s.last = in.position;
+            if (Behaviour* f = GetBehaviour(focus_); f && f->node() != s.target)
+                SetFocus({});  // a press elsewhere ends typing
             pointers_.push_back(s);
             ev.pressScreen = in.position;
             ev.hit = s.hit;
@@ -161,19 +234,24 @@ void Engine::DispatchInput() {
         if (in.type == InputEvent::Type::Move) {
             if (!s.dragging && Length(in.position - s.press) >= dragThresholdPx) {
                 state->dragging = true;
-                deliver(s.target, ev, &Behaviour::OnBeginDrag);
+                state->dragTarget = s.dragTarget = DragHandlerFor(s.target);
+                // A press handed on is over for the tap target (a button lets go of its look).
+                if (s.dragTarget != s.target)
+                    deliver(s.target, ev, &Behaviour::OnPointerUp);
+                deliver(s.dragTarget, ev, &Behaviour::OnBeginDrag);
             }
             auto again = std::find_if(pointers_.begin(), pointers_.end(),
                                       [&](const PointerState& x) { return x.id == in.pointerId; });
             if (again != pointers_.end() && again->dragging)
-                deliver(s.target, ev, &Behaviour::OnDrag);
+                deliver(again->dragTarget, ev, &Behaviour::OnDrag);
             continue;
         }
         // Up
         pointers_.erase(state);
-        deliver(s.target, ev, &Behaviour::OnPointerUp);
+        if (!s.dragging || s.dragTarget == s.target)
+            deliver(s.target, ev, &Behaviour::OnPointerUp);
         if (s.dragging) {
-            deliver(s.target, ev, &Behaviour::OnEndDrag);
+            deliver(s.dragTarget, ev, &Behaviour::OnEndDrag);
         } else if (!s.target.IsNull() && HandlerFor(HitTest(in.position)) == s.target) {
             deliver(s.target, ev, &Behaviour::OnPointerClick);
         }

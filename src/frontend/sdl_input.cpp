@@ -51,6 +51,20 @@ int EngineKey(int k) {
             return engine::key::kUp;
         case SDLK_DOWN:
             return engine::key::kDown;
+        case SDLK_HOME:
+            return engine::key::kHome;
+        case SDLK_END:
+            return engine::key::kEnd;
+        case SDLK_DELETE:
+            return engine::key::kDelete;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+            return engine::key::kShift;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL:
+        case SDLK_LGUI:
+        case SDLK_RGUI:
+            return engine::key::kControl;
         default:
             break;
     }
@@ -100,8 +114,36 @@ InputResult HandleEvent(const SDL_Event& ev, SDL_Window* window, engine::Engine&
                 e.PostPointerMove(p, id);
             break;
         }
+        case SDL_MOUSEWHEEL: {
+            int mx = 0, my = 0;
+            SDL_GetMouseState(&mx, &my);
+            const float flip = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+            e.PostScroll(
+                ToScreen(window, static_cast<float>(mx), static_cast<float>(my)),
+                {flip * static_cast<float>(ev.wheel.x), flip * static_cast<float>(ev.wheel.y)});
+            break;
+        }
+        case SDL_TEXTINPUT:
+            e.PostText(ev.text.text);
+            break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
+            // Ctrl+V: the system's clipboard becomes the engine's before the key arrives.
+            if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_v &&
+                (ev.key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) && SDL_HasClipboardText()) {
+                if (char* text = SDL_GetClipboardText()) {
+                    e.clipboard().text = text;
+                    SDL_free(text);
+                }
+            }
+            // Held editing keys repeat for a focused text field.
+            if (ev.key.repeat && ev.type == SDL_KEYDOWN && e.wantsTextInput()) {
+                if (int k = EngineKey(ev.key.keysym.sym)) {
+                    e.PostKey(k, false);
+                    e.PostKey(k, true);
+                }
+                break;
+            }
             if (!ev.key.repeat) {
                 if (int k = EngineKey(ev.key.keysym.sym))
                     e.PostKey(k, ev.type == SDL_KEYDOWN);
@@ -111,6 +153,21 @@ InputResult HandleEvent(const SDL_Event& ev, SDL_Window* window, engine::Engine&
             break;
     }
     return r;
+}
+
+void SyncTextInput(engine::Engine& e) {
+    static uint32_t copied = 0;
+    const bool want = e.wantsTextInput();
+    if (want != (SDL_IsTextInputActive() == SDL_TRUE)) {
+        if (want)
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
+    }
+    if (e.clipboard().serial != copied) {
+        copied = e.clipboard().serial;
+        SDL_SetClipboardText(e.clipboard().text.c_str());
+    }
 }
 
 }  // namespace frontend

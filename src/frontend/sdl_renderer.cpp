@@ -10,6 +10,8 @@
 
 #include "base/log.h"
 #include "engine/engine.h"
+#include "engine/ui/rich_text.h"
+#include "frontend/rich_text_surface.h"
 
 namespace frontend {
 
@@ -85,6 +87,42 @@ void ClipConvex(P& poly, const Vec2* c, int cn) {
         }
         poly = out;
     }
+}
+
+// A radial fill as a fan around the centre: the rectangle's outline swept
+// clockwise from the side `origin` names (0 bottom, 1 right, 2 top, 3 left).
+template <typename P>
+void RadialFill(P& pie, float w, float h, int origin, float amount) {
+    constexpr float kPi = 3.14159265f;
+    const float f = std::clamp(amount, 0.0f, 1.0f);
+    if (f <= 0.0f)
+        return;
+    const float start = (-90.0f + 90.0f * static_cast<float>(((origin % 4) + 4) % 4)) * kPi / 180.f;
+    const float sweep = f * 2 * kPi;
+    const float hw = w / 2, hh = h / 2;
+    auto at = [&](float a) {
+        const float c = std::cos(a), s = std::sin(a);
+        const float t = std::min(std::fabs(c) > 1e-6f ? hw / std::fabs(c) : 1e9f,
+                                 std::fabs(s) > 1e-6f ? hh / std::fabs(s) : 1e9f);
+        return Vec2{c * t, s * t};
+    };
+    float steps[6];
+    int n = 0;
+    steps[n++] = 0.0f;
+    for (Vec2 corner : {Vec2{hw, hh}, Vec2{-hw, hh}, Vec2{-hw, -hh}, Vec2{hw, -hh}}) {
+        float s = std::fmod(start - std::atan2(corner.y, corner.x), 2 * kPi);
+        if (s < 0)
+            s += 2 * kPi;
+        if (s > 0 && s < sweep)
+            steps[n++] = s;
+    }
+    steps[n++] = sweep;
+    for (int i = 1; i < n; ++i)  // a handful of values: insertion sort
+        for (int j = i; j > 0 && steps[j - 1] > steps[j]; --j)
+            std::swap(steps[j - 1], steps[j]);
+    pie.Push({0, 0});
+    for (int i = 0; i < n; ++i)
+        pie.Push(at(start - steps[i]));  // clockwise: the angle falls
 }
 
 engine::NodeId FindMask(const engine::Engine& e, engine::NodeId start) {
@@ -191,6 +229,23 @@ void SdlRenderer::RegisterSizes(engine::Sprites& sprites) const {
     }
 }
 
+void SdlRenderer::InstallTextMeasure(engine::Engine& engine) const {
+    TTF_Font* font = font_;
+    if (!font)
+        return;
+    engine.SetTextMeasure([font](std::string_view text, float size) {
+        if (text.empty() || size <= 0)
+            return 0.0f;
+        const int px = std::clamp(static_cast<int>(std::lround(size)), 4, 400);
+        TTF_SetFontSize(font, px);
+        const std::string s(text);
+        int w = 0, h = 0;
+        if (TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0)
+            return 0.0f;
+        return static_cast<float>(w) * size / static_cast<float>(px);
+    });
+}
+
 SDL_Texture* SdlRenderer::TextureFor(const std::string& name) {
     auto it = textures_.find(name);
     if (it != textures_.end())
@@ -240,9 +295,11 @@ const SdlRenderer::TextEntry* SdlRenderer::TextFor(const DrawItem& item, float s
                                        ? TTF_WRAPPED_ALIGN_RIGHT
                                        : TTF_WRAPPED_ALIGN_CENTER);
     const SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* s = wrap > 0 ? TTF_RenderUTF8_Blended_Wrapped(font_, t.text.c_str(), white,
-                                                               static_cast<uint32_t>(wrap))
-                              : TTF_RenderUTF8_Blended(font_, t.text.c_str(), white);
+    SDL_Surface* s = engine::HasRichTags(t.text)
+                         ? RenderRichText(font_, t.text, t.fontSize, scale, t.align)
+                     : wrap > 0 ? TTF_RenderUTF8_Blended_Wrapped(font_, t.text.c_str(), white,
+                                                                 static_cast<uint32_t>(wrap))
+                                : TTF_RenderUTF8_Blended(font_, t.text.c_str(), white);
     if (!s)
         return nullptr;
     e->texture = frontend::Upload(renderer_, s);
@@ -409,6 +466,15 @@ void SdlRenderer::Render(const engine::Engine& engine) {
         }
         if (x1 - x0 <= 0.0f || y1 - y0 <= 0.0f || qw <= 0.0f || qh <= 0.0f)
             continue;
+        if (item.kind == DrawItem::Kind::Image &&
+            item.image->fillMethod == engine::FillMethod::Radial360 &&
+            item.image->fillAmount < 1.0f) {
+            ++stats_.items;
+            Poly pie;
+            RadialFill(pie, w, h, item.image->fillOrigin, item.image->fillAmount);
+            Emit(tex, item, pie, qx0, qy0, qw, qh);
+            continue;
+        }
         ++stats_.items;
         Poly quad;
         quad.Push({x0, y0});

@@ -47,6 +47,8 @@ class SdlRenderer final : public engine::IRenderer {
     base::Result<void> SaveScreenshot(const std::string& path) const;
     // Tells the engine the own size of every picture.
     void RegisterSizes(engine::Sprites& sprites) const;
+    // Text fields place their caret by the font's own widths.
+    void InstallTextMeasure(engine::Engine& engine) const;
     const RenderStats& stats() const { return stats_; }
 
   private:

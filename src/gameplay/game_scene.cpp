@@ -1,5 +1,6 @@
 #include "gameplay/game_scene.h"
 
+#include "base/log.h"
 #include "core/config.h"
 #include "engine/engine.h"
 #include "gameplay/anchor_point_world_space.h"
@@ -12,18 +13,6 @@
 #include "meta/user_data_manager.h"
 
 namespace gameplay {
-
-namespace {
-
-engine::NodeId Child(engine::Engine& e, engine::NodeId parent, const char* name) {
-    engine::NodeDef d;
-    d.name = name;
-    d.parent = parent;
-    d.size = {0, 0};
-    return e.CreateNode(d);
-}
-
-}  // namespace
 
 GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
     // The play controller first: it wakes before every other object of the scene.
@@ -38,81 +27,54 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
     e.AddBehaviour<UserDataManagerObject>(e.CreateNode("UserDataManager"));
     e.AddBehaviour<DataLevelManagerObject>(e.CreateNode("DataLevelManager"));
 
-    // World space: camera fitting, background, win confetti.
-    engine::NodeDef cam;
-    cam.name = "Main Camera";
-    cam.space = engine::Space::World;
-    e.AddBehaviour<CameraSetup>(e.CreateNode(cam));
+    // World space (camera fitting, background, win confetti), then the
+    // canvas: board, blocker, message, win screen (drawn in that order).
+    auto layout = e.layouts().Instantiate(e, "game_scene");
+    if (!layout.ok()) {
+        e.layouts().ReportError(layout.error());
+        return gm;
+    }
+    engine::NodeId camera, bgNode, spriteRenderer, vfxNode, streamTemplate;
+    engine::LayoutBinder bind(*layout, "the game scene");
+    bind.Node("Main Camera", camera)
+        .Node("Background", bgNode)
+        .Node("spriteRenderer", spriteRenderer)
+        .Node("GameVfx", vfxNode)
+        .Node("Board", gm->bottleParent)
+        .Node("ParentBottle", gm->parenttBottle)
+        .Node("RowUp", gm->parentOfBottle[0])
+        .Node("RowSingle", gm->parentOfBottle[1])
+        .Node("RowDown", gm->parentOfBottle[2])
+        .Node("StreamPool", gm->streamPool)
+        .Node("imgWaterFall", streamTemplate)
+        .Node("objBlockRaycast", gm->objBlockRaycast)
+        .Node("Message", gm->messageText);
+    if (auto ok = bind.Finish(); !ok.ok()) {
+        e.layouts().ReportError(ok.error());
+        return gm;
+    }
 
-    engine::NodeDef bgDef;
-    bgDef.name = "Background";
-    bgDef.space = engine::Space::World;
-    engine::NodeId bgNode = e.CreateNode(bgDef);
+    e.AddBehaviour<CameraSetup>(camera);
     auto* bg = e.AddBehaviour<BgControl>(bgNode);
     bg->dontDestroyOnLoad = false;  // one per game scene
-    engine::NodeDef img;
-    img.name = "spriteRenderer";
-    img.parent = bgNode;
-    img.image = engine::Image{};
-    img.image->raycastTarget = false;
-    bg->spriteRenderer = e.CreateNode(img);
+    bg->spriteRenderer = spriteRenderer;
     for (int id = 0; id < UserDataManager::idThemeMax; ++id)
         bg->sprBg.push_back("bg:" + std::to_string(id));
+    e.AddBehaviour<GameVfxController>(vfxNode)->Build();
 
-    engine::NodeDef vfx;
-    vfx.name = "GameVfx";
-    vfx.space = engine::Space::World;
-    e.AddBehaviour<GameVfxController>(e.CreateNode(vfx))->Build();
-
-    // The canvas: board, blocker, message, win screen (drawn in that order).
-    engine::NodeDef canvasDef;
-    canvasDef.name = "GameCanvas";
-    canvasDef.space = engine::Space::Canvas;
-    canvasDef.size = e.camera().CanvasSize();
-    engine::NodeId canvas = e.CreateNode(canvasDef);
-
-    gm->bottleParent = Child(e, canvas, "Board");
-    gm->parenttBottle = Child(e, gm->bottleParent, "ParentBottle");
-    gm->parentOfBottle[0] = Child(e, gm->bottleParent, "RowUp");
-    gm->parentOfBottle[1] = Child(e, gm->bottleParent, "RowSingle");
-    gm->parentOfBottle[2] = Child(e, gm->bottleParent, "RowDown");
-    gm->streamPool = Child(e, gm->bottleParent, "StreamPool");
+    // The stream pool: the layout's stream is the first, copies make the rest.
     const int pool = def.streamPoolSize >= 0
                          ? def.streamPoolSize
                          : core::config::Get<int>("board", "/streamPoolSize", 4);
     for (int i = 0; i < pool; ++i) {
-        engine::NodeDef s;
-        s.name = "imgWaterFall" + std::to_string(i);
-        s.parent = gm->streamPool;
-        s.active = false;
-        s.size = {24, 0};
-        s.image = engine::Image{};
-        s.image->sprite = "tube/stream";
-        s.image->raycastTarget = false;
-        gm->imgWaterFall.push_back(e.CreateNode(s));
+        engine::NodeId s = i == 0 ? streamTemplate : e.Instantiate(streamTemplate, gm->streamPool);
+        e.Get(s)->name = "imgWaterFall" + std::to_string(i);
+        gm->imgWaterFall.push_back(s);
     }
+    if (pool <= 0)
+        e.Destroy(streamTemplate);
 
-    engine::NodeDef block;
-    block.name = "objBlockRaycast";
-    block.parent = canvas;
-    block.active = false;
-    block.size = {8000, 8000};
-    block.image = engine::Image{};
-    block.image->color = {0, 0, 0, 0};
-    gm->objBlockRaycast = e.CreateNode(block);
-
-    engine::NodeDef msg;
-    msg.name = "Message";
-    msg.parent = canvas;
-    msg.active = false;
-    msg.position = {0, -480};
-    msg.size = {680, 80};
-    msg.text = engine::Text{};
-    msg.text->fontSize = 40;
-    msg.text->color = {1, 1, 1, 1};
-    gm->messageText = e.CreateNode(msg);
-
-    gm->winScreen = WinScreen::Build(e, canvas);
+    gm->winScreen = WinScreen::Bind(e, *layout);
     return gm;
 }
 

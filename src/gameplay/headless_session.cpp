@@ -7,6 +7,7 @@
 
 #include "base/log.h"
 #include "engine/engine.h"
+#include "engine/ui/widget_dump.h"
 #include "gameplay/board_dump.h"
 #include "gameplay/gameplay_manager.h"
 
@@ -35,6 +36,19 @@ bool ParseSeconds(const std::string& w, float& v) {
     } catch (...) {
         return false;
     }
+}
+
+// The screen commands: "press NAME" and "ui". Empty when the line is fine.
+std::string ParseScreenCommand(const std::vector<std::string>& w, ScriptCommand& c) {
+    if (w[0] == "press") {
+        c.kind = ScriptCommand::Kind::Press;
+        if (w.size() != 2)
+            return "'press' needs one node name (e.g. press btnUndo)";
+        c.name = w[1];
+        return {};
+    }
+    c.kind = ScriptCommand::Kind::Ui;
+    return w.size() == 1 ? std::string() : "'ui' takes no argument";
 }
 
 }  // namespace
@@ -92,10 +106,12 @@ base::Result<std::vector<ScriptCommand>> ParseScript(std::string_view text) {
             noArgs(ScriptCommand::Kind::Pause);
         } else if (k == "resume") {
             noArgs(ScriptCommand::Kind::Resume);
+        } else if (k == "press" || k == "ui") {
+            bad = ParseScreenCommand(w, c);
         } else {
             bad = "unknown command '" + k +
                   "' (tap I, wait S, dump, undo, rebuild, next, pause, resume, x3 on|off, "
-                  "hint on|off)";
+                  "hint on|off, press NAME, ui)";
         }
         if (!bad.empty())
             errors += "line " + std::to_string(lineNo) + ": " + bad + "\n";
@@ -190,12 +206,52 @@ bool HeadlessSession::Execute(const ScriptCommand& c, std::ostream& out, std::os
         case K::Hint:
             g->isHinting = c.on;
             return true;
+        case K::Press:
+            return Press(c, err);
+        case K::Ui:
+            PrintUi(out);
+            return true;
     }
     return true;
 }
 
+bool HeadlessSession::Press(const ScriptCommand& c, std::ostream& err) {
+    engine::Engine& e = *engine_;
+    const engine::NodeId node = e.FindNode(c.name);
+    if (!node) {
+        err << "line " << c.line << ": press " << c.name << ": no node has that name\n";
+        return false;
+    }
+    if (!e.ActiveInHierarchy(node)) {
+        err << "line " << c.line << ": press " << c.name << ": the node is not shown\n";
+        return true;
+    }
+    // The tap lands where a finger would: whatever is on top there gets it.
+    const engine::Vec2 at = e.NodeToScreen(node).Apply({0, 0});
+    engine::NodeId hit = e.HitTest(at);
+    bool reaches = false;
+    for (engine::NodeId n = hit; n && !reaches; n = e.Parent(n))
+        reaches = n == node;
+    if (!reaches) {
+        const engine::Node* h = e.TryGet(hit);
+        err << "line " << c.line << ": press " << c.name << ": the tap lands on "
+            << (h ? "'" + h->name + "'" : std::string("nothing")) << " instead\n";
+    }
+    e.PostTap(at);
+    e.Step(kFrame);
+    return true;
+}
+
+void HeadlessSession::PrintUi(std::ostream& out) {
+    out << engine::DumpWidgetsLine(*engine_) << '\n';
+}
+
 int HeadlessSession::Run(const std::vector<ScriptCommand>& script, std::ostream& out,
                          std::ostream& err) {
+    if (const std::string& broken = engine_->layouts().firstError(); !broken.empty()) {
+        err << broken << '\n';  // a screen could not be built: nothing to play
+        return 1;
+    }
     for (const ScriptCommand& c : script) {
         if (!Execute(c, out, err))
             return 1;

@@ -8,6 +8,8 @@
 //   next       the win screen's way on
 //   pause, resume   the app going to the background and back
 //   x3 on|off, hint on|off   the triple-speed and hint booster flags
+//   press NAME a tap on the centre of the widget whose node is named NAME
+//   ui         print one JSON line of the screens' widgets (engine/ui/widget_dump.h)
 // Blank lines and lines starting with # are skipped.
 #include <iosfwd>
 #include <memory>
@@ -27,12 +29,13 @@ namespace gameplay {
 class GameplayManager;
 
 struct ScriptCommand {
-    enum class Kind { Tap, Wait, Dump, Undo, Rebuild, Next, Pause, Resume, X3, Hint };
+    enum class Kind { Tap, Wait, Dump, Undo, Rebuild, Next, Pause, Resume, X3, Hint, Press, Ui };
     Kind kind = Kind::Dump;
     int line = 0;
     int index = 0;      // tap
     float seconds = 0;  // wait
     bool on = false;    // x3, hint
+    std::string name;   // press
 };
 
 // Every bad line is reported ("line N: ..."), one per line of the error.
@@ -59,6 +62,8 @@ class HeadlessSession {
     int Run(const std::vector<ScriptCommand>& script, std::ostream& out, std::ostream& err);
 
   private:
+    bool Press(const ScriptCommand& c, std::ostream& err);
+    void PrintUi(std::ostream& out);
     std::unique_ptr<engine::Engine> engine_;
 };
 

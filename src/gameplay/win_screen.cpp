@@ -8,40 +8,25 @@
 namespace gameplay {
 
 WinScreen* WinScreen::Build(engine::Engine& e, engine::NodeId canvas) {
-    engine::NodeDef d;
-    d.name = "WinScreen";
-    d.parent = canvas;
-    d.active = false;
-    d.size = {4000, 4000};
-    d.image = engine::Image{};
-    d.image->color = {0, 0, 0, 0.55f};
-    engine::NodeId root = e.CreateNode(d);
+    auto layout = e.layouts().Instantiate(e, "win_screen", canvas);
+    if (!layout.ok()) {
+        e.layouts().ReportError(layout.error());
+        return nullptr;
+    }
+    return Bind(e, *layout);
+}
+
+WinScreen* WinScreen::Bind(engine::Engine& e, const engine::LayoutInstance& layout) {
+    engine::NodeId root, title, hint;
+    engine::LayoutBinder bind(layout, "the win screen");
+    bind.Node("WinScreen", root).Node("Title", title).Node("Hint", hint);
+    if (auto ok = bind.Finish(); !ok.ok()) {
+        e.layouts().ReportError(ok.error());
+        return nullptr;
+    }
     auto* w = e.AddBehaviour<WinScreen>(root);
-
-    engine::NodeDef panel;
-    panel.name = "Panel";
-    panel.parent = root;
-    panel.size = {560, 360};
-    panel.image = engine::Image{};
-    panel.image->sprite = "ui/panel";
-    panel.image->raycastTarget = false;
-    engine::NodeId p = e.CreateNode(panel);
-
-    engine::NodeDef t;
-    t.name = "Title";
-    t.parent = p;
-    t.position = {0, 60};
-    t.size = {520, 120};
-    t.text = engine::Text{};
-    t.text->fontSize = 56;
-    w->title = e.CreateNode(t);
-
-    engine::NodeDef h = t;
-    h.name = "Hint";
-    h.position = {0, -80};
-    h.text->fontSize = 36;
-    h.text->text = "Tap to continue";
-    w->hint = e.CreateNode(h);
+    w->title = title;
+    w->hint = hint;
     return w;
 }
 

@@ -3,6 +3,7 @@
 // and goes on to the next level when tapped. The rewards popup replaces it
 // through PlayHooks::OpenWinPopup.
 #include "engine/behaviour.h"
+#include "engine/layout.h"
 
 namespace gameplay {
 
@@ -12,7 +13,10 @@ class WinScreen : public engine::Behaviour {
     engine::NodeId hint;
 
     // An inactive full-screen overlay under `canvas`.
+    // (layouts/win_screen.json; null, with an error logged, when it is broken)
     static WinScreen* Build(engine::Engine& e, engine::NodeId canvas);
+    // On a win screen already built as part of another layout.
+    static WinScreen* Bind(engine::Engine& e, const engine::LayoutInstance& layout);
 
     void Show(int levelNumber);
     void Hide();

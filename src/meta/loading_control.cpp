@@ -39,23 +39,12 @@ bool LoadingControl::shown() const {
 }
 
 LoadingControl* BuildLoadingControl(engine::Engine& e, engine::NodeId parent) {
-    engine::NodeDef d;
-    d.name = "LoadingControl";
-    d.parent = parent;
-    d.active = false;
-    d.size = {4000, 4000};  // covers any aspect
-    d.image = engine::Image{};
-    d.image->color = {0.08f, 0.12f, 0.22f, 1};
-    engine::NodeId n = e.CreateNode(d);
-    engine::NodeDef spin;
-    spin.name = "spinner";
-    spin.parent = n;
-    spin.size = {80, 80};
-    spin.image = engine::Image{};
-    spin.image->sprite = "ui/spinner";
-    spin.image->raycastTarget = false;
-    e.CreateNode(spin);
-    return e.AddBehaviour<LoadingControl>(n);
+    auto layout = e.layouts().Instantiate(e, "loading_curtain", parent);
+    if (!layout.ok()) {
+        e.layouts().ReportError(layout.error());
+        return nullptr;
+    }
+    return e.AddBehaviour<LoadingControl>(layout->root());
 }
 
 }  // namespace meta

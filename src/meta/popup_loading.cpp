@@ -1,5 +1,7 @@
 #include "meta/popup_loading.h"
 
+#include "engine/engine.h"
+
 namespace meta {
 
 void PopupLoading::ShowLoading() {
@@ -20,17 +22,19 @@ void PopupLoading::Update(float) {
 }
 
 PopupLoading* BuildPopupLoading(engine::Engine& e) {
-    engine::NodeId root = e.CreateNode("PopupLoading");
-    engine::NodeDef s;
-    s.name = "loading";
-    s.parent = root;
-    s.active = false;
-    s.size = {96, 96};
-    s.image = engine::Image{};
-    s.image->sprite = "ui/spinner";
-    s.image->raycastTarget = false;
-    engine::NodeId spinner = e.CreateNode(s);
-    PopupLoading* p = e.AddBehaviour<PopupLoading>(root);
+    auto layout = e.layouts().Instantiate(e, "popup_loading");
+    if (!layout.ok()) {
+        e.layouts().ReportError(layout.error());
+        return nullptr;
+    }
+    engine::NodeId spinner;
+    engine::LayoutBinder bind(*layout, "PopupLoading");
+    bind.Node("loading", spinner);
+    if (auto ok = bind.Finish(); !ok.ok()) {
+        e.layouts().ReportError(ok.error());
+        return nullptr;
+    }
+    PopupLoading* p = e.AddBehaviour<PopupLoading>(layout->root());
     if (p)
         p->loading = spinner;
     return p;

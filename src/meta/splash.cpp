@@ -14,13 +14,16 @@ void Splash::Awake() {
 }
 
 void Splash::Start() {
+    // The bar runs from the start, so it fills while the version shows (a
+    // bar that began only after the 2 s would never move on a launch that
+    // goes straight on to the game).
+    barRunning_ = true;
+    barTime_ = 0.0f;
     engine().tasks().After(node(), 0.0f, [this] {
         if (engine::Node* n = engine().Get(textVersion); n && n->text)
             n->text->text = "VERSION - " + engine().platform().version;
     });
     engine().tasks().After(node(), kVersionTime, [this] {
-        barRunning_ = true;
-        barTime_ = 0.0f;
         core::ISettingsStore& s = core::Settings();
         const std::string key(settings::kFirstOpen.key);
         if (!s.HasKey(key)) {
@@ -52,68 +55,22 @@ void Splash::LoadScene() {
 }
 
 Splash* BuildSplashScene(engine::Engine& e) {
-    engine::NodeDef root;
-    root.name = "Splash";
-    root.size = e.camera().CanvasSize();
-    root.image = engine::Image{};
-    root.image->sprite = "bg:0";
-    root.image->raycastTarget = false;
-    engine::NodeId r = e.CreateNode(root);
-
-    engine::NodeDef logo;
-    logo.name = "Logo";
-    logo.parent = r;
-    logo.position = {0, 200};
-    logo.size = {220, 220};
-    logo.image = engine::Image{};
-    logo.image->sprite = "ui/logo";
-    logo.image->color = {0.85f, 0.95f, 1, 1};
-    e.CreateNode(logo);
-
-    engine::NodeDef title;
-    title.name = "Title";
-    title.parent = r;
-    title.position = {0, 0};
-    title.size = {680, 100};
-    title.text = engine::Text{};
-    title.text->text = "Water Sort";
-    title.text->fontSize = 72;
-    title.text->color = {1, 1, 1, 1};
-    e.CreateNode(title);
-
-    engine::NodeDef bar;
-    bar.name = "LoadingBar";
-    bar.parent = r;
-    bar.position = {0, -400};
-    bar.size = {500, 40};
-    bar.image = engine::Image{};
-    bar.image->sprite = "ui/bar";
-    bar.image->color = {0, 0, 0, 0.3f};
-    engine::NodeId barNode = e.CreateNode(bar);
-
-    engine::NodeDef fill = bar;
-    fill.name = "fillLoading";
-    fill.parent = barNode;
-    fill.position = {};
-    fill.image->color = {1, 0.85f, 0.3f, 1};
-    fill.image->fillMethod = engine::FillMethod::Horizontal;
-    fill.image->fillAmount = 0;
-    engine::NodeId fillNode = e.CreateNode(fill);
-
-    engine::NodeDef version;
-    version.name = "textVersion";
-    version.parent = r;
-    version.position = {0, -560};
-    version.size = {600, 40};
-    version.text = engine::Text{};
-    version.text->fontSize = 28;
-    version.text->color = {1, 1, 1, 0.9f};
-    engine::NodeId versionNode = e.CreateNode(version);
-
-    Splash* s = e.AddBehaviour<Splash>(r);
-    s->textVersion = versionNode;
-    s->fillLoading = fillNode;
-    return s;
+    auto layout = e.layouts().Instantiate(e, "splash");
+    if (!layout.ok()) {
+        e.layouts().ReportError(layout.error());
+        return nullptr;
+    }
+    Splash s;
+    engine::LayoutBinder bind(*layout, "the splash");
+    bind.Node("textVersion", s.textVersion).Node("fillLoading", s.fillLoading);
+    if (auto ok = bind.Finish(); !ok.ok()) {
+        e.layouts().ReportError(ok.error());
+        return nullptr;
+    }
+    Splash* splash = e.AddBehaviour<Splash>(layout->root());
+    splash->textVersion = s.textVersion;
+    splash->fillLoading = s.fillLoading;
+    return splash;
 }
 
 void RegisterSplashScene(engine::Engine& e) {

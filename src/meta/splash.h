@@ -16,7 +16,7 @@ inline constexpr int kSplashSceneIndex = 0;
 class Splash : public engine::BehaviourOf<Splash> {
   public:
     static constexpr float kVersionTime = 2.0f;  // the version shows this long first
-    static constexpr float kBarHalfTime = 2.5f;  // the bar reaches 0.5 ...
+    static constexpr float kBarHalfTime = 2.5f;  // from the start the bar reaches 0.5 ...
     static constexpr float kBarFullTime = 0.5f;  // ... then 1 over this, 2.5 s later
 
     engine::NodeId textVersion;  // a text node
@@ -38,7 +38,8 @@ class Splash : public engine::BehaviourOf<Splash> {
     float barTime_ = 0.0f;
 };
 
-// Builds the splash screen's nodes with a Splash on them.
+// Builds the splash screen from layouts/splash.json with a Splash on its
+// root; null (with one error logged naming the file and node) when broken.
 Splash* BuildSplashScene(engine::Engine& e);
 void RegisterSplashScene(engine::Engine& e);
 

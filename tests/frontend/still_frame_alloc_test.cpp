@@ -8,6 +8,7 @@
 #include <new>
 
 #include "engine/engine.h"
+#include "engine/ui/list_view.h"
 #include "frontend/display.h"
 #include "frontend/sdl_renderer.h"
 #include "support/offscreen_engine.h"
@@ -65,6 +66,45 @@ TEST(StillFrame, DrawingAStillBoardAllocatesNothing) {
     e.CreateNode(t);
     for (int i = 0; i < 3; ++i)
         e.Step(1.0f / 60.0f);
+    counting = true;
+    for (int i = 0; i < 10; ++i)
+        e.Step(1.0f / 60.0f);
+    counting = false;
+    EXPECT_EQ(allocations.load(), 0);
+}
+
+TEST(StillFrame, AStillScreenOfWidgetsAllocatesNothing) {
+    auto opened = test_support::OpenOffscreenEngine(360, 640);
+    ASSERT_TRUE(opened) << opened.error();
+    engine::Engine& e = *opened->engine;
+    ASSERT_TRUE(e.layouts()
+                    .Add("still", R"({"nodes": [{"name": "Screen", "size": "fill", "children": [
+        {"name": "btnUndo", "position": [0, 400], "size": [200, 80],
+         "image": {"picture": "ui/button"}, "widget": {"type": "button"},
+         "children": [{"name": "Label", "text": {"text": "Undo <size=50>5</size>"}}]},
+        {"name": "tglSound", "position": [0, 300], "image": {}, "widget": {"type": "toggle"}},
+        {"name": "Clock", "position": [200, 300], "image": {"fill": {"method": "radial",
+                                                                   "amount": 0.4}}},
+        {"name": "Grid", "position": [0, 100], "size": [600, 200],
+         "widget": {"type": "grid", "cell": [80, 80]},
+         "children": [{"name": "a", "image": {}}, {"name": "b", "image": {}}]},
+        {"name": "Pages", "position": [0, -100], "size": [600, 150], "image": {"mask": true},
+         "widget": {"type": "scroll", "content": "Content"},
+         "children": [{"name": "Content", "size": [1800, 150]}]},
+        {"name": "List", "position": [0, -400], "size": [600, 300], "image": {"mask": true},
+         "widget": {"type": "list", "row": "Row"},
+         "children": [{"name": "Row", "size": [600, 100], "image": {},
+                       "children": [{"name": "RowText", "text": {"text": "row"}}]}]},
+        {"name": "inputName", "position": [0, -600], "size": [400, 60], "image": {},
+         "widget": {"type": "textInput", "textNode": "Typed"},
+         "children": [{"name": "Typed", "text": {"text": "name"}}]}]}]})")
+                    .ok());
+    auto ui = e.layouts().Instantiate(e, "still");
+    ASSERT_TRUE(ui.ok()) << ui.error();
+    e.GetBehaviour<engine::ListView>(ui->Find("List"))->SetRowCount(100);
+    for (int i = 0; i < 3; ++i)
+        e.Step(1.0f / 60.0f);
+    allocations = 0;
     counting = true;
     for (int i = 0; i < 10; ++i)
         e.Step(1.0f / 60.0f);

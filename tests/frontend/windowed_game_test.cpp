@@ -216,4 +216,24 @@ TEST(WindowedGameErrors, NoDisplayIsOneLineAndAFailure) {
     EXPECT_NE(text.find("--headless"), std::string::npos) << text;
 }
 
+TEST(WindowedGameErrors, ABrokenScreenLayoutStopsTheGameWithTheError) {
+    if (!fs::exists(Game()))
+        GTEST_SKIP() << Game() << " is not built";
+    test_support::TempDir dir;
+    const fs::path assets = dir.path() / "assets";
+    fs::create_directories(assets);
+    for (const char* sub : {"config", "layouts"})
+        fs::copy(fs::path(WATERSORT_ASSETS_DIR) / sub, assets / sub, fs::copy_options::recursive);
+    {
+        std::ofstream(assets / "layouts" / "splash.json")
+            << R"({"nodes": [{"name": "Splash", "children": [{"name": "fillLoading"}]}]})";
+    }
+    const GameRun run = RunUnderXvfb("--assets '" + assets.string() + "'", dir.path());
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("watersort: layouts/splash.json: no node \"textVersion\" (the splash "
+                           "needs it)"),
+              std::string::npos)
+        << run.err;
+}
+
 }  // namespace

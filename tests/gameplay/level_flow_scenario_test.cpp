@@ -216,6 +216,9 @@ TEST_F(LevelFlow, AnUnplayableLevelFileIsReportedAndNothingBreaks) {
         SCOPED_TRACE(c.name);
         test_support::TempDir dir;
         std::filesystem::create_directories(dir.path() / "level");
+        // The screens are authored data: the game scene needs its layouts.
+        std::filesystem::copy(std::filesystem::path(WATERSORT_ASSETS_DIR) / "layouts",
+                              dir.path() / "layouts");
         if (c.content)
             std::ofstream(dir.path() / "level" / "Lv_1.json") << c.content;
         base::resources::SetRoot(dir.path());

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "base/log.h"
 #include "engine/engine.h"
 #include "meta/loading_control.h"
 #include "meta/popup_loading.h"
@@ -53,15 +56,17 @@ TEST_F(SplashTest, LaterLaunchesLoadTheGameAtTheSameTime) {
     EXPECT_EQ(gameLoads_, 1);
 }
 
-TEST_F(SplashTest, TheLoadingBarGoesToHalfInTwoAndAHalfSecondsThenFullHalfASecondLater) {
+TEST_F(SplashTest,
+       TheLoadingBarFillsFromTheStartToHalfInTwoAndAHalfSecondsThenFullHalfASecondLater) {
     meta::Splash* s = meta::BuildSplashScene(*engine_);
+    ASSERT_NE(s, nullptr);
     s->gameSceneIndex = 99;  // not registered: the splash stays to be watched
     auto fill = [&] { return engine_->Get(s->fillLoading)->image->fillAmount; };
-    engine_->Run(1.95f);
-    EXPECT_FLOAT_EQ(fill(), 0.0f);  // the version shows first
-    engine_->Run(0.05f + 1.25f);
-    EXPECT_NEAR(fill(), 0.25f, 0.02f);
     engine_->Run(1.25f);
+    EXPECT_NEAR(fill(), 0.25f, 0.02f);
+    engine_->Run(0.75f);
+    EXPECT_NEAR(fill(), 0.4f, 0.02f);  // what a first launch shows as it goes on at 2 s
+    engine_->Run(0.5f);
     EXPECT_NEAR(fill(), 0.5f, 0.02f);
     engine_->Run(0.25f);
     EXPECT_NEAR(fill(), 0.75f, 0.02f);
@@ -89,6 +94,28 @@ TEST_F(SplashTest, TheCurtainRunsTheNewestActionOnceBehindItAndBlocksTapsWhileSh
     EXPECT_FALSE(c->shown());
     EXPECT_EQ(second, 1);
     EXPECT_EQ(engine_->HitTest({360, 640}), below);
+}
+
+TEST_F(SplashTest, ASplashLayoutLackingANodeIsOneErrorNamingFileAndNode) {
+    ASSERT_TRUE(engine_->layouts()
+                    .Add("splash", R"({"nodes": [{"name": "Splash", "children": [
+                      {"name": "fillLoading", "image": {}}]}]})")
+                    .ok());
+    base::log::StartCapture();
+    EXPECT_EQ(meta::BuildSplashScene(*engine_), nullptr);
+    auto lines = base::log::StopCapture();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, base::LogLevel::Error);
+    EXPECT_EQ(lines[0].text, "layouts/splash.json: no node \"textVersion\" (the splash needs it)");
+}
+
+TEST_F(SplashTest, EveryShippedLayoutBuilds) {
+    for (const auto& f : std::filesystem::directory_iterator(
+             std::filesystem::path(WATERSORT_ASSETS_DIR) / "layouts")) {
+        SCOPED_TRACE(f.path().filename().string());
+        auto r = engine_->layouts().Instantiate(*engine_, f.path().stem().string());
+        EXPECT_TRUE(r.ok()) << r.error();
+    }
 }
 
 TEST_F(SplashTest, TheSpinnerTurnsOnlyWhileLoading) {

@@ -30,6 +30,7 @@ struct Engine::ClipPlayback {
 struct Engine::PointerState {
     int id = 0;
     NodeId target;
+    NodeId dragTarget;  // where drag events go (target, or the handler it passes drags to)
     NodeId hit;
     Vec2 press;
     Vec2 last;
@@ -37,11 +38,13 @@ struct Engine::PointerState {
 };
 
 struct Engine::InputEvent {
-    enum class Type { Down, Move, Up, Key } type = Type::Down;
+    enum class Type { Down, Move, Up, Key, Scroll, Text } type = Type::Down;
     Vec2 position;
     int pointerId = 0;
     int key = 0;
     bool down = false;
+    Vec2 scroll;
+    std::string text;  // typed text (Type::Text)
 };
 
 // Marks that user callbacks are running: a Destroy from inside one waits for

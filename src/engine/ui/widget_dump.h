@@ -1,0 +1,22 @@
+#pragma once
+// What the screens show, for scripts and tests: the nodes that carry a
+// widget (button, toggle, dropdown, text input, scroll area, list, popup),
+// a text or a filled image, in draw order, as one JSON line:
+//   {"widgets": [{"name": "btnUndo", "type": "button", "active": true,
+//                 "interactable": true, "text": "Undo"}, ...]}
+// `active` is active in the hierarchy; `text` (size tags removed) is the
+// node's own text or, for a widget, its first text below; `fill` is given
+// for images with a fill method. Templates are left out.
+#include <string>
+
+#include "engine/node.h"
+
+namespace engine {
+
+class Engine;
+
+std::string DumpWidgetsLine(const Engine& e);
+// The widget kind on a node ("button", ...), or null.
+const char* WidgetKind(const Engine& e, NodeId node);
+
+}  // namespace engine

@@ -1,0 +1,20 @@
+#include "gameplay/play_blocker.h"
+
+#include "engine/ui/popup.h"
+#include "gameplay/gameplay_manager.h"
+
+namespace gameplay {
+
+void UsePlayBlocker(engine::Popup& popup) {
+    popup.blockInput = [](bool block) {
+        GameplayManager* gm = GameplayManager::instance;
+        if (!gm)
+            return;
+        if (block)
+            gm->ChangeToCantBack();
+        else
+            gm->ChangeToCanBack();
+    };
+}
+
+}  // namespace gameplay
