@@ -12,6 +12,7 @@
 #include "gameplay/effect_done_bottle.h"
 #include "gameplay/game_vfx_controller.h"
 #include "gameplay/play_tuning.h"
+#include "gameplay/playable_level.h"
 #include "gameplay/pour_steps.h"
 #include "gameplay/selection.h"
 #include "gameplay/undo_history.h"
@@ -36,8 +37,6 @@ void SetInt(const ms::IntSetting& s, int v) {
     core::Settings().SetInt(std::string(s.key), v);
 }
 
-// The biggest capacity a level may have: the layer boxes of a template.
-constexpr int kMaxCapacity = 8;
 constexpr float kMessageSeconds = 2.5f;
 
 }  // namespace
@@ -140,29 +139,6 @@ void GameplayManager::ApplyRecord(const RecordChoice& c) {
     mapChil = c.mapChil;
 }
 
-namespace {
-
-// The level can be drawn: at least one tube, a capacity the templates show,
-// no tube longer than the capacity.
-base::Result<void> CheckPlayable(const StructLevel& level) {
-    if (level.data.empty())
-        return base::MakeError("the level has no tubes");
-    const int capacity = level::CapacityOf(level);
-    if (capacity < 1)
-        return base::MakeError("the first tube has no slots");
-    if (capacity > kMaxCapacity)
-        return base::MakeError(
-            fmt::format("capacity {} is above the {} slots a tube shows", capacity, kMaxCapacity));
-    for (size_t t = 0; t < level.data.size(); ++t) {
-        if (static_cast<int>(level.data[t].stick.size()) > capacity)
-            return base::MakeError(fmt::format("tube {} has {} slots, more than the capacity {}",
-                                               t + 1, level.data[t].stick.size(), capacity));
-    }
-    return {};
-}
-
-}  // namespace
-
 bool GameplayManager::Init(int cLevel) {
     // Nothing of the running level changes until the new one has been read.
     const RecordChoice choice = ChooseRecord(cLevel);
@@ -206,7 +182,7 @@ bool GameplayManager::Init() {
         return false;
     }
     StruceLevelSave rec = std::move(**stored);
-    if (auto ok = CheckPlayable(rec.structLevel); !ok) {
+    if (auto ok = CheckPlayable(rec.structLevel, true); !ok) {
         base::log::Error("rebuild: the resume record cannot be played: {}", ok.error());
         return false;
     }

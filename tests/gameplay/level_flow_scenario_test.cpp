@@ -7,6 +7,7 @@
 #include "base/resources.h"
 #include "gameplay/bottle_control.h"
 #include "gameplay/data_level_manager.h"
+#include "gameplay/playable_level.h"
 #include "support/game_session.h"
 #include "support/test_support.h"
 
@@ -252,6 +253,27 @@ TEST_F(LevelFlow, AFailedStartKeepsTheRunningBoard) {
     EXPECT_EQ(gm().indexLevel, 1);
     auto d = Run("tap 0\ntap 1\nwait 2\ndump");
     EXPECT_EQ(Tube(d[0], 1), (V{2, 2, 2, 0}));
+}
+
+TEST_F(LevelFlow, LevelsPlayCannotShowAreRefusedWithNothingChanged) {
+    Boot();  // level 1 of the pack
+    ASSERT_TRUE(gm().hasBoard);
+    const auto before = Dump()["tubes"];
+    std::vector<std::vector<int>> many(gameplay::kMaxPlayTubes + 1, std::vector<int>{1, 0, 0, 0});
+    for (const std::string& bad : {
+             LevelJson({{1, 0, 2, 0}, {2, 1, 0, 0}, {0, 0, 0, 0}}),  // liquid would vanish
+             LevelJson({{0, 0, 0, 0}, {0, 0, 0, 0}}),                // nothing to sort: no win
+             LevelJson({{1, 1, 2, 2}, {2, 2, 1, 1}, {0, 0}}),        // tubes of two lengths
+             LevelJson(many),
+         }) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(gm().LoadLevelCheat(*level::ParseLevel(bad)));
+        EXPECT_EQ(gm().lastMessage, "This level could not be loaded.");
+        EXPECT_EQ(Dump()["tubes"], before);
+        EXPECT_FALSE(gm().isWinning);
+        EXPECT_EQ(core::Settings().GetInt("current_level1", 1), 1);
+        EXPECT_EQ(core::Settings().GetInt("highest_level", 1), 1);
+    }
 }
 
 TEST_F(LevelFlow, BoardLayoutOnTheScene) {
