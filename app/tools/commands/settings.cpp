@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "base/escape.h"
 #include "core/data_dir.h"
 #include "core/settings_store.h"
 #include "core/sqlite_settings_store.h"
@@ -26,38 +27,20 @@ struct Options {
     std::string dataDir;
 };
 
+// Messages name keys, values and paths from outside: printed escaped.
 int BadInput(const std::string& message) {
-    std::fprintf(stderr, "settings: %s\n", message.c_str());
+    std::fprintf(stderr, "settings: %s\n", base::Escape(message).c_str());
     return tools_app::kExitBadInput;
 }
 
 int Failure(const std::string& message) {
-    std::fprintf(stderr, "settings: %s\n", message.c_str());
+    std::fprintf(stderr, "settings: %s\n", base::Escape(message).c_str());
     return tools_app::kExitFailure;
 }
 
-// One entry per line in listings: control characters are escaped.
+// One entry per line: control characters and invalid UTF-8 are escaped.
 std::string Escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
+    return base::Escape(text);
 }
 
 std::optional<int32_t> ParseInt(const std::string& text) {
@@ -99,7 +82,15 @@ int Run(const Options& o) {
     auto dir = core::ResolveDataDir(o.dataDir);
     if (!dir)
         return Failure(dir.error());
-    auto opened = core::OpenSqliteSettingsStore(*dir / core::kSettingsFileName);
+    // Reading commands open read-only: a damaged database is reported, not
+    // moved aside. Under WAL a reader does not wait for another process's
+    // write lock; a writer waits for it up to the timeout, and a write that
+    // still fails is reported, not kept for later.
+    core::SqliteStoreDef sd;
+    sd.busyTimeoutMs = 5000;
+    sd.keepFailedWrites = false;
+    sd.readOnly = o.action == "list" || o.action == "get";
+    auto opened = core::OpenSqliteSettingsStore(*dir / core::kSettingsFileName, sd);
     if (!opened)
         return Failure(opened.error());
     core::ISettingsStore& store = **opened;
@@ -124,8 +115,7 @@ int Run(const Options& o) {
         if (entries.empty())
             return Failure(fmt::format("no {} under \"{}\"", what, o.key));
         if (entries.size() == 1) {
-            std::fwrite(entries[0].text.data(), 1, entries[0].text.size(), stdout);
-            std::fputc('\n', stdout);
+            std::printf("%s\n", Escaped(entries[0].text).c_str());
             return tools_app::kExitOk;
         }
         for (const auto& e : entries) {
@@ -136,7 +126,7 @@ int Run(const Options& o) {
     if (o.action == "delete") {
         if (entries.empty()) {
             std::fprintf(stderr, "settings: no %s under \"%s\"; nothing deleted\n", what.c_str(),
-                         o.key.c_str());
+                         Escaped(o.key).c_str());
             return tools_app::kExitOk;
         }
         if (type) {
@@ -147,7 +137,7 @@ int Run(const Options& o) {
         if (auto err = store.TakeWriteError())
             return Failure(*err);
         std::printf("deleted %zu %s under \"%s\"\n", entries.size(),
-                    entries.size() == 1 ? "entry" : "entries", o.key.c_str());
+                    entries.size() == 1 ? "entry" : "entries", Escaped(o.key).c_str());
         return tools_app::kExitOk;
     }
 
@@ -189,7 +179,7 @@ int Run(const Options& o) {
     }
     if (auto err = store.TakeWriteError())
         return Failure(*err);
-    std::printf("set \"%s\" (%s)\n", o.key.c_str(), core::ValueTypeName(*type).c_str());
+    std::printf("set \"%s\" (%s)\n", Escaped(o.key).c_str(), core::ValueTypeName(*type).c_str());
     return tools_app::kExitOk;
 }
 
