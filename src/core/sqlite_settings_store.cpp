@@ -16,6 +16,7 @@
 #include <utility>
 #include <variant>
 
+#include "base/escape.h"
 #include "base/log.h"
 
 namespace core {
@@ -104,10 +105,10 @@ class SqliteSettingsStore final : public ISettingsStore {
             const std::string why = Commit(pending_);
             if (why.empty()) {
                 base::log::Info("settings: the {} writes kept in memory are stored in {}",
-                                pending_.size(), path_.string());
+                                pending_.size(), base::EscapePath(path_));
             } else {
                 base::log::Error("settings: {} writes kept in memory could not be stored in {}: {}",
-                                 pending_.size(), path_.string(), why);
+                                 pending_.size(), base::EscapePath(path_), why);
             }
         }
         for (sqlite3_stmt* s : stmts_)
@@ -125,7 +126,7 @@ class SqliteSettingsStore final : public ISettingsStore {
         const int64_t v = sqlite3_column_int64(use.get(), 0);
         if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
             base::log::Error("settings: {} in {} holds {}, which is no int32; using {}", key,
-                             path_.string(), v, def);
+                             base::EscapePath(path_), v, def);
             return def;
         }
         return static_cast<int32_t>(v);
@@ -145,7 +146,7 @@ class SqliteSettingsStore final : public ISettingsStore {
         const double v = sqlite3_column_double(use.get(), 0);
         if (std::isfinite(v) && std::fabs(v) > std::numeric_limits<float>::max()) {
             base::log::Error("settings: {} in {} holds {}, beyond a float; using {}", key,
-                             path_.string(), v, def);
+                             base::EscapePath(path_), v, def);
             return def;
         }
         return static_cast<float>(v);
@@ -341,8 +342,8 @@ class SqliteSettingsStore final : public ISettingsStore {
         const std::string why = Commit(writes);
         if (why.empty())
             return;
-        lastWriteError_ =
-            fmt::format("cannot write {} in {}: {}", Describe(writes), path_.string(), why);
+        lastWriteError_ = fmt::format("cannot write {} in {}: {}", Describe(writes),
+                                      base::EscapePath(path_), why);
         if (!def_.keepFailedWrites) {
             base::log::Error("settings: {}", *lastWriteError_);
             return;
@@ -387,7 +388,7 @@ class SqliteSettingsStore final : public ISettingsStore {
             return;  // still failing: said once when it began
         const double seconds = std::chrono::duration<double>(Clock::now() - failingSince_).count();
         base::log::Info("settings: {} writes kept in memory for {:.1f} s are stored in {}",
-                        pending_.size(), seconds, path_.string());
+                        pending_.size(), seconds, base::EscapePath(path_));
         pending_.clear();
     }
 
@@ -490,8 +491,8 @@ class SqliteSettingsStore final : public ISettingsStore {
     }
 
     void LogFailure(std::string_view what, std::string_view key, int rc) {
-        base::log::Error("settings: cannot {} {} in {}: {} ({})", what, key, path_.string(),
-                         sqlite3_errmsg(db_), rc);
+        base::log::Error("settings: cannot {} {} in {}: {} ({})", what, key,
+                         base::EscapePath(path_), sqlite3_errmsg(db_), rc);
     }
 
     std::mutex mutex_;
@@ -601,7 +602,7 @@ OpenOutcome TryOpen(const fs::path& path, const SqliteStoreDef& def) {
         return std::move(*e);
     if (!def.readOnly && std::get<std::string>(mode) != "wal") {
         base::log::Warning("settings: {} cannot use a write-ahead journal (journal mode {})",
-                           path.string(), std::get<std::string>(mode));
+                           base::EscapePath(path), std::get<std::string>(mode));
     }
     // FULL syncs the journal on every commit: durable across power loss, not
     // only across a crash of the process (which NORMAL already survives).
@@ -688,7 +689,7 @@ base::Result<fs::path> MoveAside(const fs::path& path) {
         return base::MakeError(
             fmt::format("cannot move the unreadable settings database {} "
                         "aside to {}: {}",
-                        path.string(), target.string(), ec.message()));
+                        base::EscapePath(path), base::EscapePath(target), ec.message()));
     }
     for (const char* suffix : {"-wal", "-shm"}) {
         const fs::path journal = path.string() + suffix;
@@ -699,8 +700,8 @@ base::Result<fs::path> MoveAside(const fs::path& path) {
             // A stale journal next to a fresh database would be read back into it.
             fs::remove(journal, ec);
             if (ec) {
-                return base::MakeError(
-                    fmt::format("cannot move {} aside: {}", journal.string(), ec.message()));
+                return base::MakeError(fmt::format("cannot move {} aside: {}",
+                                                   base::EscapePath(journal), ec.message()));
             }
         }
     }
@@ -721,20 +722,21 @@ base::Result<std::unique_ptr<ISettingsStore>> OpenSqliteSettingsStore(const fs::
         return std::move(*store);
     }
     if (auto* e = std::get_if<base::Error>(&first)) {
-        return base::MakeError(
-            fmt::format("cannot open the settings database {}: {}", path.string(), e->message));
+        return base::MakeError(fmt::format("cannot open the settings database {}: {}",
+                                           base::EscapePath(path), e->message));
     }
     const std::string why = std::get<Unreadable>(first).why;
     if (def.readOnly) {
-        return base::MakeError(fmt::format(
-            "the settings database {} is damaged ({}); nothing was changed", path.string(), why));
+        return base::MakeError(
+            fmt::format("the settings database {} is damaged ({}); nothing was changed",
+                        base::EscapePath(path), why));
     }
     auto moved = MoveAside(path);
     if (!moved)
         return base::MakeError(moved.error());
     base::log::Error(
         "settings: the database {} cannot be read ({}); moved it to {} and started a fresh one",
-        path.string(), why, moved->string());
+        base::EscapePath(path), why, base::EscapePath(*moved));
 
     OpenOutcome second = TryOpen(path, def);
     if (auto* store = std::get_if<std::unique_ptr<ISettingsStore>>(&second)) {
@@ -744,7 +746,7 @@ base::Result<std::unique_ptr<ISettingsStore>> OpenSqliteSettingsStore(const fs::
                                     ? std::get<base::Error>(second).message
                                     : std::get<Unreadable>(second).why;
     return base::MakeError(
-        fmt::format("cannot create the settings database {}: {}", path.string(), message));
+        fmt::format("cannot create the settings database {}: {}", base::EscapePath(path), message));
 }
 
 }  // namespace core

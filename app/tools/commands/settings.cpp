@@ -27,14 +27,14 @@ struct Options {
     std::string dataDir;
 };
 
-// Messages name keys, values and paths from outside: printed escaped.
+// Keys and values in messages are escaped by the caller; paths come escaped.
 int BadInput(const std::string& message) {
-    std::fprintf(stderr, "settings: %s\n", base::Escape(message).c_str());
+    std::fprintf(stderr, "settings: %s\n", message.c_str());
     return tools_app::kExitBadInput;
 }
 
 int Failure(const std::string& message) {
-    std::fprintf(stderr, "settings: %s\n", base::Escape(message).c_str());
+    std::fprintf(stderr, "settings: %s\n", message.c_str());
     return tools_app::kExitFailure;
 }
 
@@ -113,7 +113,7 @@ int Run(const Options& o) {
     }
     if (o.action == "get") {
         if (entries.empty())
-            return Failure(fmt::format("no {} under \"{}\"", what, o.key));
+            return Failure(fmt::format("no {} under \"{}\"", what, Escaped(o.key)));
         if (entries.size() == 1) {
             std::printf("%s\n", Escaped(entries[0].text).c_str());
             return tools_app::kExitOk;
@@ -150,7 +150,7 @@ int Run(const Options& o) {
         }
         if (present.size() != 1) {
             return BadInput(fmt::format("\"{}\" holds {} types; give --type int|float|string",
-                                        o.key, present.empty() ? "no" : "several"));
+                                        Escaped(o.key), present.empty() ? "no" : "several"));
         }
         type = present[0];
     }
@@ -160,7 +160,8 @@ int Run(const Options& o) {
             auto v = ParseInt(text);
             if (!v) {
                 return BadInput(fmt::format(
-                    "\"{}\" is not an int (a whole number from -2147483648 to 2147483647)", text));
+                    "\"{}\" is not an int (a whole number from -2147483648 to 2147483647)",
+                    Escaped(text)));
             }
             store.SetInt(o.key, *v);
             break;
@@ -168,8 +169,8 @@ int Run(const Options& o) {
         case ValueType::Float: {
             auto v = ParseFloat(text);
             if (!v)
-                return BadInput(
-                    fmt::format("\"{}\" is not a float (a finite number such as 0.5 or -3)", text));
+                return BadInput(fmt::format(
+                    "\"{}\" is not a float (a finite number such as 0.5 or -3)", Escaped(text)));
             store.SetFloat(o.key, *v);
             break;
         }
