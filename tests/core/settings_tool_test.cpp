@@ -150,6 +150,11 @@ TEST_F(SettingsTool, ReadsWhileAnotherProcessHoldsTheWriteLock) {
 TEST_F(SettingsTool, KeysAndValuesAreEscapedWhenPrinted) {
     ASSERT_EQ(Run("set 'bad\xff' 'line\none\xfe' --type string").code, 0);
     EXPECT_EQ(Run("list").out, "bad\\xff\tstring\tline\\none\\xfe\n");
+    const Outcome get = Run("get 'bad\xff'");
+    EXPECT_EQ(get.out, "line\\none\\xfe\n");
+    EXPECT_NE(get.err.find("printed escaped"), std::string::npos);
+    ASSERT_EQ(Run("set json '{\"a\":\"q\\\"\"}' --type string").code, 0);
+    EXPECT_EQ(Run("get json").out, "{\"a\":\"q\\\"\"}\n") << "plain text as stored";
 }
 
 TEST_F(SettingsTool, UnusableDataFolderIsAFailureNamingIt) {

@@ -43,6 +43,16 @@ std::string Escaped(const std::string& text) {
     return base::Escape(text);
 }
 
+// Valid UTF-8 without control characters other than a newline or a tab
+// (a backslash is data here).
+bool IsPlainText(std::string text) {
+    for (char& c : text) {
+        if (c == '\\' || c == '\n' || c == '\t')
+            c = ' ';
+    }
+    return base::Escape(text) == text;
+}
+
 std::optional<int32_t> ParseInt(const std::string& text) {
     int32_t v = 0;
     const char* end = text.data() + text.size();
@@ -115,7 +125,17 @@ int Run(const Options& o) {
         if (entries.empty())
             return Failure(fmt::format("no {} under \"{}\"", what, Escaped(o.key)));
         if (entries.size() == 1) {
-            std::printf("%s\n", Escaped(entries[0].text).c_str());
+            // As stored, so `get dud27 | jq .` works; only a value that is not
+            // plain text (control bytes, invalid UTF-8) is printed escaped.
+            const std::string& text = entries[0].text;
+            if (IsPlainText(text)) {
+                std::fwrite(text.data(), 1, text.size(), stdout);
+                std::fputc('\n', stdout);
+            } else {
+                std::fprintf(stderr,
+                             "settings: the value is not plain text; printed escaped (\\xNN)\n");
+                std::printf("%s\n", Escaped(text).c_str());
+            }
             return tools_app::kExitOk;
         }
         for (const auto& e : entries) {
