@@ -77,15 +77,21 @@ TEST_F(DataLevelManagerTest, InitWithoutRecordsOrHighestLevel) {
 }
 
 TEST_F(DataLevelManagerTest, UnreadableRecordsStartEmptyButAreKeptAside) {
-    settings().SetInt("highest_level", 1);
-    settings().SetString(kDataLevelUser, "{not json");
-    base::log::StartCapture();
-    manager.Init();
-    const auto lines = base::log::StopCapture();
-    EXPECT_EQ(manager.dataLevelUse().mapChils.size(), 1u);
-    EXPECT_EQ(settings().GetString("data_level_user.unreadable", ""), "{not json");
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back().level, base::LogLevel::Error);
+    for (const std::string text : {"{not json", R"({"mapChils":[{"indexLevel":1e12}]})",
+                                   R"({"mapChils":[{"countPlay":2147483648}]})"}) {
+        settings().DeleteAll();
+        settings().SetInt("highest_level", 1);
+        settings().SetString(kDataLevelUser, text);
+        base::log::StartCapture();
+        DataLevelManager m;
+        m.Init();
+        const auto lines = base::log::StopCapture();
+        EXPECT_EQ(m.dataLevelUse().mapChils.size(), 1u);
+        EXPECT_EQ(m.dataLevelUse().mapChils[0], MapChil{}) << text;
+        EXPECT_EQ(settings().GetString("data_level_user.unreadable", ""), text);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().level, base::LogLevel::Error);
+    }
 }
 
 TEST_F(DataLevelManagerTest, AddOrChangeDataGrowsTheListAndSaves) {
