@@ -1,7 +1,10 @@
 // Settings-store reads and writes per second (SQLite on a temporary folder,
 // and the in-memory store for comparison) and dispatcher actions per second.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <stdlib.h>
+
+#include <chrono>
 
 #include <filesystem>
 #include <memory>
@@ -93,6 +96,61 @@ void BM_SettingsSetString4k(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SettingsSetString4k)->ArgName("sqlite")->Arg(0)->Arg(1)->UseRealTime();
+
+// Another process holds the write lock: the first write waits the busy
+// timeout (20 ms) once, every later one is kept in memory at once.
+void BM_SettingsSetIntWhileLocked(benchmark::State& state) {
+    std::string pattern = (fs::temp_directory_path() / "watersort-bench-XXXXXX").string();
+    const fs::path dir = mkdtemp(pattern.data());
+    {
+        core::SqliteStoreDef def;
+        def.retrySeconds = 1e9;  // keep them all in memory for the run
+        auto store = std::move(core::OpenSqliteSettingsStore(dir / "settings.db", def)).value();
+        store->SetInt("warm", 1);
+        sqlite3* other = nullptr;
+        sqlite3_open((dir / "settings.db").c_str(), &other);
+        sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        const auto t0 = std::chrono::steady_clock::now();
+        store->SetInt("current_level1", 0);  // starts the condition
+        state.counters["first_write_ms"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                .count();
+        int32_t v = 0;
+        for (auto _ : state) {
+            const int32_t k = v++;
+            store->SetInt("key" + std::to_string(k & 255), k);
+        }
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SettingsSetIntWhileLocked)->UseRealTime();
+
+// The progression step's batch: two progress keys and the per-level record
+// list of range(0) levels (10000 is the most there can be).
+void BM_SettingsProgressionBatch(benchmark::State& state) {
+    core::ISettingsStore& s = *Sqlite().store;
+    std::string doc = R"({"mapChils":[)";
+    for (int64_t i = 0; i < state.range(0); ++i)
+        doc += std::string(i ? "," : "") +
+               R"({"indexLEvelMap":2,"countLose":0,"countPlay":1,"indexLevel":-1})";
+    doc += "]}";
+    int32_t v = 0;
+    for (auto _ : state) {
+        core::SettingsBatch b;
+        b.SetInt("highest_level", ++v);
+        b.SetInt("current_level1", v);
+        doc[20] = static_cast<char>('0' + (v & 7));  // a changed document
+        b.SetString("data_level_user", doc);
+        s.Apply(b);
+    }
+    state.counters["doc_bytes"] = static_cast<double>(doc.size());
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SettingsProgressionBatch)->Arg(100)->Arg(10000)->UseRealTime();
 
 // Queue a frame's worth of actions, then run them in one frame.
 void BM_DispatcherQueueAndRun(benchmark::State& state) {

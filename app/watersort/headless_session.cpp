@@ -3,34 +3,48 @@
 #include <iostream>
 #include <sstream>
 
+#include "base/escape.h"
 #include "base/resources.h"
+#include "gameplay/gameplay_manager.h"
 #include "gameplay/headless_session.h"
+#include "gameplay/playable_level.h"
 #include "level/struct_level.h"
 
 int RunHeadlessSession(const HeadlessArgs& args) {
+    // Errors from reading name the file once, escaped.
     auto text = base::resources::ReadFile(args.script);
     if (!text) {
-        std::cerr << "watersort: --script " << args.script << ": " << text.error() << '\n';
+        std::cerr << "watersort: --script: " << text.error() << '\n';
         return 1;
     }
     auto script = gameplay::ParseScript(*text);
     if (!script) {
         std::istringstream lines(script.error());
         for (std::string l; std::getline(lines, l);)
-            std::cerr << "watersort: " << args.script << ": " << l << '\n';
+            std::cerr << "watersort: " << base::EscapePath(args.script) << ": " << l << '\n';
         return 2;
     }
     gameplay::GameSceneDef def;
     if (!args.levelFile.empty()) {
         auto level = level::ReadLevelFile(args.levelFile);
         if (!level) {
-            std::cerr << "watersort: --level-file " << args.levelFile << ": " << level.error()
-                      << '\n';
+            std::cerr << "watersort: --level-file: " << level.error() << '\n';
+            return 1;
+        }
+        // A level play refuses would leave the script nothing to act on.
+        if (auto ok = gameplay::CheckPlayable(*level); !ok) {
+            std::cerr << "watersort: --level-file: " << base::EscapePath(args.levelFile)
+                      << ": the level cannot be played: " << ok.error() << '\n';
             return 1;
         }
         def.startLevel = std::move(*level);
     }
     gameplay::HeadlessSession session(std::move(def));
     session.Boot();
+    if (!args.levelFile.empty() && !session.gm().hasBoard) {
+        std::cerr << "watersort: --level-file: " << base::EscapePath(args.levelFile)
+                  << ": the level did not start\n";
+        return 1;
+    }
     return session.Run(*script, std::cout, std::cerr);
 }

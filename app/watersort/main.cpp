@@ -48,9 +48,15 @@ int main(int argc, char** argv) {
     }
     core::InstallSettings(std::move(*store));
 
-    if (headless)
-        return RunHeadlessSession(headlessArgs);
-
-    windowedArgs.levelFile = headlessArgs.levelFile;
-    return RunWindowed(windowedArgs);
+    int code = 0;
+    if (headless) {
+        code = RunHeadlessSession(headlessArgs);
+    } else {
+        windowedArgs.levelFile = headlessArgs.levelFile;
+        code = RunWindowed(windowedArgs);
+    }
+    // Closed here, while the log still works: writes the store kept in memory
+    // get their last chance to land, and what cannot is reported.
+    core::InstallSettings(nullptr);
+    return code;
 }

@@ -105,8 +105,7 @@ int RunWindowed(const WindowedArgs& args) {
     if (!args.levelFile.empty()) {
         auto level = level::ReadLevelFile(args.levelFile);
         if (!level) {
-            std::fprintf(stderr, "watersort: --level-file %s: %s\n", args.levelFile.c_str(),
-                         level.error().c_str());
+            std::fprintf(stderr, "watersort: --level-file: %s\n", level.error().c_str());
             return 1;
         }
         game.startLevel = std::move(*level);

@@ -1,5 +1,7 @@
 #include "base/resources.h"
 
+#include "base/escape.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -52,13 +54,17 @@ std::filesystem::path Locate(std::string_view resourcePath) {
 }
 
 Result<std::string> ReadFile(const std::filesystem::path& file) {
+    std::error_code ec;
+    // A folder opens as a stream and reads as nothing: say what it is.
+    if (std::filesystem::is_directory(file, ec))
+        return MakeError(EscapePath(file) + " is a folder, not a file");
     std::ifstream in(file, std::ios::binary);
     if (!in)
-        return MakeError("cannot open " + file.string());
+        return MakeError("cannot open " + EscapePath(file));
     std::ostringstream ss;
     ss << in.rdbuf();
     if (in.bad())
-        return MakeError("cannot read " + file.string());
+        return MakeError("cannot read " + EscapePath(file));
     return ss.str();
 }
 

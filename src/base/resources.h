@@ -18,7 +18,8 @@ std::filesystem::path Locate(std::string_view resourcePath);
 
 Result<std::string> LoadText(std::string_view resourcePath);
 
-// Reads a whole file (not a resource path).
+// Reads a whole file (not a resource path). The error names the file once,
+// escaped ("<path> is a folder, not a file", "cannot open <path>").
 Result<std::string> ReadFile(const std::filesystem::path& file);
 
 }  // namespace base::resources

@@ -10,6 +10,8 @@
 
 #include <fmt/format.h>
 
+#include "base/escape.h"
+
 namespace core {
 namespace fs = std::filesystem;
 
@@ -34,7 +36,7 @@ base::Result<fs::path> ResolveDataDir(const fs::path& override) {
     fs::create_directories(dir, ec);
     if (ec || !fs::is_directory(dir, ec)) {
         return base::MakeError(
-            fmt::format("cannot create the data folder {}: {}", dir.string(),
+            fmt::format("cannot create the data folder {}: {}", base::EscapePath(dir),
                         ec ? ec.message() : std::string("a file of that name is in the way")));
     }
     // Permission bits do not tell the whole story (read-only mounts, ACLs):
@@ -46,8 +48,8 @@ base::Result<fs::path> ResolveDataDir(const fs::path& override) {
         if (fd >= 0)
             ::close(fd);
         ::unlink(probe.c_str());
-        return base::MakeError(fmt::format("the data folder {} is not writable: {}", dir.string(),
-                                           std::strerror(err)));
+        return base::MakeError(fmt::format("the data folder {} is not writable: {}",
+                                           base::EscapePath(dir), std::strerror(err)));
     }
     ::close(fd);
     ::unlink(probe.c_str());

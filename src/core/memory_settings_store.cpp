@@ -38,6 +38,29 @@ class MemorySettingsStore final : public ISettingsStore {
         std::lock_guard l(m_);
         strings_[key] = v;
     }
+    void Apply(const SettingsBatch& batch) override {
+        for (const SettingsWrite& w : batch.writes()) {
+            switch (w.op) {
+                case SettingsWrite::Op::Set:
+                    if (w.type == ValueType::Int)
+                        SetInt(w.key, w.intValue);
+                    else if (w.type == ValueType::Float)
+                        SetFloat(w.key, w.floatValue);
+                    else
+                        SetString(w.key, w.stringValue);
+                    break;
+                case SettingsWrite::Op::DeleteTyped:
+                    DeleteKey(w.key, w.type);
+                    break;
+                case SettingsWrite::Op::DeleteKey:
+                    DeleteKey(w.key);
+                    break;
+                case SettingsWrite::Op::DeleteAll:
+                    DeleteAll();
+                    break;
+            }
+        }
+    }
     bool HasKey(const std::string& key) override {
         std::lock_guard l(m_);
         return ints_.count(key) || floats_.count(key) || strings_.count(key);

@@ -17,6 +17,42 @@ struct SettingsEntry {
     std::string text;  // the value as text, for listing
 };
 
+// One write of a batch; also how a store keeps writes that have not landed.
+struct SettingsWrite {
+    enum class Op { Set, DeleteTyped, DeleteKey, DeleteAll };
+    Op op = Op::Set;
+    std::string key;
+    ValueType type = ValueType::Int;
+    int32_t intValue = 0;
+    float floatValue = 0;
+    std::string stringValue;
+};
+
+// Writes that land together or not at all (one transaction), in order.
+class SettingsBatch {
+  public:
+    void SetInt(const std::string& key, int32_t value) {
+        writes_.push_back({SettingsWrite::Op::Set, key, ValueType::Int, value, 0, {}});
+    }
+    void SetFloat(const std::string& key, float value) {
+        writes_.push_back({SettingsWrite::Op::Set, key, ValueType::Float, 0, value, {}});
+    }
+    void SetString(const std::string& key, const std::string& value) {
+        writes_.push_back({SettingsWrite::Op::Set, key, ValueType::String, 0, 0, value});
+    }
+    void DeleteKey(const std::string& key) {
+        writes_.push_back({SettingsWrite::Op::DeleteKey, key, ValueType::Int, 0, 0, {}});
+    }
+    void DeleteKey(const std::string& key, ValueType type) {
+        writes_.push_back({SettingsWrite::Op::DeleteTyped, key, type, 0, 0, {}});
+    }
+    bool empty() const { return writes_.empty(); }
+    const std::vector<SettingsWrite>& writes() const { return writes_; }
+
+  private:
+    std::vector<SettingsWrite> writes_;
+};
+
 class ISettingsStore {
   public:
     virtual ~ISettingsStore() = default;
@@ -25,10 +61,14 @@ class ISettingsStore {
     virtual float GetFloat(const std::string& key, float defaultValue) = 0;
     virtual std::string GetString(const std::string& key, const std::string& defaultValue) = 0;
 
-    // Every write is durable when the call returns.
+    // A write is durable when the call returns, or, when the database cannot
+    // take it now (locked by another process, a full disk), kept in memory in
+    // order, read back from there and retried until it lands (RetryPending).
     virtual void SetInt(const std::string& key, int32_t value) = 0;
     virtual void SetFloat(const std::string& key, float value) = 0;
     virtual void SetString(const std::string& key, const std::string& value) = 0;
+    // Every write of the batch in one transaction: all land or none.
+    virtual void Apply(const SettingsBatch& batch) = 0;
 
     // Any type stored under the key.
     virtual bool HasKey(const std::string& key) = 0;
@@ -42,6 +82,12 @@ class ISettingsStore {
 
     // Kept for callers that save explicitly; writes are already durable.
     virtual void Save() = 0;
+
+    // Tries again to store writes kept in memory; cheap when there are none,
+    // and at most one attempt a second. The game calls it once a frame.
+    virtual void RetryPending() {}
+    // Writes kept in memory that have not landed yet.
+    virtual size_t PendingWrites() { return 0; }
 
     // Game code never checks a write (a failed write is logged and the game
     // carries on); tools that must tell the user take the last failure here.

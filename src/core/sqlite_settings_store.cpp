@@ -5,15 +5,18 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string_view>
 #include <utility>
 #include <variant>
 
+#include "base/escape.h"
 #include "base/log.h"
 
 namespace core {
@@ -92,10 +95,22 @@ void BindKey(sqlite3_stmt* s, const std::string& key) {
 class SqliteSettingsStore final : public ISettingsStore {
   public:
     SqliteSettingsStore(sqlite3* db, std::array<sqlite3_stmt*, kStmtCount> statements,
-                        fs::path path)
-        : db_(db), stmts_(statements), path_(std::move(path)) {}
+                        fs::path path, SqliteStoreDef def)
+        : db_(db), stmts_(statements), path_(std::move(path)), def_(std::move(def)) {}
 
     ~SqliteSettingsStore() override {
+        if (!pending_.empty()) {
+            // The last chance in this process: a longer wait is fine at close.
+            sqlite3_busy_timeout(db_, 2000);
+            const std::string why = Commit(pending_);
+            if (why.empty()) {
+                base::log::Info("settings: the {} writes kept in memory are stored in {}",
+                                pending_.size(), base::EscapePath(path_));
+            } else {
+                base::log::Error("settings: {} writes kept in memory could not be stored in {}: {}",
+                                 pending_.size(), base::EscapePath(path_), why);
+            }
+        }
         for (sqlite3_stmt* s : stmts_)
             sqlite3_finalize(s);
         sqlite3_close_v2(db_);
@@ -103,11 +118,15 @@ class SqliteSettingsStore final : public ISettingsStore {
 
     int32_t GetInt(const std::string& key, int32_t def) override {
         std::lock_guard lock(mutex_);
+        if (const SettingsWrite* p = FindPending(key, ValueType::Int))
+            return p->op == SettingsWrite::Op::Set ? p->intValue : def;
         StatementUse use = Lookup(key, ValueType::Int);
         if (!use.get())
             return def;
         const int64_t v = sqlite3_column_int64(use.get(), 0);
         if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
+            base::log::Error("settings: {} in {} holds {}, which is no int32; using {}", key,
+                             base::EscapePath(path_), v, def);
             return def;
         }
         return static_cast<int32_t>(v);
@@ -115,6 +134,8 @@ class SqliteSettingsStore final : public ISettingsStore {
 
     float GetFloat(const std::string& key, float def) override {
         std::lock_guard lock(mutex_);
+        if (const SettingsWrite* p = FindPending(key, ValueType::Float))
+            return p->op == SettingsWrite::Op::Set ? p->floatValue : def;
         StatementUse use = Lookup(key, ValueType::Float);
         if (!use.get())
             return def;
@@ -122,11 +143,19 @@ class SqliteSettingsStore final : public ISettingsStore {
         if (sqlite3_column_type(use.get(), 0) == SQLITE_NULL) {
             return std::numeric_limits<float>::quiet_NaN();
         }
-        return static_cast<float>(sqlite3_column_double(use.get(), 0));
+        const double v = sqlite3_column_double(use.get(), 0);
+        if (std::isfinite(v) && std::fabs(v) > std::numeric_limits<float>::max()) {
+            base::log::Error("settings: {} in {} holds {}, beyond a float; using {}", key,
+                             base::EscapePath(path_), v, def);
+            return def;
+        }
+        return static_cast<float>(v);
     }
 
     std::string GetString(const std::string& key, const std::string& def) override {
         std::lock_guard lock(mutex_);
+        if (const SettingsWrite* p = FindPending(key, ValueType::String))
+            return p->op == SettingsWrite::Op::Set ? p->stringValue : def;
         StatementUse use = Lookup(key, ValueType::String);
         if (!use.get())
             return def;
@@ -136,42 +165,42 @@ class SqliteSettingsStore final : public ISettingsStore {
     }
 
     void SetInt(const std::string& key, int32_t value) override {
-        std::lock_guard lock(mutex_);
-        StatementUse use(stmts_[kPut]);
-        BindKey(use.get(), key);
-        sqlite3_bind_int(use.get(), 2, static_cast<int>(ValueType::Int));
-        sqlite3_bind_int64(use.get(), 3, value);
-        Run(use.get(), "write", key);
+        SettingsBatch b;
+        b.SetInt(key, value);
+        Apply(b);
     }
 
     void SetFloat(const std::string& key, float value) override {
-        std::lock_guard lock(mutex_);
-        StatementUse use(stmts_[kPut]);
-        BindKey(use.get(), key);
-        sqlite3_bind_int(use.get(), 2, static_cast<int>(ValueType::Float));
-        sqlite3_bind_double(use.get(), 3, static_cast<double>(value));
-        Run(use.get(), "write", key);
+        SettingsBatch b;
+        b.SetFloat(key, value);
+        Apply(b);
     }
 
     void SetString(const std::string& key, const std::string& value) override {
+        SettingsBatch b;
+        b.SetString(key, value);
+        Apply(b);
+    }
+
+    void Apply(const SettingsBatch& batch) override {
+        if (batch.empty())
+            return;
         std::lock_guard lock(mutex_);
-        StatementUse use(stmts_[kPut]);
-        BindKey(use.get(), key);
-        sqlite3_bind_int(use.get(), 2, static_cast<int>(ValueType::String));
-        sqlite3_bind_text(use.get(), 3, value.data(), static_cast<int>(value.size()),
-                          SQLITE_STATIC);
-        Run(use.get(), "write", key);
+        Write(batch.writes());
     }
 
     bool HasKey(const std::string& key) override {
-        std::lock_guard lock(mutex_);
-        StatementUse use(stmts_[kHasAny]);
-        BindKey(use.get(), key);
-        return StepRow(use.get(), key);
+        for (ValueType t : {ValueType::Int, ValueType::Float, ValueType::String}) {
+            if (HasKey(key, t))
+                return true;
+        }
+        return false;
     }
 
     bool HasKey(const std::string& key, ValueType type) override {
         std::lock_guard lock(mutex_);
+        if (const SettingsWrite* p = FindPending(key, type))
+            return p->op == SettingsWrite::Op::Set;
         StatementUse use(stmts_[kHasTyped]);
         BindKey(use.get(), key);
         sqlite3_bind_int(use.get(), 2, static_cast<int>(type));
@@ -179,29 +208,25 @@ class SqliteSettingsStore final : public ISettingsStore {
     }
 
     void DeleteKey(const std::string& key) override {
-        std::lock_guard lock(mutex_);
-        StatementUse use(stmts_[kDeleteKey]);
-        BindKey(use.get(), key);
-        Run(use.get(), "delete", key);
+        SettingsBatch b;
+        b.DeleteKey(key);
+        Apply(b);
     }
 
     void DeleteKey(const std::string& key, ValueType type) override {
-        std::lock_guard lock(mutex_);
-        StatementUse use(stmts_[kDeleteTyped]);
-        BindKey(use.get(), key);
-        sqlite3_bind_int(use.get(), 2, static_cast<int>(type));
-        Run(use.get(), "delete", key);
+        SettingsBatch b;
+        b.DeleteKey(key, type);
+        Apply(b);
     }
 
     void DeleteAll() override {
         std::lock_guard lock(mutex_);
-        StatementUse use(stmts_[kDeleteAll]);
-        Run(use.get(), "delete", "every key");
+        Write({SettingsWrite{SettingsWrite::Op::DeleteAll, "", ValueType::Int, 0, 0, {}}});
     }
 
     std::vector<SettingsEntry> List() override {
         std::lock_guard lock(mutex_);
-        std::vector<SettingsEntry> out;
+        std::map<std::pair<std::string, int>, std::string> rows;
         StatementUse use(stmts_[kList]);
         sqlite3_stmt* s = use.get();
         int rc;
@@ -212,22 +237,20 @@ class SqliteSettingsStore final : public ISettingsStore {
             const int type = sqlite3_column_int(s, 1);
             switch (type) {
                 case static_cast<int>(ValueType::Int):
-                    out.push_back({std::move(key), ValueType::Int,
-                                   std::to_string(sqlite3_column_int64(s, 2))});
+                    rows[{std::move(key), type}] = std::to_string(sqlite3_column_int64(s, 2));
                     break;
                 case static_cast<int>(ValueType::Float): {
                     const float v = sqlite3_column_type(s, 2) == SQLITE_NULL
                                         ? std::numeric_limits<float>::quiet_NaN()
                                         : static_cast<float>(sqlite3_column_double(s, 2));
-                    out.push_back({std::move(key), ValueType::Float, fmt::format("{}", v)});
+                    rows[{std::move(key), type}] = fmt::format("{}", v);
                     break;
                 }
                 case static_cast<int>(ValueType::String): {
                     const auto* t = static_cast<const char*>(sqlite3_column_blob(s, 2));
-                    out.push_back(
-                        {std::move(key), ValueType::String,
-                         t ? std::string(t, static_cast<size_t>(sqlite3_column_bytes(s, 2)))
-                           : std::string()});
+                    rows[{std::move(key), type}] =
+                        t ? std::string(t, static_cast<size_t>(sqlite3_column_bytes(s, 2)))
+                          : std::string();
                     break;
                 }
                 default:
@@ -236,6 +259,31 @@ class SqliteSettingsStore final : public ISettingsStore {
         }
         if (rc != SQLITE_DONE)
             LogFailure("list", "every key", rc);
+        // Writes still in memory are the newest values.
+        for (const SettingsWrite& w : pending_) {
+            switch (w.op) {
+                case SettingsWrite::Op::Set:
+                    rows[{w.key, static_cast<int>(w.type)}] =
+                        w.type == ValueType::Int     ? std::to_string(w.intValue)
+                        : w.type == ValueType::Float ? fmt::format("{}", w.floatValue)
+                                                     : w.stringValue;
+                    break;
+                case SettingsWrite::Op::DeleteTyped:
+                    rows.erase({w.key, static_cast<int>(w.type)});
+                    break;
+                case SettingsWrite::Op::DeleteKey:
+                    for (int t = 0; t < 3; ++t)
+                        rows.erase({w.key, t});
+                    break;
+                case SettingsWrite::Op::DeleteAll:
+                    rows.clear();
+                    break;
+            }
+        }
+        std::vector<SettingsEntry> out;
+        out.reserve(rows.size());
+        for (auto& [k, text] : rows)
+            out.push_back({k.first, static_cast<ValueType>(k.second), std::move(text)});
         return out;
     }
 
@@ -249,12 +297,174 @@ class SqliteSettingsStore final : public ISettingsStore {
             LogFailure("checkpoint", "every key", rc);
     }
 
+    void RetryPending() override {
+        std::lock_guard lock(mutex_);
+        if (pending_.empty() || !RetryDue())
+            return;
+        Flush();
+    }
+
+    size_t PendingWrites() override {
+        std::lock_guard lock(mutex_);
+        return pending_.size();
+    }
+
     std::optional<std::string> TakeWriteError() override {
         std::lock_guard lock(mutex_);
         return std::exchange(lastWriteError_, std::nullopt);
     }
 
   private:
+    using Clock = std::chrono::steady_clock;
+
+    // The newest pending write that decides (key, type), or null.
+    const SettingsWrite* FindPending(const std::string& key, ValueType type) const {
+        for (auto it = pending_.rbegin(); it != pending_.rend(); ++it) {
+            if (it->op == SettingsWrite::Op::DeleteAll)
+                return &*it;
+            if (it->key != key)
+                continue;
+            if (it->op == SettingsWrite::Op::DeleteKey || it->type == type)
+                return &*it;
+        }
+        return nullptr;
+    }
+
+    // Writes go to the database at once unless earlier ones are still
+    // waiting; those land first, so the order holds.
+    void Write(const std::vector<SettingsWrite>& writes) {
+        if (!pending_.empty()) {
+            Keep(writes);
+            if (RetryDue())
+                Flush();
+            return;
+        }
+        const std::string why = Commit(writes);
+        if (why.empty())
+            return;
+        lastWriteError_ = fmt::format("cannot write {} in {}: {}", Describe(writes),
+                                      base::EscapePath(path_), why);
+        if (!def_.keepFailedWrites) {
+            base::log::Error("settings: {}", *lastWriteError_);
+            return;
+        }
+        Keep(writes);
+        lastAttempt_ = Clock::now();
+        failingSince_ = lastAttempt_;
+        base::log::Error(
+            "settings: {}; keeping this and later writes in memory (read from there) and "
+            "retrying every {} s",
+            *lastWriteError_, def_.retrySeconds);
+    }
+
+    // Appends to the writes kept in memory. They land in one transaction, so
+    // an older write of the same entry can go: only the final state counts.
+    void Keep(const std::vector<SettingsWrite>& writes) {
+        for (const SettingsWrite& w : writes) {
+            if (w.op == SettingsWrite::Op::DeleteAll) {
+                pending_.clear();
+            } else {
+                std::erase_if(pending_, [&](const SettingsWrite& old) {
+                    if (old.op == SettingsWrite::Op::DeleteAll || old.key != w.key)
+                        return false;
+                    if (w.op == SettingsWrite::Op::DeleteKey)
+                        return true;
+                    return old.op != SettingsWrite::Op::DeleteKey && old.type == w.type;
+                });
+            }
+            pending_.push_back(w);
+        }
+    }
+
+    bool RetryDue() const {
+        return std::chrono::duration<double>(Clock::now() - lastAttempt_).count() >=
+               def_.retrySeconds;
+    }
+
+    void Flush() {
+        lastAttempt_ = Clock::now();
+        const std::string why = Commit(pending_);
+        if (!why.empty())
+            return;  // still failing: said once when it began
+        const double seconds = std::chrono::duration<double>(Clock::now() - failingSince_).count();
+        base::log::Info("settings: {} writes kept in memory for {:.1f} s are stored in {}",
+                        pending_.size(), seconds, base::EscapePath(path_));
+        pending_.clear();
+    }
+
+    // Runs the writes as one transaction; "" when they landed, else why not.
+    std::string Commit(const std::vector<SettingsWrite>& writes) {
+        if (def_.writeFault && def_.writeFault())
+            return "database or disk is full (injected)";
+        const bool single = writes.size() == 1;
+        if (!single) {
+            if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+                return sqlite3_errmsg(db_);
+        }
+        for (const SettingsWrite& w : writes) {
+            if (!Step(w)) {
+                std::string why = sqlite3_errmsg(db_);
+                if (!single)
+                    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+                return why;
+            }
+        }
+        if (!single && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            std::string why = sqlite3_errmsg(db_);
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            return why;
+        }
+        return {};
+    }
+
+    bool Step(const SettingsWrite& w) {
+        sqlite3_stmt* s = nullptr;
+        switch (w.op) {
+            case SettingsWrite::Op::Set:
+                s = stmts_[kPut];
+                break;
+            case SettingsWrite::Op::DeleteTyped:
+                s = stmts_[kDeleteTyped];
+                break;
+            case SettingsWrite::Op::DeleteKey:
+                s = stmts_[kDeleteKey];
+                break;
+            case SettingsWrite::Op::DeleteAll:
+                s = stmts_[kDeleteAll];
+                break;
+        }
+        StatementUse use(s);
+        if (w.op != SettingsWrite::Op::DeleteAll)
+            BindKey(s, w.key);
+        if (w.op == SettingsWrite::Op::Set || w.op == SettingsWrite::Op::DeleteTyped)
+            sqlite3_bind_int(s, 2, static_cast<int>(w.type));
+        if (w.op == SettingsWrite::Op::Set) {
+            switch (w.type) {
+                case ValueType::Int:
+                    sqlite3_bind_int64(s, 3, w.intValue);
+                    break;
+                case ValueType::Float:
+                    sqlite3_bind_double(s, 3, static_cast<double>(w.floatValue));
+                    break;
+                case ValueType::String:
+                    sqlite3_bind_text(s, 3, w.stringValue.data(),
+                                      static_cast<int>(w.stringValue.size()), SQLITE_STATIC);
+                    break;
+            }
+        }
+        return sqlite3_step(s) == SQLITE_DONE;
+    }
+
+    static std::string Describe(const std::vector<SettingsWrite>& writes) {
+        std::string keys;
+        for (const SettingsWrite& w : writes) {
+            if (!keys.empty())
+                keys += ", ";
+            keys += w.op == SettingsWrite::Op::DeleteAll ? std::string("every key") : w.key;
+        }
+        return keys;
+    }
+
     // Steps the lookup for (key, type); the returned use holds a row when the
     // entry exists, and a null statement otherwise.
     StatementUse Lookup(const std::string& key, ValueType type) {
@@ -280,25 +490,20 @@ class SqliteSettingsStore final : public ISettingsStore {
         return false;
     }
 
-    void Run(sqlite3_stmt* s, std::string_view what, std::string_view key) {
-        const int rc = sqlite3_step(s);
-        if (rc == SQLITE_DONE)
-            return;
-        LogFailure(what, key, rc);
-        lastWriteError_ =
-            fmt::format("cannot {} {} in {}: {}", what, key, path_.string(), sqlite3_errmsg(db_));
-    }
-
     void LogFailure(std::string_view what, std::string_view key, int rc) {
-        base::log::Error("settings: cannot {} {} in {}: {} ({})", what, key, path_.string(),
-                         sqlite3_errmsg(db_), rc);
+        base::log::Error("settings: cannot {} {} in {}: {} ({})", what, key,
+                         base::EscapePath(path_), sqlite3_errmsg(db_), rc);
     }
 
     std::mutex mutex_;
     sqlite3* db_;
     std::array<sqlite3_stmt*, kStmtCount> stmts_;
     fs::path path_;
+    SqliteStoreDef def_;
     std::optional<std::string> lastWriteError_;
+    std::vector<SettingsWrite> pending_;  // writes not landed yet, oldest first
+    Clock::time_point lastAttempt_{};
+    Clock::time_point failingSince_{};
 };
 
 // Closes a connection that never became a store.
@@ -369,11 +574,11 @@ std::optional<Unreadable> CheckSchema(sqlite3* db) {
 
 using OpenOutcome = std::variant<std::unique_ptr<ISettingsStore>, Unreadable, base::Error>;
 
-OpenOutcome TryOpen(const fs::path& path) {
+OpenOutcome TryOpen(const fs::path& path, const SqliteStoreDef& def) {
     Connection c;
-    int rc =
-        sqlite3_open_v2(path.c_str(), &c.db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int flags =
+        def.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    int rc = sqlite3_open_v2(path.c_str(), &c.db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const std::string message = c.db ? sqlite3_errmsg(c.db) : sqlite3_errstr(rc);
         if (IsContentError(rc))
@@ -383,22 +588,21 @@ OpenOutcome TryOpen(const fs::path& path) {
     sqlite3_extended_result_codes(c.db, 1);
     // SQLite quietly falls back to reading when the file is write-protected;
     // every write would then fail, so say so now.
-    if (sqlite3_db_readonly(c.db, "main") == 1) {
+    if (!def.readOnly && sqlite3_db_readonly(c.db, "main") == 1) {
         return base::MakeError("the file is read-only");
     }
-    // The tools may read the store while the game runs; wait for its commits.
-    sqlite3_busy_timeout(c.db, 5000);
+    sqlite3_busy_timeout(c.db, std::max(0, def.busyTimeoutMs));
 
     // The first statement reads the file header: a file that is not a
-    // database fails here.
-    auto mode = QueryText(c.db, "PRAGMA journal_mode=WAL");
+    // database fails here. Already in WAL mode, setting it takes no lock.
+    auto mode = QueryText(c.db, def.readOnly ? "PRAGMA journal_mode" : "PRAGMA journal_mode=WAL");
     if (auto* u = std::get_if<Unreadable>(&mode))
         return std::move(*u);
     if (auto* e = std::get_if<base::Error>(&mode))
         return std::move(*e);
-    if (std::get<std::string>(mode) != "wal") {
+    if (!def.readOnly && std::get<std::string>(mode) != "wal") {
         base::log::Warning("settings: {} cannot use a write-ahead journal (journal mode {})",
-                           path.string(), std::get<std::string>(mode));
+                           base::EscapePath(path), std::get<std::string>(mode));
     }
     // FULL syncs the journal on every commit: durable across power loss, not
     // only across a crash of the process (which NORMAL already survives).
@@ -418,9 +622,22 @@ OpenOutcome TryOpen(const fs::path& path) {
 
     if (auto bad = CheckSchema(c.db))
         return std::move(*bad);
+    auto tables = QueryText(c.db, "SELECT count(*) FROM sqlite_master WHERE name = 'settings'");
+    if (auto* e = std::get_if<base::Error>(&tables))
+        return std::move(*e);
+    const bool hasTable = std::get_if<std::string>(&tables) && std::get<std::string>(tables) == "1";
+    if (def.readOnly && !hasTable)
+        return MakeMemorySettingsStore();  // nothing stored yet
+    auto version = QueryText(c.db, "PRAGMA user_version");
+    const bool current = std::get_if<std::string>(&version) &&
+                         std::get<std::string>(version) == std::to_string(kSchemaVersion);
+    // Only a new database is written to here, so opening never waits on a
+    // lock another process holds.
     char* err = nullptr;
-    rc = sqlite3_exec(c.db, kCreateTable, nullptr, nullptr, &err);
-    if (rc == SQLITE_OK) {
+    rc = SQLITE_OK;
+    if (!def.readOnly && !hasTable)
+        rc = sqlite3_exec(c.db, kCreateTable, nullptr, nullptr, &err);
+    if (rc == SQLITE_OK && !def.readOnly && !current) {
         rc = sqlite3_exec(c.db, fmt::format("PRAGMA user_version={}", kSchemaVersion).c_str(),
                           nullptr, nullptr, &err);
     }
@@ -443,7 +660,7 @@ OpenOutcome TryOpen(const fs::path& path) {
             return base::MakeError(message);
         }
     }
-    auto store = std::make_unique<SqliteSettingsStore>(c.db, c.stmts, path);
+    auto store = std::make_unique<SqliteSettingsStore>(c.db, c.stmts, path, def);
     c.db = nullptr;
     c.stmts = {};
     return std::unique_ptr<ISettingsStore>(std::move(store));
@@ -472,7 +689,7 @@ base::Result<fs::path> MoveAside(const fs::path& path) {
         return base::MakeError(
             fmt::format("cannot move the unreadable settings database {} "
                         "aside to {}: {}",
-                        path.string(), target.string(), ec.message()));
+                        base::EscapePath(path), base::EscapePath(target), ec.message()));
     }
     for (const char* suffix : {"-wal", "-shm"}) {
         const fs::path journal = path.string() + suffix;
@@ -483,8 +700,8 @@ base::Result<fs::path> MoveAside(const fs::path& path) {
             // A stale journal next to a fresh database would be read back into it.
             fs::remove(journal, ec);
             if (ec) {
-                return base::MakeError(
-                    fmt::format("cannot move {} aside: {}", journal.string(), ec.message()));
+                return base::MakeError(fmt::format("cannot move {} aside: {}",
+                                                   base::EscapePath(journal), ec.message()));
             }
         }
     }
@@ -493,24 +710,35 @@ base::Result<fs::path> MoveAside(const fs::path& path) {
 
 }  // namespace
 
-base::Result<std::unique_ptr<ISettingsStore>> OpenSqliteSettingsStore(const fs::path& path) {
-    OpenOutcome first = TryOpen(path);
+base::Result<std::unique_ptr<ISettingsStore>> OpenSqliteSettingsStore(const fs::path& path,
+                                                                      const SqliteStoreDef& def) {
+    if (def.readOnly) {
+        std::error_code ec;
+        if (!fs::exists(path, ec) && !ec)
+            return MakeMemorySettingsStore();  // nothing stored yet; nothing is created
+    }
+    OpenOutcome first = TryOpen(path, def);
     if (auto* store = std::get_if<std::unique_ptr<ISettingsStore>>(&first)) {
         return std::move(*store);
     }
     if (auto* e = std::get_if<base::Error>(&first)) {
-        return base::MakeError(
-            fmt::format("cannot open the settings database {}: {}", path.string(), e->message));
+        return base::MakeError(fmt::format("cannot open the settings database {}: {}",
+                                           base::EscapePath(path), e->message));
     }
     const std::string why = std::get<Unreadable>(first).why;
+    if (def.readOnly) {
+        return base::MakeError(
+            fmt::format("the settings database {} is damaged ({}); nothing was changed",
+                        base::EscapePath(path), why));
+    }
     auto moved = MoveAside(path);
     if (!moved)
         return base::MakeError(moved.error());
     base::log::Error(
         "settings: the database {} cannot be read ({}); moved it to {} and started a fresh one",
-        path.string(), why, moved->string());
+        base::EscapePath(path), why, base::EscapePath(*moved));
 
-    OpenOutcome second = TryOpen(path);
+    OpenOutcome second = TryOpen(path, def);
     if (auto* store = std::get_if<std::unique_ptr<ISettingsStore>>(&second)) {
         return std::move(*store);
     }
@@ -518,7 +746,7 @@ base::Result<std::unique_ptr<ISettingsStore>> OpenSqliteSettingsStore(const fs::
                                     ? std::get<base::Error>(second).message
                                     : std::get<Unreadable>(second).why;
     return base::MakeError(
-        fmt::format("cannot create the settings database {}: {}", path.string(), message));
+        fmt::format("cannot create the settings database {}: {}", base::EscapePath(path), message));
 }
 
 }  // namespace core

@@ -7,18 +7,31 @@
 namespace engine {
 
 SoundHandle NullAudio::Play(std::string_view sound, bool loop, float volume) {
+    if (played_.size() >= 2 * kHistory)
+        played_.erase(played_.begin(), played_.end() - static_cast<std::ptrdiff_t>(kHistory - 1));
     played_.push_back({std::string(sound), loop, volume});
+    auto it = counts_.find(sound);
+    if (it == counts_.end())
+        it = counts_.emplace(std::string(sound), 0).first;
+    ++it->second;
+    if (playing_.size() >= kHistory) {
+        auto oneShot =
+            std::find_if(playing_.begin(), playing_.end(), [](const auto& p) { return !p.second; });
+        if (oneShot != playing_.end())
+            playing_.erase(oneShot);
+    }
     SoundHandle h = next_++;
-    playing_.push_back(h);
+    playing_.push_back({h, loop});
     return h;
 }
 
 void NullAudio::Stop(SoundHandle handle) {
-    playing_.erase(std::remove(playing_.begin(), playing_.end(), handle), playing_.end());
+    std::erase_if(playing_, [&](const auto& p) { return p.first == handle; });
 }
 
 bool NullAudio::IsPlaying(SoundHandle handle) const {
-    return std::find(playing_.begin(), playing_.end(), handle) != playing_.end();
+    return std::any_of(playing_.begin(), playing_.end(),
+                       [&](const auto& p) { return p.first == handle; });
 }
 
 void NullAudio::SetMasterVolume(float volume) {
@@ -30,8 +43,8 @@ void NullAudio::SetMasterVolume(float volume) {
 }
 
 int NullAudio::CountPlayed(std::string_view sound) const {
-    return static_cast<int>(std::count_if(played_.begin(), played_.end(),
-                                          [&](const Played& p) { return p.sound == sound; }));
+    auto it = counts_.find(sound);
+    return it == counts_.end() ? 0 : it->second;
 }
 
 void AudioSource::Play(IAudio& audio) {

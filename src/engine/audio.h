@@ -1,9 +1,12 @@
 #pragma once
 // Sounds by name and a master volume. The null version plays nothing and
-// records every request so tests can read what was played.
+// keeps the recent requests (and a count per sound) so tests can read what
+// was played; a long headless run keeps only a bounded history.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -36,13 +39,22 @@ class NullAudio final : public IAudio {
     void SetMasterVolume(float volume) override;
     float MasterVolume() const override { return master_; }
 
+    // At least the last kHistory requests, oldest first (at most twice as many).
+    static constexpr size_t kHistory = 256;
     const std::vector<Played>& played() const { return played_; }
+    // Every request for `sound` since the start or the last Clear.
     int CountPlayed(std::string_view sound) const;
-    void Clear() { played_.clear(); }
+    void Clear() {
+        played_.clear();
+        counts_.clear();
+    }
 
   private:
     std::vector<Played> played_;
-    std::vector<SoundHandle> playing_;
+    std::map<std::string, int, std::less<>> counts_;
+    // Handles counted as playing, with their loop flag. One-shot sounds that
+    // nobody stops are forgotten oldest first beyond kHistory.
+    std::vector<std::pair<SoundHandle, bool>> playing_;
     SoundHandle next_ = 1;
     float master_ = 1.0f;
 };

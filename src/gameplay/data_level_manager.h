@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "core/settings_store.h"
 #include "gameplay/map_chil.h"
 
 namespace gameplay {
@@ -33,15 +34,16 @@ class DataLevelManager {
     void Awake();
     // Scene start: reads "data_level_user" and pads it to "highest_level" records.
     void Init();
-    // Writes "data_level_user" as compact JSON.
-    void SaveData();
+    // Writes "data_level_user" as compact JSON (into `batch` when given).
+    void SaveData(core::SettingsBatch* batch = nullptr);
 
     // `index` is a list position (level number - 1).
     bool CheckInList(int index) const;
     // The record at position `index`, or null. Valid until the list grows.
     MapChil* GetMapChil(int index);
-    // Stores `mapChil` as the record of level number `index` (>= 1), then saves.
-    void AddOrChangeData(const MapChil& mapChil, int index);
+    // Stores `mapChil` as the record of level number `index` (1..meta::kMaxLevelNumber),
+    // then saves (into `batch` when given, so it lands with the progress keys).
+    void AddOrChangeData(const MapChil& mapChil, int index, core::SettingsBatch* batch = nullptr);
 
     DataLevelUse& dataLevelUse() { return dataLevelUse_; }
     const DataLevelUse& dataLevelUse() const { return dataLevelUse_; }
@@ -57,7 +59,9 @@ struct LevelChoice {
 };
 
 // The file for level number `levelNumber` (>= 1), chosen once and kept in the
-// level's record, which is stored (and saved) through AddOrChangeData.
+// level's record, which is stored (and saved) through AddOrChangeData. A
+// record naming a file that does not exist gets the level's own file (for
+// levels above 1900 a fresh draw) when that one exists.
 LevelChoice ChooseLevelFile(DataLevelManager& manager, int levelNumber, const RandomInt& random);
 
 }  // namespace gameplay

@@ -21,6 +21,7 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
     gm->hooks = def.hooks != nullptr ? def.hooks : &DefaultPlayHooks();
     gm->random = def.random;
     gm->startLevel = def.startLevel;
+    gm->recordStartLevel = def.recordStartLevel;
 
     EnsureMainThreadDispatcher(e);
     // A second profile object (the scene loaded again) removes itself when it wakes.

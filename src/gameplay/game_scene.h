@@ -22,8 +22,11 @@ inline constexpr int kGameSceneIndex = 1;
 struct GameSceneDef {
     PlayHooks* hooks = nullptr;  // null: DefaultPlayHooks()
     RandomInt random;            // null: DefaultRandomInt()
-    // Started through LoadLevelCheat in place of the level of "current_level1".
+    // Started through LoadLevelCheat in place of the level of "current_level1":
+    // a level file, which leaves stored progress untouched unless
+    // `recordStartLevel` asks for the developer panel's way (its `no` is the level).
     std::optional<StructLevel> startLevel;
+    bool recordStartLevel = false;
     int streamPoolSize = -1;  // -1: assets/config/board.json "streamPoolSize" (default 4)
 };
 

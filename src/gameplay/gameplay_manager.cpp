@@ -12,11 +12,13 @@
 #include "gameplay/effect_done_bottle.h"
 #include "gameplay/game_vfx_controller.h"
 #include "gameplay/play_tuning.h"
+#include "gameplay/playable_level.h"
 #include "gameplay/pour_steps.h"
 #include "gameplay/selection.h"
 #include "gameplay/undo_history.h"
 #include "gameplay/win_screen.h"
 #include "level/pour_rule.h"
+#include "meta/progress.h"
 #include "meta/settings_keys.h"
 #include "meta/ticks.h"
 #include "meta/user_data_manager.h"
@@ -36,8 +38,6 @@ void SetInt(const ms::IntSetting& s, int v) {
     core::Settings().SetInt(std::string(s.key), v);
 }
 
-// The biggest capacity a level may have: the layer boxes of a template.
-constexpr int kMaxCapacity = 8;
 constexpr float kMessageSeconds = 2.5f;
 
 }  // namespace
@@ -80,7 +80,7 @@ void GameplayManager::Start() {
     DelayDoFunction(startDelay, [this] {
         started = true;
         if (startLevel)
-            LoadLevelCheat(*startLevel);
+            LoadLevelCheat(*startLevel, recordStartLevel);
         else
             CallStart();
     });
@@ -140,29 +140,6 @@ void GameplayManager::ApplyRecord(const RecordChoice& c) {
     mapChil = c.mapChil;
 }
 
-namespace {
-
-// The level can be drawn: at least one tube, a capacity the templates show,
-// no tube longer than the capacity.
-base::Result<void> CheckPlayable(const StructLevel& level) {
-    if (level.data.empty())
-        return base::MakeError("the level has no tubes");
-    const int capacity = level::CapacityOf(level);
-    if (capacity < 1)
-        return base::MakeError("the first tube has no slots");
-    if (capacity > kMaxCapacity)
-        return base::MakeError(
-            fmt::format("capacity {} is above the {} slots a tube shows", capacity, kMaxCapacity));
-    for (size_t t = 0; t < level.data.size(); ++t) {
-        if (static_cast<int>(level.data[t].stick.size()) > capacity)
-            return base::MakeError(fmt::format("tube {} has {} slots, more than the capacity {}",
-                                               t + 1, level.data[t].stick.size(), capacity));
-    }
-    return {};
-}
-
-}  // namespace
-
 bool GameplayManager::Init(int cLevel) {
     // Nothing of the running level changes until the new one has been read.
     const RecordChoice choice = ChooseRecord(cLevel);
@@ -171,26 +148,42 @@ bool GameplayManager::Init(int cLevel) {
     base::Result<void> playable = read ? CheckPlayable(*read) : base::Result<void>{};
     if (!read || !playable) {
         const std::filesystem::path file = base::resources::Locate(path);
-        base::log::Error("level start: level {} cannot be played from '{}' ({}): {}", levelNumber,
-                         path,
+        base::log::Error("level start: level {} cannot be played from '{}' ({}): {}",
+                         choice.levelNumber, path,
                          file.empty() ? (base::resources::Root() / path).string() : file.string(),
                          !read ? read.error() : playable.error());
         ShowMessage(fmt::format("Level {} could not be loaded.", choice.levelNumber));
         return false;
     }
     ApplyRecord(choice);
+    recordsProgress = true;
     hooks->LevelStatus(
         {"_start", "", std::to_string(indexLevel), std::to_string(mapChil.countPlay)});
     return StartLevel(*read, level::BoardFromLevel(*read), false);
 }
 
-bool GameplayManager::LoadLevelCheat(const StructLevel& structLevel) {
-    if (auto ok = CheckPlayable(structLevel); !ok) {
+bool GameplayManager::LoadLevelCheat(const StructLevel& structLevel, bool record) {
+    base::Result<void> ok = CheckPlayable(structLevel);
+    if (ok && record && !meta::IsValidLevelNumber(structLevel.no)) {
+        ok = base::MakeError(fmt::format("its level number {} is outside 1..{}", structLevel.no,
+                                         meta::kMaxLevelNumber));
+    }
+    if (!ok) {
         base::log::Error("level start: the given level record cannot be played: {}", ok.error());
         ShowMessage("This level could not be loaded.");
         return false;
     }
-    ApplyRecord(ChooseRecord(structLevel.no));
+    if (record) {
+        ApplyRecord(ChooseRecord(structLevel.no));
+    } else {
+        // A level from a file is played as it is: no record is looked up or
+        // stored and progress does not move. Its own number names it.
+        RecordChoice c;
+        c.levelNumber = structLevel.no;
+        c.indexLevel = structLevel.no;
+        ApplyRecord(c);
+    }
+    recordsProgress = record;
     hooks->LevelStatus(
         {"_start", "", std::to_string(indexLevel), std::to_string(mapChil.countPlay)});
     return StartLevel(structLevel, level::BoardFromLevel(structLevel), false);
@@ -206,12 +199,13 @@ bool GameplayManager::Init() {
         return false;
     }
     StruceLevelSave rec = std::move(**stored);
-    if (auto ok = CheckPlayable(rec.structLevel); !ok) {
+    if (auto ok = CheckPlayable(rec.structLevel, true); !ok) {
         base::log::Error("rebuild: the resume record cannot be played: {}", ok.error());
         return false;
     }
     typeGameplay = rec.typeGameplay;
-    ApplyRecord(ChooseRecord(GetInt(ms::kCurrentLevel)));
+    if (recordsProgress)
+        ApplyRecord(ChooseRecord(GetInt(ms::kCurrentLevel)));
     structUndo = rec.structUndo;
     return StartLevel(rec.structLevel, BoardFromResume(rec), true);
 }
@@ -395,7 +389,7 @@ void GameplayManager::CallClickFirstBootle() {
         return;
     ++mapChil.countPlay;
     // Kept in the list now, written with its next save.
-    if (DataLevelManager::instance != nullptr) {
+    if (recordsProgress && DataLevelManager::instance != nullptr) {
         if (MapChil* r = DataLevelManager::instance->GetMapChil(levelNumber - 1))
             r->countPlay = mapChil.countPlay;
     }
@@ -505,7 +499,7 @@ void GameplayManager::CheckEndGame() {
                 return;
             ChangeToCanBack();
             if (!hooks->OpenWinPopup() && winScreen != nullptr) {
-                winScreen->Show(GetInt(ms::kCurrentLevel) - 1);
+                winScreen->Show(levelNumber);
                 if (auto* vfx = engine().FindObjectOfType<GameVfxController>())
                     vfx->PlayWinVfx();
             }
@@ -585,15 +579,22 @@ bool GameplayManager::Undo() {
 void GameplayManager::CallEndCheckLEvel() {
     const bool usedItem = GetInt(ms::kIsUseItem) != 0;
     mapChil.indexLEvelMap = usedItem ? random(0, 1) : random(2, 3);
-    const int current = GetInt(ms::kCurrentLevel);
+    if (!recordsProgress)
+        return;
+    // The keys move together: a kill between two writes must not leave
+    // "highest_level" past "current_level1".
+    core::SettingsBatch batch;
+    const int current = std::clamp(GetInt(ms::kCurrentLevel), 1, meta::kMaxLevelNumber);
+    const int next = std::min(current + 1, meta::kMaxLevelNumber);  // the last level repeats
     int highest = GetInt(ms::kHighestLevel);
     if (current == highest) {
-        highest += 1;
-        SetInt(ms::kHighestLevel, highest);
+        highest = next;
+        batch.SetInt(std::string(ms::kHighestLevel.key), highest);
     }
-    SetInt(ms::kCurrentLevel, current + 1);
+    batch.SetInt(std::string(ms::kCurrentLevel.key), next);
     if (DataLevelManager::instance != nullptr)
-        DataLevelManager::instance->AddOrChangeData(mapChil, std::max(1, current));
+        DataLevelManager::instance->AddOrChangeData(mapChil, current, &batch);
+    core::Settings().Apply(batch);
     UserDataManager::Instance().FollowProgress(highest);
 }
 

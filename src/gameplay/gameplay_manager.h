@@ -48,7 +48,10 @@ class GameplayManager : public engine::Behaviour {
 
     // ---- running level ----
     int indexLevel = 1;   // file index
-    int levelNumber = 1;  // the level number the record belongs to
+    int levelNumber = 1;  // the level number the record belongs to (a file's own `no`)
+    // False for a level started from a file: no record is kept and a win
+    // moves no progress.
+    bool recordsProgress = true;
     TypeGameplay typeGameplay = TypeGameplay::normal;
     TypeLevel typeLevel = TypeLevel::None;
     float valueMode = 0;
@@ -81,6 +84,7 @@ class GameplayManager : public engine::Behaviour {
     RandomInt random;
     // The headless tool's --level-file: started through LoadLevelCheat in place of CallStart.
     std::optional<StructLevel> startLevel;
+    bool recordStartLevel = false;
     float startDelay = 0.1f;
     bool started = false;     // the first level start has run (successfully or not)
     std::string lastMessage;  // the last message shown to the player
@@ -97,7 +101,10 @@ class GameplayManager : public engine::Behaviour {
     void CallStart();
     bool Init(int cLevel);
     bool Init();  // the rebuild from the resume record
-    bool LoadLevelCheat(const StructLevel& structLevel);
+    // Starts the given record as level `structLevel.no`. With `record` (the
+    // developer panel) it is that level's record and progress; without (a
+    // level file) it leaves stored progress untouched.
+    bool LoadLevelCheat(const StructLevel& structLevel, bool record = true);
 
     // ---- skins ----
     void ChangeTube();

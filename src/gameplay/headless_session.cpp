@@ -28,11 +28,14 @@ bool ParseIntWord(const std::string& w, int& v) {
     return ec == std::errc{} && p == w.data() + w.size();
 }
 
+// Longer waits would run for hours of frames; a script that asks for one is refused.
+constexpr float kMaxWaitSeconds = 3600;
+
 bool ParseSeconds(const std::string& w, float& v) {
     try {
         size_t used = 0;
         v = std::stof(w, &used);
-        return used == w.size() && std::isfinite(v) && v >= 0;
+        return used == w.size() && std::isfinite(v) && v >= 0 && v <= kMaxWaitSeconds;
     } catch (...) {
         return false;
     }
@@ -87,7 +90,7 @@ base::Result<std::vector<ScriptCommand>> ParseScript(std::string_view text) {
         } else if (k == "wait") {
             c.kind = ScriptCommand::Kind::Wait;
             if (w.size() != 2 || !ParseSeconds(w[1], c.seconds))
-                bad = "'wait' needs a number of seconds >= 0";
+                bad = "'wait' needs a number of seconds from 0 to 3600";
         } else if (k == "x3" || k == "hint") {
             c.kind = k == "x3" ? ScriptCommand::Kind::X3 : ScriptCommand::Kind::Hint;
             if (w.size() != 2 || (w[1] != "on" && w[1] != "off"))

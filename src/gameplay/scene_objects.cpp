@@ -1,6 +1,7 @@
 #include "gameplay/scene_objects.h"
 
 #include "core/main_thread_dispatcher.h"
+#include "core/settings_store.h"
 #include "engine/engine.h"
 #include "meta/user_data_manager.h"
 
@@ -48,8 +49,12 @@ void MainThreadDispatcherObject::Awake() {
 }
 
 void MainThreadDispatcherObject::Update(float) {
-    if (registered_)
-        core::MainThreadDispatcher::Instance().Update(engine().clock().unscaledDeltaTime);
+    if (!registered_)
+        return;
+    core::MainThreadDispatcher::Instance().Update(engine().clock().unscaledDeltaTime);
+    // Writes the store could not take (a lock, a full disk) are retried from
+    // the frame loop, so no thread is needed.
+    core::Settings().RetryPending();
 }
 
 void MainThreadDispatcherObject::OnDestroy() {

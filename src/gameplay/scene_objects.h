@@ -34,7 +34,8 @@ class UserDataManagerObject : public core::SceneSingleton<UserDataManagerObject>
 };
 
 // "MainThreadDispatcher": makes core::MainThreadDispatcher ready when it
-// wakes and runs its queue every frame in unscaled time. One per process
+// wakes and runs its queue every frame in unscaled time; then gives the
+// settings store its chance to land writes it kept in memory. One per process
 // (a second one removes itself); survives scene changes.
 class MainThreadDispatcherObject : public engine::Behaviour {
   public:

@@ -40,9 +40,9 @@ struct StructUndo {
     friend bool operator==(const StructUndo&, const StructUndo&) = default;
 };
 
-void to_json(nlohmann::ordered_json& j, const StructItemUndo& r);
-void from_json(const nlohmann::ordered_json& j, StructItemUndo& r);
-void to_json(nlohmann::ordered_json& j, const StructItemUndoinArray& r);
-void from_json(const nlohmann::ordered_json& j, StructItemUndoinArray& r);
-void to_json(nlohmann::ordered_json& j, const StructUndo& r);
-void from_json(const nlohmann::ordered_json& j, StructUndo& r);
+void to_json(base::Json& j, const StructItemUndo& r);
+void from_json(const base::Json& j, StructItemUndo& r);
+void to_json(base::Json& j, const StructItemUndoinArray& r);
+void from_json(const base::Json& j, StructItemUndoinArray& r);
+void to_json(base::Json& j, const StructUndo& r);
+void from_json(const base::Json& j, StructUndo& r);

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "base/escape.h"
 #include "base/resources.h"
 
 namespace level {
@@ -11,12 +12,15 @@ base::Result<StructLevel> ParseLevel(std::string_view text) {
 }
 
 base::Result<StructLevel> ReadLevelFile(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec))
+        return base::MakeError(base::EscapePath(file) + " is a folder, not a level file");
     auto text = base::resources::ReadFile(file);
     if (!text)
         return base::MakeError(text.error());
     auto parsed = ParseLevel(*text);
     if (!parsed)
-        return base::MakeError(file.string() + ": " + parsed.error());
+        return base::MakeError(base::EscapePath(file) + ": " + parsed.error());
     return parsed;
 }
 

@@ -47,7 +47,7 @@ namespace level {
 // Level record text (compact or indented); fails on bad JSON or wrong types.
 base::Result<StructLevel> ParseLevel(std::string_view text);
 
-// Reads a level file from disk.
+// Reads a level file from disk; the error names the file once, escaped.
 base::Result<StructLevel> ReadLevelFile(const std::filesystem::path& file);
 
 // Reads the packed level resource "level/Lv_<fileIndex>".

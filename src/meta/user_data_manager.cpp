@@ -7,6 +7,7 @@
 
 #include "base/json.h"
 #include "base/log.h"
+#include "meta/progress.h"
 #include "meta/settings_keys.h"
 #include "meta/ticks.h"
 
@@ -81,6 +82,7 @@ void UserDataManager::Init() {
         return;
     initialized_ = true;
     themeDatas_ = def_.themeDatas ? *def_.themeDatas : meta::LoadThemeDatas();
+    meta::RepairProgress();  // before `level` follows "highest_level"
     LoadProfile();
     FollowProgress(meta::settings::Get(meta::settings::kHighestLevel));
     if (isFirstSession_)

@@ -1,6 +1,8 @@
 #include "solver/model_check.h"
 
 #include <fmt/format.h>
+
+#include <algorithm>
 #include <bit>
 
 #include <map>
@@ -9,35 +11,15 @@
 namespace solver {
 
 base::Result<void> CheckModel(const StructLevel& level) {
+    if (auto shape = level::CheckLevel(level, {.maxTubes = kMaxTubes}); !shape)
+        return shape;
     const auto& tubes = level.data;
-    if (tubes.empty())
-        return base::MakeError("it has no tubes");
-    if (tubes.size() > static_cast<size_t>(kMaxTubes)) {
-        return base::MakeError(
-            fmt::format("it has {} tubes, at most {} are supported", tubes.size(), kMaxTubes));
-    }
     const size_t capacity = tubes.front().stick.size();
-    if (capacity == 0)
-        return base::MakeError("tube 1 has no slots");
     std::vector<int32_t> order;  // colours in order of first appearance
     std::map<int32_t, size_t> layers;
-    for (size_t t = 0; t < tubes.size(); ++t) {
-        const auto& stick = tubes[t].stick;
-        if (stick.size() != capacity) {
-            return base::MakeError(
-                fmt::format("tube {} has {} slots, tube 1 has {}", t + 1, stick.size(), capacity));
-        }
-        bool sawEmpty = false;
-        for (int32_t id : stick) {
-            if (id == kEmptySlot) {
-                sawEmpty = true;
-                continue;
-            }
-            if (sawEmpty) {
-                return base::MakeError(
-                    fmt::format("tube {} has an empty slot below a layer", t + 1));
-            }
-            if (layers[id]++ == 0)
+    for (const Data& tube : tubes) {
+        for (int32_t id : tube.stick) {
+            if (id != kEmptySlot && layers[id]++ == 0)
                 order.push_back(id);
         }
     }

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "level/level_check.h"
 #include "level/pour_rule.h"
 #include "level/shuffled_level.h"
 #include "solver/batch_solve.h"
@@ -212,8 +213,8 @@ std::vector<GeneratedLevel> GeneratePack(const GenerateDef& def,
 }
 
 base::Result<void> CheckPackLevel(const StructLevel& level, int capacity) {
-    if (level.data.empty())
-        return base::MakeError("it has no tubes");
+    if (auto shape = level::CheckLevel(level); !shape)
+        return shape;
     std::map<int32_t, int> layers;
     bool emptySeen = false;
     for (size_t t = 0; t < level.data.size(); ++t) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <sqlite3.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -91,6 +93,7 @@ TEST_F(SettingsTool, BadInputIsRefusedWithExitCodeTwoAndChangesNothing) {
     };
     const Case cases[] = {
         {"set k 1 --type double", "unknown type \"double\""},
+        {"set k abc --type int", "\"abc\" is not an int"},
         {"set k 12x --type int", "\"12x\" is not an int"},
         {"set k 3000000000 --type int", "is not an int"},
         {"set k 1.5 --type int", "is not an int"},
@@ -112,6 +115,46 @@ TEST_F(SettingsTool, BadInputIsRefusedWithExitCodeTwoAndChangesNothing) {
     }
     auto s = Store();
     EXPECT_EQ(s->List().size(), 2u);
+}
+
+TEST_F(SettingsTool, ReadingADamagedDatabaseReportsItAndMovesNothing) {
+    fs::create_directories(dir_.path() / "data");
+    const fs::path db = dir_.path() / "data" / "settings.db";
+    std::ofstream(db) << "not a database, only text long enough to have a header";
+    for (const char* args : {"list", "get current_level1"}) {
+        const Outcome o = Run(args);
+        EXPECT_EQ(o.code, 1) << args;
+        EXPECT_NE(o.err.find("is damaged"), std::string::npos) << o.err;
+        EXPECT_EQ(o.out, "");
+    }
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_.path() / "data"))
+        ++files;
+    EXPECT_EQ(files, 1) << "nothing moved aside or created";
+}
+
+TEST_F(SettingsTool, ReadsWhileAnotherProcessHoldsTheWriteLock) {
+    ASSERT_EQ(Run("set current_level1 12 --type int").code, 0);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir_.path() / "data" / "settings.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const Outcome get = Run("get current_level1");
+    const Outcome list = Run("list");
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(get.code, 0) << get.err;
+    EXPECT_EQ(get.out, "12\n");
+    EXPECT_EQ(list.out, "current_level1\tint\t12\n");
+}
+
+TEST_F(SettingsTool, KeysAndValuesAreEscapedWhenPrinted) {
+    ASSERT_EQ(Run("set 'bad\xff' 'line\none\xfe' --type string").code, 0);
+    EXPECT_EQ(Run("list").out, "bad\\xff\tstring\tline\\none\\xfe\n");
+    const Outcome get = Run("get 'bad\xff'");
+    EXPECT_EQ(get.out, "line\\none\\xfe\n");
+    EXPECT_NE(get.err.find("printed escaped"), std::string::npos);
+    ASSERT_EQ(Run("set json '{\"a\":\"q\\\"\"}' --type string").code, 0);
+    EXPECT_EQ(Run("get json").out, "{\"a\":\"q\\\"\"}\n") << "plain text as stored";
 }
 
 TEST_F(SettingsTool, UnusableDataFolderIsAFailureNamingIt) {

@@ -207,3 +207,138 @@ TEST(SqliteSettingsStore, WritesFromSeveralThreadsAllLand) {
 }
 
 }  // namespace
+
+namespace {
+
+// A second connection holding the write lock, as another process would.
+class WriteLock {
+  public:
+    explicit WriteLock(const fs::path& path) {
+        EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db_);
+    }
+    ~WriteLock() { Release(); }
+    void Release() {
+        if (!db_)
+            return;
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+
+  private:
+    sqlite3* db_ = nullptr;
+};
+
+// What the file holds, read by another connection.
+std::optional<int> StoredInt(const fs::path& path, const char* key) {
+    auto s = core::OpenSqliteSettingsStore(path, {.readOnly = true});
+    EXPECT_TRUE(s.ok());
+    if (!s.ok() || !(*s)->HasKey(key, core::ValueType::Int))
+        return std::nullopt;
+    return (*s)->GetInt(key, 0);
+}
+
+int CountLines(const std::vector<base::LogLine>& lines, const std::string& part) {
+    int n = 0;
+    for (const auto& l : lines)
+        n += l.text.find(part) != std::string::npos ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
+// A locked database or a full disk: writes are kept in memory in order, read
+// back from there, retried, and land once the store can take them; the
+// condition is logged once when it starts and once when it ends.
+TEST(SqliteSettingsStore, WritesThatCannotLandAreKeptAndRetriedUntilTheyDo) {
+    enum class Fault { Locked, FullDisk };
+    for (Fault fault : {Fault::Locked, Fault::FullDisk}) {
+        SCOPED_TRACE(fault == Fault::Locked ? "locked" : "full disk");
+        test_support::TempDir dir;
+        const fs::path db = dir.path() / "settings.db";
+        bool full = false;
+        core::SqliteStoreDef def;
+        def.busyTimeoutMs = 0;
+        def.retrySeconds = 0;
+        def.writeFault = [&] { return full; };
+        auto opened = core::OpenSqliteSettingsStore(db, def);
+        ASSERT_TRUE(opened.ok()) << opened.error();
+        auto& store = **opened;
+        store.SetInt("kept", 1);
+        base::log::StartCapture();
+        {
+            std::optional<WriteLock> lock;
+            if (fault == Fault::Locked)
+                lock.emplace(db);
+            else
+                full = true;
+            store.SetInt("a", 1);
+            store.SetInt("a", 2);
+            store.SetString("s", "text");
+            store.DeleteKey("kept");
+            core::SettingsBatch batch;
+            batch.SetInt("b", 7);
+            batch.SetInt("c", 8);
+            store.Apply(batch);
+            store.RetryPending();  // still failing
+            EXPECT_GT(store.PendingWrites(), 0u);
+            EXPECT_EQ(store.GetInt("a", 0), 2) << "the newest value, from memory";
+            EXPECT_EQ(store.GetString("s", ""), "text");
+            EXPECT_FALSE(store.HasKey("kept"));
+            EXPECT_EQ(store.GetInt("kept", -1), -1);
+            EXPECT_EQ(store.List().size(), 4u);
+            full = false;
+        }
+        EXPECT_EQ(StoredInt(db, "a"), std::nullopt) << "nothing landed yet";
+        EXPECT_EQ(StoredInt(db, "kept"), 1);
+        store.RetryPending();
+        EXPECT_EQ(store.PendingWrites(), 0u);
+        const auto lines = base::log::StopCapture();
+        EXPECT_EQ(CountLines(lines, "keeping this and later writes in memory"), 1);
+        EXPECT_EQ(CountLines(lines, "kept in memory for"), 1);
+        EXPECT_EQ(StoredInt(db, "a"), 2);
+        EXPECT_EQ(StoredInt(db, "b"), 7);
+        EXPECT_EQ(StoredInt(db, "c"), 8);
+        EXPECT_EQ(StoredInt(db, "kept"), std::nullopt);
+    }
+}
+
+TEST(SqliteSettingsStore, ABatchLandsWholeOrNotAtAllAndPendingWritesLandAtClose) {
+    test_support::TempDir dir;
+    const fs::path db = dir.path() / "settings.db";
+    bool full = true;
+    {
+        core::SqliteStoreDef def;
+        def.retrySeconds = 3600;  // only the close tries again
+        def.writeFault = [&] { return full; };
+        auto store = std::move(core::OpenSqliteSettingsStore(db, def)).value();
+        core::SettingsBatch batch;
+        batch.SetInt("highest_level", 3);
+        batch.SetInt("current_level1", 3);
+        store->Apply(batch);
+        EXPECT_EQ(StoredInt(db, "highest_level"), std::nullopt);
+        EXPECT_EQ(StoredInt(db, "current_level1"), std::nullopt);
+        full = false;
+    }
+    EXPECT_EQ(StoredInt(db, "highest_level"), 3);
+    EXPECT_EQ(StoredInt(db, "current_level1"), 3);
+}
+
+// Reading tools open read-only: a damaged file is an error and stays where it
+// is; a missing one is an empty store and is not created.
+TEST(SqliteSettingsStore, ReadOnlyOpenMovesAndCreatesNothing) {
+    test_support::TempDir dir;
+    const fs::path db = dir.path() / "settings.db";
+    auto missing = core::OpenSqliteSettingsStore(db, {.readOnly = true});
+    ASSERT_TRUE(missing.ok()) << missing.error();
+    EXPECT_TRUE((*missing)->List().empty());
+    EXPECT_FALSE(fs::exists(db));
+    std::ofstream(db) << "this is not a database, just some text that is long enough";
+    auto damaged = core::OpenSqliteSettingsStore(db, {.readOnly = true});
+    ASSERT_FALSE(damaged.ok());
+    EXPECT_NE(damaged.error().find("is damaged"), std::string::npos) << damaged.error();
+    EXPECT_TRUE(fs::exists(db));
+    EXPECT_TRUE(MovedAside(dir.path()).empty());
+}

@@ -4,6 +4,7 @@
 
 #include "base/log.h"
 #include "gameplay/store_keys.h"
+#include "meta/progress.h"
 #include "support/test_support.h"
 
 namespace {
@@ -76,15 +77,21 @@ TEST_F(DataLevelManagerTest, InitWithoutRecordsOrHighestLevel) {
 }
 
 TEST_F(DataLevelManagerTest, UnreadableRecordsStartEmptyButAreKeptAside) {
-    settings().SetInt("highest_level", 1);
-    settings().SetString(kDataLevelUser, "{not json");
-    base::log::StartCapture();
-    manager.Init();
-    const auto lines = base::log::StopCapture();
-    EXPECT_EQ(manager.dataLevelUse().mapChils.size(), 1u);
-    EXPECT_EQ(settings().GetString("data_level_user.unreadable", ""), "{not json");
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back().level, base::LogLevel::Error);
+    for (const std::string text : {"{not json", R"({"mapChils":[{"indexLevel":1e12}]})",
+                                   R"({"mapChils":[{"countPlay":2147483648}]})"}) {
+        settings().DeleteAll();
+        settings().SetInt("highest_level", 1);
+        settings().SetString(kDataLevelUser, text);
+        base::log::StartCapture();
+        DataLevelManager m;
+        m.Init();
+        const auto lines = base::log::StopCapture();
+        EXPECT_EQ(m.dataLevelUse().mapChils.size(), 1u);
+        EXPECT_EQ(m.dataLevelUse().mapChils[0], MapChil{}) << text;
+        EXPECT_EQ(settings().GetString("data_level_user.unreadable", ""), text);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().level, base::LogLevel::Error);
+    }
 }
 
 TEST_F(DataLevelManagerTest, AddOrChangeDataGrowsTheListAndSaves) {
@@ -149,6 +156,45 @@ TEST_F(DataLevelManagerTest, ChoosesOwnFileUpTo1900AndKeepsOneDrawnFileAbove) {
         EXPECT_EQ(gameplay::ChooseLevelFile(reloaded, 1901, random).indexLevel, 1899);
     }
     EXPECT_EQ(draws, 1);
+}
+
+TEST_F(DataLevelManagerTest, ARecordNamingAMissingFileFallsBackToTheLevelsOwn) {
+    MapChil broken;
+    broken.indexLevel = 5000;  // the pack has 1..1900
+    broken.countPlay = 2;
+    manager.AddOrChangeData(broken, 21);
+    manager.AddOrChangeData(broken, 1901);
+    base::log::StartCapture();
+    auto own = gameplay::ChooseLevelFile(manager, 21, [](int, int) { return 1700; });
+    auto drawn = gameplay::ChooseLevelFile(manager, 1901, [](int, int) { return 1700; });
+    const auto lines = base::log::StopCapture();
+    EXPECT_EQ(own.indexLevel, 21);
+    EXPECT_EQ(own.mapChil.countPlay, 2) << "the rest of the record stays";
+    EXPECT_EQ(drawn.indexLevel, 1700) << "a fresh draw above 1900";
+    EXPECT_EQ(manager.GetMapChil(20)->indexLevel, 21) << "stored";
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].text.find("level 21 names level file 5000"), std::string::npos)
+        << lines[0].text;
+    EXPECT_NE(lines[1].text.find("level 1901"), std::string::npos) << lines[1].text;
+}
+
+TEST_F(DataLevelManagerTest, LevelNumbersStayWithinTheLastLevel) {
+    const int last = meta::kMaxLevelNumber;
+    manager.AddOrChangeData(MapChil{}, last + 1);
+    EXPECT_TRUE(manager.dataLevelUse().mapChils.empty()) << "refused, nothing grows";
+    auto choice = gameplay::ChooseLevelFile(manager, 2147483647, [](int lo, int) { return lo; });
+    EXPECT_EQ(manager.dataLevelUse().mapChils.size(), static_cast<size_t>(last));
+    EXPECT_EQ(choice.indexLevel, 1500);
+
+    // A stored list longer than the level numbers (and "highest_level" past
+    // them) is cut to the last level; the old text is kept aside.
+    settings().SetInt("highest_level", 2147483647);
+    settings().SetString(kDataLevelUser, Records(last + 5));
+    DataLevelManager reloaded;
+    reloaded.Init();
+    EXPECT_EQ(reloaded.dataLevelUse().mapChils.size(), static_cast<size_t>(last));
+    EXPECT_EQ(settings().GetString("data_level_user.unreadable", "").size(),
+              Records(last + 5).size());
 }
 
 TEST_F(DataLevelManagerTest, ChoiceKeepsTheRecordsOtherFields) {

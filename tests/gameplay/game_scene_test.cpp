@@ -273,4 +273,56 @@ TEST(HeadlessTool, RunsAScriptAndRefusesBadOnes) {
     EXPECT_NE(text.find("line 1: tap 9"), std::string::npos) << text;
 }
 
+// Asked for something it cannot do, the tool says so once and exits non-zero.
+TEST(HeadlessTool, WhatItCannotDoIsAClearFailure) {
+    const std::filesystem::path exe =
+        std::filesystem::path(WATERSORT_BINARY_DIR) / "app" / "watersort";
+    if (!std::filesystem::exists(exe))
+        GTEST_SKIP() << "build the watersort target first";
+    test_support::TempDir dir;
+    const auto script = dir.path() / "s.txt";
+    std::ofstream(script) << "dump\n";
+    const auto folder = dir.path() / "a folder";
+    std::filesystem::create_directories(folder);
+    const auto refused = dir.path() / "refused.json";
+    std::ofstream(refused) << R"({"data":[{"stick":[1,0,2,0]},{"stick":[2,1,0,0]}]})";
+    const auto oddName = dir.path() / "odd\xff.json";
+    const auto waitLong = dir.path() / "wait.txt";
+    std::ofstream(waitLong) << "wait 1e9\ndump\n";
+    struct Case {
+        std::string args;
+        int code;
+        std::string says;
+    };
+    const std::string data = " --data-dir '" + (dir.path() / "data").string() + "'";
+    const Case cases[] = {
+        {"--script '" + waitLong.string() + "'", 2,
+         "'wait' needs a number of seconds from 0 to 3600"},
+        {"--script '" + folder.string() + "'", 1, folder.string() + " is a folder, not a file"},
+        {"--script '" + script.string() + "' --level-file '" + folder.string() + "'", 1,
+         folder.string() + " is a folder, not a level file"},
+        {"--script '" + script.string() + "' --level-file '" + refused.string() + "'", 1,
+         "tube 1 has an empty slot below a layer (slot 2)"},
+        {"--script '" + script.string() + "' --level-file '" + oddName.string() + "'", 1,
+         (dir.path() / "odd\\xff.json").string()},
+    };
+    const auto out = dir.path() / "out.txt";
+    for (const Case& c : cases) {
+        const std::string cmd =
+            exe.string() + " --headless " + c.args + data + " > '" + out.string() + "' 2>&1";
+        const int status = std::system(cmd.c_str());
+        std::ifstream in(out);
+        const std::string text(std::istreambuf_iterator<char>(in), {});
+        EXPECT_EQ(WEXITSTATUS(status), c.code) << c.args << "\n" << text;
+        const size_t at = text.find(c.says);
+        EXPECT_NE(at, std::string::npos) << c.args << "\n" << text;
+        EXPECT_EQ(text.find("\"tubes\""), std::string::npos) << "nothing of the script ran";
+        EXPECT_EQ(text.find("\xff"), std::string::npos) << "no raw byte";
+        if (c.says.find(dir.path().string()) != std::string::npos) {
+            EXPECT_EQ(text.find(dir.path().string(), at + 1), std::string::npos)
+                << "the path once: " << text;
+        }
+    }
+}
+
 }  // namespace

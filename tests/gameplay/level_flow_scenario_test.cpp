@@ -7,6 +7,8 @@
 #include "base/resources.h"
 #include "gameplay/bottle_control.h"
 #include "gameplay/data_level_manager.h"
+#include "gameplay/playable_level.h"
+#include "gameplay/win_screen.h"
 #include "support/game_session.h"
 #include "support/test_support.h"
 
@@ -166,7 +168,9 @@ TEST_F(LevelFlow, ALevelStartDuringPoursCancelsTheOldBoard) {
 }
 
 TEST_F(LevelFlow, WinningAdvancesProgressAndTheWinScreenGoesOn) {
-    StartLevel(LevelJson({{1, 0, 0, 0}, {1, 0, 0, 0}, {1, 1, 0, 0}}));
+    gameplay::GameSceneDef def;
+    def.recordStartLevel = true;  // the developer panel's start: level `no` 1
+    StartLevel(LevelJson({{1, 0, 0, 0}, {1, 0, 0, 0}, {1, 1, 0, 0}}), def);
     auto d = Run("tap 0\ntap 2\nwait 0.1\ntap 1\ntap 2\nwait 0.85\ndump");
     EXPECT_TRUE(d[0]["isWinning"]) << "the win test passes when the last pour ends";
     EXPECT_EQ(d[0]["current_level1"], 2);
@@ -192,6 +196,83 @@ TEST_F(LevelFlow, WinningAdvancesProgressAndTheWinScreenGoesOn) {
     EXPECT_EQ(gm().indexLevel, 2);
     EXPECT_FALSE(gm().isWinning);
     EXPECT_FALSE(gm().bottleControls.empty());
+}
+
+TEST_F(LevelFlow, ALevelFromAFileLeavesStoredProgressUntouched) {
+    core::Settings().SetInt("current_level1", 1);
+    core::Settings().SetInt("highest_level", 1);
+    StartLevel(LevelJson({{1, 0, 0, 0}, {1, 0, 0, 0}, {1, 1, 0, 0}}, 0, /*no=*/1900));
+    auto d = Run("tap 0\ntap 2\nwait 0.1\ntap 1\ntap 2\nwait 1.5\ndump");
+    EXPECT_TRUE(d[0]["isWinning"]);
+    EXPECT_EQ(d[0]["current_level1"], 1);
+    EXPECT_EQ(d[0]["highest_level"], 1);
+    auto records = base::Json::parse(core::Settings().GetString("data_level_user", "{}"));
+    EXPECT_FALSE(records.contains("mapChils") && records["mapChils"].size() > 1)
+        << "no record of level 1900";
+    if (records.contains("mapChils") && !records["mapChils"].empty()) {
+        EXPECT_EQ(records["mapChils"][0]["indexLevel"], -1) << "level 1 keeps its own file";
+    }
+    ASSERT_TRUE(gm().IsWinScreenShown());
+    EXPECT_EQ(session->engine().Get(gm().winScreen->title)->text->text, "Level 1900 complete!");
+    // The stored level 1 starts from its own file afterwards.
+    Run("next");
+    EXPECT_EQ(gm().levelNumber, 1);
+    EXPECT_EQ(gm().indexLevel, 1);
+}
+
+TEST_F(LevelFlow, AHugeStoredLevelNumberStartsTheHighestValidLevel) {
+    core::Settings().SetInt("current_level1", 2147483647);
+    core::Settings().SetInt("highest_level", 21);
+    Boot();
+    EXPECT_TRUE(gm().hasBoard);
+    EXPECT_EQ(gm().levelNumber, 21);
+    EXPECT_EQ(gm().indexLevel, 21);
+    EXPECT_EQ(core::Settings().GetInt("current_level1.unreadable", 0), 2147483647);
+    auto records = base::Json::parse(core::Settings().GetString("data_level_user", ""));
+    EXPECT_EQ(records["mapChils"].size(), 21u);
+}
+
+// Records every batch the progression step hands the store.
+class BatchCountingStore : public core::ISettingsStore {
+  public:
+    std::unique_ptr<core::ISettingsStore> inner = core::MakeMemorySettingsStore();
+    std::vector<std::vector<std::string>> batches;  // keys of each multi-write batch
+    int32_t GetInt(const std::string& k, int32_t d) override { return inner->GetInt(k, d); }
+    float GetFloat(const std::string& k, float d) override { return inner->GetFloat(k, d); }
+    std::string GetString(const std::string& k, const std::string& d) override {
+        return inner->GetString(k, d);
+    }
+    void SetInt(const std::string& k, int32_t v) override { inner->SetInt(k, v); }
+    void SetFloat(const std::string& k, float v) override { inner->SetFloat(k, v); }
+    void SetString(const std::string& k, const std::string& v) override { inner->SetString(k, v); }
+    void Apply(const core::SettingsBatch& b) override {
+        std::vector<std::string> keys;
+        for (const auto& w : b.writes())
+            keys.push_back(w.key);
+        batches.push_back(keys);
+        inner->Apply(b);
+    }
+    bool HasKey(const std::string& k) override { return inner->HasKey(k); }
+    bool HasKey(const std::string& k, core::ValueType t) override { return inner->HasKey(k, t); }
+    void DeleteKey(const std::string& k) override { inner->DeleteKey(k); }
+    void DeleteKey(const std::string& k, core::ValueType t) override { inner->DeleteKey(k, t); }
+    void DeleteAll() override { inner->DeleteAll(); }
+    std::vector<core::SettingsEntry> List() override { return inner->List(); }
+    void Save() override {}
+};
+
+TEST_F(LevelFlow, TheProgressionStepWritesItsKeysInOneBatch) {
+    auto owned = std::make_unique<BatchCountingStore>();
+    BatchCountingStore* store = owned.get();
+    core::InstallSettings(std::move(owned));
+    gameplay::GameSceneDef def;
+    def.recordStartLevel = true;
+    StartLevel(LevelJson({{1, 0, 0, 0}, {1, 0, 0, 0}, {1, 1, 0, 0}}), def);
+    Run("tap 0\ntap 2\nwait 0.1\ntap 1\ntap 2\nwait 1");
+    ASSERT_TRUE(gm().isWinning);
+    ASSERT_FALSE(store->batches.empty());
+    EXPECT_EQ(store->batches.back(),
+              (std::vector<std::string>{"highest_level", "current_level1", "data_level_user"}));
 }
 
 TEST_F(LevelFlow, ALevelThatStartsSolvedEndsAtOnce) {
@@ -255,6 +336,27 @@ TEST_F(LevelFlow, AFailedStartKeepsTheRunningBoard) {
     EXPECT_EQ(gm().indexLevel, 1);
     auto d = Run("tap 0\ntap 1\nwait 2\ndump");
     EXPECT_EQ(Tube(d[0], 1), (V{2, 2, 2, 0}));
+}
+
+TEST_F(LevelFlow, LevelsPlayCannotShowAreRefusedWithNothingChanged) {
+    Boot();  // level 1 of the pack
+    ASSERT_TRUE(gm().hasBoard);
+    const auto before = Dump()["tubes"];
+    std::vector<std::vector<int>> many(gameplay::kMaxPlayTubes + 1, std::vector<int>{1, 0, 0, 0});
+    for (const std::string& bad : {
+             LevelJson({{1, 0, 2, 0}, {2, 1, 0, 0}, {0, 0, 0, 0}}),  // liquid would vanish
+             LevelJson({{0, 0, 0, 0}, {0, 0, 0, 0}}),                // nothing to sort: no win
+             LevelJson({{1, 1, 2, 2}, {2, 2, 1, 1}, {0, 0}}),        // tubes of two lengths
+             LevelJson(many),
+         }) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(gm().LoadLevelCheat(*level::ParseLevel(bad)));
+        EXPECT_EQ(gm().lastMessage, "This level could not be loaded.");
+        EXPECT_EQ(Dump()["tubes"], before);
+        EXPECT_FALSE(gm().isWinning);
+        EXPECT_EQ(core::Settings().GetInt("current_level1", 1), 1);
+        EXPECT_EQ(core::Settings().GetInt("highest_level", 1), 1);
+    }
 }
 
 TEST_F(LevelFlow, BoardLayoutOnTheScene) {

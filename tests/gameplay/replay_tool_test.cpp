@@ -59,6 +59,29 @@ TEST(ReplayTool, RevealsHiddenLayersAsPlayDoes) {
     EXPECT_NE(o.text.find("1 1->2: [100,100,7,0] [2,0,0,0]"), std::string::npos) << o.text;
 }
 
+TEST(ReplayTool, RefusesLevelsPlayRefuses) {
+    test_support::TempDir dir;
+    struct Case {
+        const char* level;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {R"({"data":[{"stick":[1,1,2,2]},{"stick":[2,2,1,1]},{"stick":[0,0]}]})",
+         "tube 3 has 2 slots, tube 1 has 4"},
+        {R"({"data":[{"stick":[1,0,1,0]},{"stick":[0,0,0,0]}]})",
+         "tube 1 has an empty slot below a layer (slot 2)"},
+        {R"({"data":[{"stick":[0,0]},{"stick":[0,0]}]})", "it holds no liquid"},
+    };
+    for (const Case& c : cases) {
+        const auto file = dir.path() / "bad.json";
+        std::ofstream(file) << c.level;
+        Outcome o = Replay(file.string(), "1->2");
+        EXPECT_EQ(o.code, 1) << o.text;
+        EXPECT_NE(o.text.find(c.reason), std::string::npos) << o.text;
+        EXPECT_EQ(o.text.find("won"), std::string::npos) << o.text;
+    }
+}
+
 }  // namespace
 
 TEST(ReplayTool, TrueColoursReplayASolverSolutionOfAHiddenLevel) {

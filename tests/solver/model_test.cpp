@@ -99,9 +99,10 @@ TEST(GameSolverModel, RefusesLevelsThatBreakTheModelWithOneMessage) {
         {Level({{1, 1, 2}, {2, 2, 1, 1}}), "tube 2 has 4 slots, tube 1 has 3"},
         {Level({{1, 1, 2, 2}, {2, 2, 1, 0}, {0, 0, 0, 0}}),
          "colour 1 has 3 layers, the capacity is 4"},
-        {Level({{1, 0, 1}, {1, 0, 0}}), "tube 1 has an empty slot below a layer"},
+        {Level({{1, 0, 1}, {1, 0, 0}}), "tube 1 has an empty slot below a layer (slot 2)"},
         {Level({{}, {}}), "tube 1 has no slots"},
         {many, "it has 257 tubes, at most 256 are supported"},
+        {Level({{0, 0}, {0, 0}}), "it holds no liquid"},
     };
     GameSolver s(Quiet());
     StructLevel ok = Level({{1, 1, 2, 2}, {2, 2, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}});

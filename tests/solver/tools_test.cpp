@@ -85,7 +85,9 @@ TEST_F(SolverTools, SolveRefusesUnusableInputNamingIt) {
     Write(dir.path() / "broken.json", "{ not json");
     Output o = RunTool("solve " + dir.path().string());
     EXPECT_EQ(o.code, 2);
-    EXPECT_NE(o.out.find("broken.json is not a level record"), std::string::npos) << o.out;
+    const std::string broken = (dir.path() / "broken.json").string();
+    EXPECT_NE(o.out.find("not a level record: " + broken + ": "), std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find(broken, o.out.find(broken) + 1), std::string::npos) << "named once";
     EXPECT_EQ(o.out.find("nodes generated"), std::string::npos) << "nothing is solved";
     o = RunTool("solve " + (dir.path() / "missing.json").string());
     EXPECT_EQ(o.code, 2);

@@ -3,6 +3,7 @@
 // (header-only: only the gameplay tests include it).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -15,6 +16,8 @@
 #include "gameplay/board_dump.h"
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/headless_session.h"
+#include "gameplay/resume_record.h"
+#include "level/pour_rule.h"
 #include "level/struct_level.h"
 #include "meta/user_data_manager.h"
 
@@ -35,11 +38,27 @@ class GameSessionTest : public ::testing::Test {
     }
 
     // Starts the scene with `levelJson` given as the headless tool's --level-file.
+    // Level files have tubes of one length; a shorter tube stands for the extra
+    // tube, which only a running board has: the level starts with it filled up
+    // to the capacity, and a rebuild then puts the board as given.
     void StartLevel(const std::string& levelJson, gameplay::GameSceneDef def = {}) {
         auto level = level::ParseLevel(levelJson);
         ASSERT_TRUE(level.ok()) << level.error();
-        def.startLevel = *level;
+        StructLevel padded = *level;
+        const size_t capacity = padded.data.empty() ? 0 : padded.data[0].stick.size();
+        bool shorter = false;
+        for (Data& t : padded.data) {
+            shorter = shorter || t.stick.size() < capacity;
+            t.stick.resize(std::max(t.stick.size(), capacity), kEmptySlot);
+        }
+        def.startLevel = padded;
         Boot(std::move(def));
+        if (!shorter)
+            return;
+        gameplay::StoreResumeRecord(gameplay::BuildResumeRecord(level->typeLevel, level->valueMode,
+                                                                level::BoardFromLevel(*level), {},
+                                                                TypeGameplay::normal));
+        ASSERT_TRUE(gm().Init()) << "the rebuild with the shorter tube";
     }
     void Boot(gameplay::GameSceneDef def = {}) {
         if (!def.random)

@@ -114,6 +114,7 @@ TEST(LevelGenerator, CheckPackLevelNamesTheBrokenRule) {
     EXPECT_EQ(reason({{1, 1, 0, 0}, {1, 1, 0, 0}}), "ok");  // the first-pour level
     EXPECT_EQ(reason({{1, 1, 0, 0}, {1, 1, 0, 0}}, TypeLevel::Hiden),
               "tube 1 of a hidden-layer level is neither full nor empty");
-    EXPECT_EQ(reason({{1, 0, 1, 0}, {1, 1, 0, 0}}), "tube 1 has an empty slot below a layer");
+    EXPECT_EQ(reason({{1, 0, 1, 0}, {1, 1, 0, 0}}),
+              "tube 1 has an empty slot below a layer (slot 2)");
     EXPECT_EQ(reason({{1, 2, 1, 2}, {2, 1, 2, 3}}), "colour 1 has 3 layers, not 4");
 }

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "gameplay/pour_steps.h"
+#include "level/level_check.h"
 #include "level/pour_rule.h"
 #include "level/struct_level.h"
 #include "tools/tool_command.h"
@@ -40,8 +41,9 @@ int Run(const Options& o) {
         std::fprintf(stderr, "replay: %s: %s\n", o.levelFile.c_str(), lv.error().c_str());
         return tools_app::kExitFailure;
     }
-    if (lv->data.empty()) {
-        std::fprintf(stderr, "replay: %s: the level has no tubes\n", o.levelFile.c_str());
+    if (auto ok = level::CheckLevel(*lv); !ok) {
+        std::fprintf(stderr, "replay: %s: the level is refused: %s\n", o.levelFile.c_str(),
+                     ok.error().c_str());
         return tools_app::kExitFailure;
     }
     auto moves = level::ParseMoves(o.moves);

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "base/escape.h"
 #include "core/data_dir.h"
 #include "core/settings_store.h"
 #include "core/sqlite_settings_store.h"
@@ -26,6 +27,7 @@ struct Options {
     std::string dataDir;
 };
 
+// Keys and values in messages are escaped by the caller; paths come escaped.
 int BadInput(const std::string& message) {
     std::fprintf(stderr, "settings: %s\n", message.c_str());
     return tools_app::kExitBadInput;
@@ -36,28 +38,19 @@ int Failure(const std::string& message) {
     return tools_app::kExitFailure;
 }
 
-// One entry per line in listings: control characters are escaped.
+// One entry per line: control characters and invalid UTF-8 are escaped.
 std::string Escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                out += c;
-        }
+    return base::Escape(text);
+}
+
+// Valid UTF-8 without control characters other than a newline or a tab
+// (a backslash is data here).
+bool IsPlainText(std::string text) {
+    for (char& c : text) {
+        if (c == '\\' || c == '\n' || c == '\t')
+            c = ' ';
     }
-    return out;
+    return base::Escape(text) == text;
 }
 
 std::optional<int32_t> ParseInt(const std::string& text) {
@@ -99,7 +92,15 @@ int Run(const Options& o) {
     auto dir = core::ResolveDataDir(o.dataDir);
     if (!dir)
         return Failure(dir.error());
-    auto opened = core::OpenSqliteSettingsStore(*dir / core::kSettingsFileName);
+    // Reading commands open read-only: a damaged database is reported, not
+    // moved aside. Under WAL a reader does not wait for another process's
+    // write lock; a writer waits for it up to the timeout, and a write that
+    // still fails is reported, not kept for later.
+    core::SqliteStoreDef sd;
+    sd.busyTimeoutMs = 5000;
+    sd.keepFailedWrites = false;
+    sd.readOnly = o.action == "list" || o.action == "get";
+    auto opened = core::OpenSqliteSettingsStore(*dir / core::kSettingsFileName, sd);
     if (!opened)
         return Failure(opened.error());
     core::ISettingsStore& store = **opened;
@@ -122,10 +123,19 @@ int Run(const Options& o) {
     }
     if (o.action == "get") {
         if (entries.empty())
-            return Failure(fmt::format("no {} under \"{}\"", what, o.key));
+            return Failure(fmt::format("no {} under \"{}\"", what, Escaped(o.key)));
         if (entries.size() == 1) {
-            std::fwrite(entries[0].text.data(), 1, entries[0].text.size(), stdout);
-            std::fputc('\n', stdout);
+            // As stored, so `get dud27 | jq .` works; only a value that is not
+            // plain text (control bytes, invalid UTF-8) is printed escaped.
+            const std::string& text = entries[0].text;
+            if (IsPlainText(text)) {
+                std::fwrite(text.data(), 1, text.size(), stdout);
+                std::fputc('\n', stdout);
+            } else {
+                std::fprintf(stderr,
+                             "settings: the value is not plain text; printed escaped (\\xNN)\n");
+                std::printf("%s\n", Escaped(text).c_str());
+            }
             return tools_app::kExitOk;
         }
         for (const auto& e : entries) {
@@ -136,7 +146,7 @@ int Run(const Options& o) {
     if (o.action == "delete") {
         if (entries.empty()) {
             std::fprintf(stderr, "settings: no %s under \"%s\"; nothing deleted\n", what.c_str(),
-                         o.key.c_str());
+                         Escaped(o.key).c_str());
             return tools_app::kExitOk;
         }
         if (type) {
@@ -147,7 +157,7 @@ int Run(const Options& o) {
         if (auto err = store.TakeWriteError())
             return Failure(*err);
         std::printf("deleted %zu %s under \"%s\"\n", entries.size(),
-                    entries.size() == 1 ? "entry" : "entries", o.key.c_str());
+                    entries.size() == 1 ? "entry" : "entries", Escaped(o.key).c_str());
         return tools_app::kExitOk;
     }
 
@@ -160,7 +170,7 @@ int Run(const Options& o) {
         }
         if (present.size() != 1) {
             return BadInput(fmt::format("\"{}\" holds {} types; give --type int|float|string",
-                                        o.key, present.empty() ? "no" : "several"));
+                                        Escaped(o.key), present.empty() ? "no" : "several"));
         }
         type = present[0];
     }
@@ -170,7 +180,8 @@ int Run(const Options& o) {
             auto v = ParseInt(text);
             if (!v) {
                 return BadInput(fmt::format(
-                    "\"{}\" is not an int (a whole number from -2147483648 to 2147483647)", text));
+                    "\"{}\" is not an int (a whole number from -2147483648 to 2147483647)",
+                    Escaped(text)));
             }
             store.SetInt(o.key, *v);
             break;
@@ -178,8 +189,8 @@ int Run(const Options& o) {
         case ValueType::Float: {
             auto v = ParseFloat(text);
             if (!v)
-                return BadInput(
-                    fmt::format("\"{}\" is not a float (a finite number such as 0.5 or -3)", text));
+                return BadInput(fmt::format(
+                    "\"{}\" is not a float (a finite number such as 0.5 or -3)", Escaped(text)));
             store.SetFloat(o.key, *v);
             break;
         }
@@ -189,7 +200,7 @@ int Run(const Options& o) {
     }
     if (auto err = store.TakeWriteError())
         return Failure(*err);
-    std::printf("set \"%s\" (%s)\n", o.key.c_str(), core::ValueTypeName(*type).c_str());
+    std::printf("set \"%s\" (%s)\n", Escaped(o.key).c_str(), core::ValueTypeName(*type).c_str());
     return tools_app::kExitOk;
 }
 

@@ -122,7 +122,8 @@ int Run(const std::vector<std::string>& args, int threads, bool json) {
     for (const fs::path& f : files) {
         auto level = level::ReadLevelFile(f);
         if (!level) {
-            fmt::print(stderr, "solve: {} is not a level record: {}\n", f.string(), level.error());
+            // The error names the file (escaped).
+            fmt::print(stderr, "solve: not a level record: {}\n", level.error());
             ok = false;
             continue;
         }
