@@ -24,7 +24,9 @@ class ScreenCommands : public test_support::GameSessionTest {
 };
 
 TEST_F(ScreenCommands, UiListsTheWinScreenAndPressGoesOnFromIt) {
-    StartLevel(LevelJson({{2, 2, 2, 0}, {2, 0, 0, 0}}));
+    gameplay::GameSceneDef def;
+    def.recordStartLevel = true;  // recorded as level 1, so Next goes on to level 2
+    StartLevel(LevelJson({{2, 2, 2, 0}, {2, 0, 0, 0}}), def);
     auto d = Run("ui");
     ASSERT_EQ(d.size(), 1u);
     base::Json title = Entry(d[0], "Title");
