@@ -171,17 +171,16 @@ void DesktopRemoteConfig::Spawn(std::function<void()> work) {
 }
 
 void DesktopRemoteConfig::CheckDependencies(DependencyCallback done) {
-    Spawn([this, done = std::move(done)] {
-        DependencyStatus st;
-        if (def_.settings.endpoint.empty())
-            st = {false, "no remote-config endpoint is configured", false};
-        else if (auto url = SplitUrl(def_.settings.endpoint); !url)
-            st.status = "the remote-config endpoint is not usable: " + url.error();
-        else
-            st = {true, "available"};
-        if (done)
-            done(st);
-    });
+    // Nothing to wait for (the fetch is the first request): answered at once.
+    DependencyStatus st;
+    if (def_.settings.endpoint.empty())
+        st = {false, "no remote-config endpoint is configured", false};
+    else if (auto url = SplitUrl(def_.settings.endpoint); !url)
+        st.status = "the remote-config endpoint is not usable: " + url.error();
+    else
+        st = {true, "available"};
+    if (done)
+        done(st);
 }
 
 void DesktopRemoteConfig::Fetch(FetchCallback done) {
