@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 #include "platform/http_client.h"
 
 namespace platform {
 
 namespace {
+
+[[maybe_unused]] constexpr const char* kCaBundle = "/etc/ssl/certs/ca-certificates.crt";
 
 bool ValidHost(const std::string& host) {
     if (host.empty())
@@ -35,6 +38,12 @@ class HttplibClient final : public IHttpClient {
         client.set_read_timeout(seconds(def_.readTimeoutSeconds));
         client.set_write_timeout(seconds(def_.readTimeoutSeconds));
         client.set_keep_alive(false);
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
+        // Peers are always checked, against the system's certificate bundle.
+        client.enable_server_certificate_verification(true);
+        if (std::filesystem::exists(kCaBundle))
+            client.set_ca_cert_path(kCaBundle);
+#endif
 
         httplib::Request req;
         req.method = request.method;

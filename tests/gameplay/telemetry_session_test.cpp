@@ -80,6 +80,17 @@ TEST(TelemetrySession, APlayedLevelSendsItsStartAndWinWithTheirParameters) {
         R"(fs_win_1_level {})",
     };
     EXPECT_EQ(got, expected);
+    const fs::path exported = dir.path() / "level_status.ndjson";
+    std::tie(code, text) =
+        Shell(exe.tools.string() + " events export " + exported.string() +
+                  " --name level_status --data-dir " + (dir.path() / "data").string(),
+              dir.path() / "export.txt");
+    EXPECT_EQ(code, 0) << text;
+    std::ifstream in(exported);
+    int lines = 0;
+    for (std::string l; std::getline(in, l);)
+        lines += base::Json::parse(l)["name"] == "level_status";
+    EXPECT_EQ(lines, 2);
     // The probe reached the server; the secret never reached the log.
     ASSERT_GE(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].path, "/debug/mp/collect");

@@ -209,6 +209,32 @@ TEST(Upload, AKilledUploadLosesNoRowAndResendsWithTheSameIds) {
     EXPECT_EQ(f.client->outbox().CountPending(), 0);
 }
 
+// The desktop client as the game runs it: the probe, then rows committed by
+// the writer thread and sent by the uploader thread on their own.
+TEST(DesktopTelemetry, ProbesThenUploadsOnItsOwnThreads) {
+    LocalHttpServer server;
+    test_support::TempDir dir;
+    platform::DesktopTelemetryDef def;
+    def.dataDir = dir.path();
+    def.config.analyticsEndpoint = server.url();
+    def.config.batchDelaySeconds = 0.01;
+    auto client = platform::DesktopTelemetry::Open(def);
+    ASSERT_TRUE(client.ok()) << client.error();
+    EXPECT_TRUE((*client)->WaitForProbe().available);
+    platform::DependencyStatus answered;
+    (*client)->CheckDependencies([&](const platform::DependencyStatus& st) { answered = st; });
+    EXPECT_TRUE(answered.available);  // known by now: answered at once
+    (*client)->LogEvent("level_status", {{"level", std::string("1")}});
+    ASSERT_TRUE(server.WaitForRequests(2));
+    const auto reqs = server.requests();
+    EXPECT_EQ(reqs[0].path, "/debug/mp/collect");
+    EXPECT_EQ(reqs[1].path, "/mp/collect");
+    EXPECT_EQ(base::Json::parse(reqs[1].body)["events"][0]["name"], "level_status");
+    for (int i = 0; i < 500 && (*client)->outbox().CountPending() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ((*client)->outbox().CountPending(), 0);
+}
+
 TEST(AdjustUpload, EventsAndAdRevenueInTheServerToServerShape) {
     LocalHttpServer server;
     UploadFixture f(server.url());
