@@ -72,10 +72,10 @@ void AppendCost() {
     client->Flush();
     const double flush = Seconds(Clock::now() - flushStart);
     std::sort(each.begin(), each.end());
-    std::printf("append on the main thread: mean %.2f us, median %.2f us, p99 %.2f us, max %.1f us "
-                "per event (%d events, goal < 20 us)\n",
-                total / kEvents * 1e6, each[kEvents / 2], each[kEvents * 99 / 100], each.back(),
-                kEvents);
+    std::printf(
+        "append on the main thread: mean %.2f us, median %.2f us, p99 %.2f us, max %.1f us "
+        "per event (%d events, goal < 20 us)\n",
+        total / kEvents * 1e6, each[kEvents / 2], each[kEvents * 99 / 100], each.back(), kEvents);
     std::printf("  (the writer needed %.1f ms more to commit the last of them)\n", flush * 1e3);
 }
 
@@ -119,9 +119,10 @@ void UploadThroughput() {
     for (int i = 0; i < kEvents && core.Step(0) == 0; ++i) {
     }
     const double s = Seconds(Clock::now() - start);
-    std::printf("upload to a local server: %.0f events/s, %.0f requests/s (%d requests of up to "
-                "25 events, each acknowledged and marked sent)\n",
-                kEvents / s, core.requestsSent() / s, core.requestsSent());
+    std::printf(
+        "upload to a local server: %.0f events/s, %.0f requests/s (%d requests of up to "
+        "25 events, each acknowledged and marked sent)\n",
+        kEvents / s, core.requestsSent() / s, core.requestsSent());
     std::printf("  pending afterwards: %lld\n",
                 static_cast<long long>(client->outbox().CountPending()));
     server.stop();
