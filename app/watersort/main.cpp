@@ -8,6 +8,7 @@
 #include "core/settings_store.h"
 #include "core/sqlite_settings_store.h"
 #include "headless_session.h"
+#include "telemetry_setup.h"
 #include "windowed.h"
 
 int main(int argc, char** argv) {
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
                    "start from this level file instead of the stored level");
     WindowedArgs windowedArgs;
     AddWindowedOptions(app, windowedArgs);
+    TelemetryArgs telemetryArgs;
+    AddTelemetryOptions(app, telemetryArgs);
     CLI11_PARSE(app, argc, argv);
     if (headless && headlessArgs.script.empty()) {
         std::fprintf(stderr, "watersort: --headless needs --script FILE\n");
@@ -47,6 +50,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     core::InstallSettings(std::move(*store));
+    auto telemetry = StartTelemetry(*dir, telemetryArgs, headless);
 
     int code = 0;
     if (headless) {

@@ -1,5 +1,7 @@
 #include "gameplay/game_scene.h"
 
+#include "analytics/remote_config_controller.h"
+#include "analytics/tracker_controller.h"
 #include "base/log.h"
 #include "core/config.h"
 #include "engine/engine.h"
@@ -24,6 +26,10 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
     gm->recordStartLevel = def.recordStartLevel;
 
     EnsureMainThreadDispatcher(e);
+    // The analytics sink and remote configuration outlive the scene; a second
+    // load of the scene finds them.
+    Analytics::EnsureTrackerController(e);
+    Analytics::EnsureRemoteConfigController(e);
     // A second profile object (the scene loaded again) removes itself when it wakes.
     e.AddBehaviour<UserDataManagerObject>(e.CreateNode("UserDataManager"));
     e.AddBehaviour<DataLevelManagerObject>(e.CreateNode("DataLevelManager"));

@@ -3,7 +3,8 @@
 // controller, the HUD, tutorials, the rating prompt, the win popup). The
 // defaults do what play needs when none of them is there: events go nowhere,
 // the interstitial callback runs at once, the HUD refresh does nothing, and
-// the win screen is play's own small default.
+// the win screen is play's own small default. The analytics calls go to
+// Analytics::Tracker.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -24,9 +25,9 @@ class PlayHooks {
     virtual ~PlayHooks() = default;
 
     // ---- analytics ----
-    virtual void LevelStatus(const LevelStatusEvent&) {}
-    virtual void LogEventMLWinLevel(int /*levelNumber*/) {}
-    virtual void LogEventMLwin1level() {}
+    virtual void LevelStatus(const LevelStatusEvent& event);
+    virtual void LogEventMLWinLevel(int levelNumber);
+    virtual void LogEventMLwin1level();
 
     // ---- ads ----
     // The interstitial at `placement`; `done` runs when it closed, or at once

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <random>
 
+#include "analytics/feature_records.h"
+#include "analytics/tracker.h"
 #include "base/json.h"
 #include "base/log.h"
 #include "meta/progress.h"
@@ -59,6 +61,13 @@ UserDataManager::UserDataManager(UserDataManagerDef def) : def_(std::move(def)) 
         def_.nowLocalTicks = meta::LocalNowTicks;
     if (!def_.draw0To999)
         def_.draw0To999 = SeededDraw();
+    if (!def_.setUserProperty)
+        def_.setUserProperty = [](std::string_view, const std::string& value) {
+            Analytics::USER_PROPERTIES p;
+            p.user_properties = Analytics::USER_PROPERTIES::USER_PROPERTIES_TYPE::time_play;
+            p.value = value;
+            Analytics::Tracker::SetUserProperties(p);
+        };
 }
 
 UserDataManager& UserDataManager::Instance() {

@@ -25,6 +25,7 @@ struct UserDataManagerDef {
     // The skins, in id order. Default: assets/config/skins.json.
     std::optional<std::vector<ThemeData>> themeDatas;
     // Receives the analytics user property reported at each pause ("time_play").
+    // Default: Analytics::Tracker.
     std::function<void(std::string_view name, const std::string& value)> setUserProperty;
 };
 

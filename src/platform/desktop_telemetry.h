@@ -1,0 +1,75 @@
+#pragma once
+// The desktop analytics and attribution clients: every call becomes a row of
+// the outbox (platform/outbox.h) through the writer thread, and an uploader
+// thread sends the rows when an endpoint is configured.
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "base/result.h"
+#include "platform/analytics_client.h"
+#include "platform/http_client.h"
+#include "platform/outbox.h"
+#include "platform/outbox_writer.h"
+#include "platform/telemetry_config.h"
+#include "platform/uploader.h"
+
+namespace platform {
+
+struct DesktopTelemetryDef {
+    std::filesystem::path dataDir;
+    TelemetryConfig config;
+    std::shared_ptr<IHttpClient> http;  // null: cpp-httplib with the configured timeouts
+    bool upload = true;                 // false: keep rows, never send, no probe (tools)
+};
+
+class DesktopTelemetry final : public IAnalyticsClient, public IAttributionClient {
+  public:
+    static base::Result<std::shared_ptr<DesktopTelemetry>> Open(DesktopTelemetryDef def);
+    ~DesktopTelemetry() override;  // commits every queued row first
+
+    // The probe request starts when the client opens; its result answers every
+    // check (at once on the caller's thread when already known).
+    void CheckDependencies(DependencyCallback done) override;
+    // Waits (at most the connect and read timeouts) for the probe's answer.
+    DependencyStatus WaitForProbe();
+    void LogEvent(const std::string& name, const EventParams& params) override;
+    void SetUserProperty(const std::string& name, const std::string& value) override;
+    void SetUserId(const std::string& id) override;
+    std::string DeviceId() override { return installationId_; }
+
+    void TrackEvent(const std::string& eventKey, std::optional<double> revenue,
+                    const std::string& currency) override;
+    void TrackAdRevenue(const std::string& source, double revenue, const std::string& currency,
+                        int adImpressionsCount) override;
+
+    // Returns once every call made so far is on disk.
+    void Flush() { writer_->Flush(); }
+    Outbox& outbox() { return *outbox_; }
+    const std::string& installationId() const { return installationId_; }
+
+  private:
+    DesktopTelemetry() = default;
+    void Append(OutboxKind kind, const std::string& name, base::Json params,
+                std::optional<std::string> invalidReason);
+
+    TelemetryConfig config_;
+    std::shared_ptr<IHttpClient> http_;
+    std::string installationId_;
+    std::shared_ptr<Outbox> outbox_;
+    std::unique_ptr<ThreadedUploader> uploader_;
+    std::unique_ptr<IOutboxWriter> writer_;
+    DependencyStatus Probe();
+
+    std::mutex probeMutex_;
+    std::condition_variable probeDone_;
+    std::optional<DependencyStatus> probeResult_;
+    std::vector<DependencyCallback> waiting_;
+    std::thread probe_;
+};
+
+}  // namespace platform

@@ -1,0 +1,63 @@
+#pragma once
+// The one small HTTP interface every network call of the game goes through.
+// Desktop: cpp-httplib (MakeHttplibClient); a web build supplies the browser's
+// fetch. Calls block the calling thread, so only worker threads make them.
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "base/result.h"
+
+namespace platform {
+
+struct HttpRequest {
+    std::string method = "POST";
+    std::string url;  // "http://host:port/path?query" (https where the build supports it)
+    std::map<std::string, std::string> headers;
+    std::string body;
+    std::string contentType = "application/json";
+};
+
+struct HttpResponse {
+    int status = 0;
+    std::map<std::string, std::string> headers;  // names in lower case
+    std::string body;
+
+    bool Ok() const { return status >= 200 && status < 300; }
+    std::string Header(const std::string& lowerName) const {
+        auto it = headers.find(lowerName);
+        return it == headers.end() ? std::string() : it->second;
+    }
+};
+
+struct HttpClientDef {
+    double connectTimeoutSeconds = 5.0;
+    double readTimeoutSeconds = 10.0;
+    // Answers longer than this are refused (an error, the body is not kept).
+    size_t bodyCapBytes = 256 * 1024;
+};
+
+class IHttpClient {
+  public:
+    virtual ~IHttpClient() = default;
+    // A transport failure (no connection, timeout, body over the cap) is an
+    // error; any HTTP status is a response.
+    virtual base::Result<HttpResponse> Send(const HttpRequest& request) = 0;
+};
+
+// The desktop client (cpp-httplib).
+std::unique_ptr<IHttpClient> MakeHttplibClient(const HttpClientDef& def = {});
+
+// "scheme://host[:port]" and "/path?query" of a URL; an error for anything
+// that is not an absolute http(s) URL.
+struct UrlParts {
+    std::string origin;
+    std::string pathAndQuery;
+};
+base::Result<UrlParts> SplitUrl(const std::string& url);
+
+// Percent-encoding for query values and form fields.
+std::string UrlEncode(const std::string& text);
+
+}  // namespace platform

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "base/log.h"
+#include "platform/outbox.h"
+#include "platform/outbox_writer.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using platform::Outbox;
+using platform::OutboxKind;
+using platform::OutboxRow;
+using platform::RowStatus;
+
+OutboxRow Row(const std::string& name, base::Json params = base::Json::object()) {
+    OutboxRow r;
+    r.uid = platform::RandomHexId();
+    r.timeMicros = platform::NowMicros();
+    r.name = name;
+    r.params = std::move(params);
+    return r;
+}
+
+std::unique_ptr<Outbox> Open(const test_support::TempDir& dir, platform::OutboxLimits l = {}) {
+    auto box = Outbox::Open(dir.path() / platform::kOutboxFileName, l);
+    EXPECT_TRUE(box.ok()) << box.error();
+    return box.ok() ? std::move(*box) : nullptr;
+}
+
+TEST(Outbox, RowsComeBackInOrderWithTheirParametersInOrderAfterReopening) {
+    test_support::TempDir dir;
+    std::string uid;
+    {
+        auto box = Open(dir);
+        base::Json p = base::Json::object();
+        p["zeta"] = "1";
+        p["alpha"] = 2.5;
+        std::vector<OutboxRow> rows = {Row("first", p), Row("second")};
+        uid = rows[0].uid;
+        ASSERT_TRUE(box->Append(rows).ok());
+        EXPECT_LT(rows[0].id, rows[1].id);
+    }
+    auto box = Open(dir);
+    auto rows = box->List({});
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].name, "first");
+    EXPECT_EQ(rows[0].uid, uid);
+    EXPECT_EQ(rows[0].params.dump(), R"({"zeta":"1","alpha":2.5})");
+    EXPECT_EQ(rows[1].status, RowStatus::Pending);
+    EXPECT_EQ(box->InstallationId(), Open(dir)->InstallationId());
+    EXPECT_EQ(box->InstallationId().size(), 32u);
+}
+
+TEST(Outbox, PastTheCapTheOldestUnsentRowsAreDroppedCountedAndLoggedOnce) {
+    test_support::TempDir dir;
+    auto box = Open(dir, {.maxUnsentRows = 5, .keepDoneRows = 2});
+    std::vector<OutboxRow> rows;
+    for (int i = 0; i < 8; ++i)
+        rows.push_back(Row("e" + std::to_string(i)));
+    base::log::StartCapture();
+    ASSERT_TRUE(box->Append(rows).ok());
+    const auto lines = base::log::StopCapture();
+    EXPECT_EQ(box->CountPending(), 5);
+    EXPECT_EQ(box->DroppedCount(), 3);
+    EXPECT_EQ(box->List({})[0].name, "e3");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].text.find("3 unsent rows dropped"), std::string::npos);
+
+    // Done rows are kept for listing only up to their own limit.
+    std::vector<int64_t> ids;
+    for (const auto& r : box->List({}))
+        ids.push_back(r.id);
+    ASSERT_TRUE(box->Mark(ids, RowStatus::Sent).ok());
+    EXPECT_EQ(box->List({}).size(), 2u);
+    EXPECT_EQ(box->List({}).back().name, "e7");
+}
+
+TEST(Outbox, AFileThatIsNotAnOutboxIsMovedAsideAndAFreshOneStarts) {
+    test_support::TempDir dir;
+    const auto path = dir.path() / platform::kOutboxFileName;
+    std::ofstream(path) << "this is not a database, but it is long enough to have a header......";
+    base::log::SetMinLevel(base::LogLevel::Off);
+    auto box = Open(dir);
+    base::log::SetMinLevel(base::LogLevel::Info);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->CountPending(), 0);
+    bool movedAside = false;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        movedAside |= e.path().filename().string().find(".unreadable-") != std::string::npos;
+    EXPECT_TRUE(movedAside);
+}
+
+// A child process appends through the writer thread and reports each flushed
+// count; it is killed mid-stream. Every reported row must be there, and the
+// file must open.
+TEST(ThreadedOutboxWriter, AKillLosesNoCommittedRowAndLeavesAFileThatOpens) {
+    test_support::TempDir dir;
+    const auto path = dir.path() / platform::kOutboxFileName;
+    int pipeFd[2];
+    ASSERT_EQ(pipe(pipeFd), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipeFd[0]);
+        auto box = Outbox::Open(path);
+        if (!box)
+            _exit(3);
+        std::shared_ptr<Outbox> shared = std::move(*box);
+        platform::ThreadedOutboxWriter writer(shared);
+        for (int64_t n = 1;; ++n) {
+            writer.Append(Row("e" + std::to_string(n)));
+            if (n % 50 == 0) {
+                writer.Flush();
+                if (write(pipeFd[1], &n, sizeof n) != sizeof n)
+                    _exit(4);
+            }
+        }
+    }
+    close(pipeFd[1]);
+    int64_t reported = 0, n = 0;
+    while (reported < 1000 && read(pipeFd[0], &n, sizeof n) == sizeof n)
+        reported = n;
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    while (read(pipeFd[0], &n, sizeof n) == sizeof n)
+        reported = n;
+    close(pipeFd[0]);
+    ASSERT_GE(reported, 1000);
+    auto box = Open(dir, {.maxUnsentRows = 1 << 30, .keepDoneRows = 0});
+    ASSERT_NE(box, nullptr);
+    const auto rows = box->List({});
+    ASSERT_GE(static_cast<int64_t>(rows.size()), reported);
+    for (int64_t i = 0; i < reported; ++i)
+        ASSERT_EQ(rows[static_cast<size_t>(i)].name, "e" + std::to_string(i + 1));
+}
+
+}  // namespace
