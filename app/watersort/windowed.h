@@ -16,10 +16,12 @@ struct WindowedArgs {
     bool dump = false;                // print the board line with the screenshot
     bool software = false;            // SDL's software renderer
     std::vector<std::string> clicks;  // "T:X,Y": a click at window point X,Y at game time T
+    std::vector<std::string> events;  // "T:NAME": a window event at script time T (--event)
     std::string levelFile;            // start from this level file (set by main)
 };
 
 void AddWindowedOptions(CLI::App& app, WindowedArgs& args);
-// The settings store must be installed. 0 closed normally, 1 the display, the
-// renderer, the font or a file could not be opened, 2 bad options.
+// The settings store must be installed. 0 closed normally (the window closed,
+// SIGTERM or Ctrl+C, each after the game's pause and quit handling), 1 the
+// display, the renderer, the font or a file could not be opened, 2 bad options.
 int RunWindowed(const WindowedArgs& args);
