@@ -4,6 +4,7 @@
 #include "engine/engine.h"
 #include "gameplay/anchor_point_world_space.h"
 #include "gameplay/bg_control.h"
+#include "gameplay/border_vfx.h"
 #include "gameplay/camera_setup.h"
 #include "gameplay/game_vfx_controller.h"
 #include "gameplay/gameplay_manager.h"
@@ -63,6 +64,7 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
     vfx.name = "GameVfx";
     vfx.space = engine::Space::World;
     e.AddBehaviour<GameVfxController>(e.CreateNode(vfx))->Build();
+    BuildVfxBgBorder(e);
 
     // The canvas: board, blocker, message, win screen (drawn in that order).
     engine::NodeDef canvasDef;
