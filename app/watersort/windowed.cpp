@@ -10,6 +10,7 @@
 #include "engine/app_lifecycle.h"
 #include "engine/engine.h"
 #include "frontend/display.h"
+#include "frontend/imgui_layer.h"
 #include "frontend/picture_book.h"
 #include "frontend/sdl_audio.h"
 #include "frontend/sdl_input.h"
@@ -156,8 +157,14 @@ int SaveShot(const WindowedArgs& args, frontend::SdlRenderer& renderer) {
 }
 
 int RunLoop(const WindowedArgs& args, frontend::Display& d, engine::Engine& e,
-            frontend::SdlRenderer& renderer, engine::AppLifecycle& life, std::vector<Click>& clicks,
+            frontend::SdlRenderer& renderer, frontend::ImGuiLayer* overlay,
+            engine::AppLifecycle& life, std::vector<Click>& clicks,
             const std::vector<ScriptedEvent>& events, bool scripted) {
+    // The developer overlay goes over the frame the engine just drew.
+    auto drawOverlay = [&] {
+        if (overlay)
+            overlay->Draw(e.debugPanel());
+    };
     constexpr float kFrame = 1.0f / 60.0f;
     size_t nextClick = 0, nextEvent = 0;
     // Scripted runs count time in frames of 1/60 s, also those spent in the
@@ -190,6 +197,8 @@ int RunLoop(const WindowedArgs& args, frontend::Display& d, engine::Engine& e,
             frontend::HandleLifecycleEvent(ev, life);
             if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_EXPOSED)
                 exposed = true;
+            if (overlay && overlay->ProcessEvent(ev, e.debugPanel()))
+                continue;  // a tap on the overlay is not a tap on the board
             frontend::InputResult r = frontend::HandleEvent(ev, d.window(), e);
             if (r.resized) {
                 SyncScreenSize(d, e);
@@ -205,8 +214,10 @@ int RunLoop(const WindowedArgs& args, frontend::Display& d, engine::Engine& e,
         const bool takeShot = !args.screenshot.empty() && scriptTime + 1e-4 >= args.after;
         if (life.inBackground()) {
             // No frames while in the background; keep the last picture on screen.
-            if (exposed || takeShot)
+            if (exposed || takeShot) {
                 renderer.Render(e);
+                drawOverlay();
+            }
             if (takeShot)
                 return SaveShot(args, renderer);
             if (exposed)
@@ -221,6 +232,7 @@ int RunLoop(const WindowedArgs& args, frontend::Display& d, engine::Engine& e,
             last = now;
         }
         e.Step(dt);
+        drawOverlay();
         if (takeShot)
             return SaveShot(args, renderer);
         renderer.Present();
@@ -342,5 +354,10 @@ int RunWindowed(const WindowedArgs& args) {
     e.AddBehaviour<gameplay::UserDataManagerObject>(e.CreateNode("UserDataManager"));
     e.LoadScene(meta::kSplashSceneIndex);
 
-    return RunLoop(args, d, e, *renderer, life, clicks, events, scripted);
+    // Without the overlay the game still plays; only the developer windows are missing.
+    auto overlay = frontend::ImGuiLayer::Create(d.window(), d.renderer());
+    if (!overlay)
+        std::fprintf(stderr, "watersort: %s\n", overlay.error().c_str());
+    return RunLoop(args, d, e, *renderer, overlay ? overlay->get() : nullptr, life, clicks, events,
+                   scripted);
 }

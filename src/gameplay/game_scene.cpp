@@ -6,6 +6,7 @@
 #include "gameplay/bg_control.h"
 #include "gameplay/border_vfx.h"
 #include "gameplay/camera_setup.h"
+#include "gameplay/developer_window.h"
 #include "gameplay/game_vfx_controller.h"
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/scene_objects.h"
@@ -65,6 +66,7 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
     vfx.space = engine::Space::World;
     e.AddBehaviour<GameVfxController>(e.CreateNode(vfx))->Build();
     BuildVfxBgBorder(e);
+    BuildDeveloperWindow(e);
 
     // The canvas: board, blocker, message, win screen (drawn in that order).
     engine::NodeDef canvasDef;
