@@ -157,8 +157,8 @@ int SaveShot(const WindowedArgs& args, frontend::SdlRenderer& renderer) {
 }
 
 int RunLoop(const WindowedArgs& args, frontend::Display& d, engine::Engine& e,
-            frontend::SdlRenderer& renderer, frontend::ImGuiLayer* overlay,
-            engine::AppLifecycle& life, std::vector<Click>& clicks,
+            frontend::SdlRenderer& renderer, frontend::SdlAudio& sound,
+            frontend::ImGuiLayer* overlay, engine::AppLifecycle& life, std::vector<Click>& clicks,
             const std::vector<ScriptedEvent>& events, bool scripted) {
     // The developer overlay goes over the frame the engine just drew.
     auto drawOverlay = [&] {
@@ -170,6 +170,7 @@ int RunLoop(const WindowedArgs& args, frontend::Display& d, engine::Engine& e,
     // Scripted runs count time in frames of 1/60 s, also those spent in the
     // background (where the game's clock stands still), so a restore can follow.
     double scriptTime = 0;
+    bool soundPaused = false;
     Uint64 last = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     while (true) {
@@ -207,6 +208,10 @@ int RunLoop(const WindowedArgs& args, frontend::Display& d, engine::Engine& e,
         }
         if (g_signalled)
             life.Quit();
+        if (life.inBackground() != soundPaused) {
+            soundPaused = life.inBackground();
+            sound.SetPaused(soundPaused);
+        }
         if (life.quitting() || e.quitRequested())
             return 0;
         if (scripted)
@@ -337,7 +342,9 @@ int RunWindowed(const WindowedArgs& args) {
 
     engine::EngineDef ed;
     ed.renderer = std::move(*created);
-    ed.audio = std::make_unique<frontend::SdlAudio>();
+    auto audio = std::make_unique<frontend::SdlAudio>();
+    frontend::SdlAudio* sound = audio.get();
+    ed.audio = std::move(audio);
     int w = 720, h = 1280;
     d.OutputSize(w, h);
     ed.screenWidth = w;
@@ -358,6 +365,6 @@ int RunWindowed(const WindowedArgs& args) {
     auto overlay = frontend::ImGuiLayer::Create(d.window(), d.renderer());
     if (!overlay)
         std::fprintf(stderr, "watersort: %s\n", overlay.error().c_str());
-    return RunLoop(args, d, e, *renderer, overlay ? overlay->get() : nullptr, life, clicks, events,
-                   scripted);
+    return RunLoop(args, d, e, *renderer, *sound, overlay ? overlay->get() : nullptr, life, clicks,
+                   events, scripted);
 }

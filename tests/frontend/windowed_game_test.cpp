@@ -210,6 +210,35 @@ TEST_F(WindowedGame, TwoClicksPourAndTheBoardAndPixelsShowIt) {
     }
 }
 
+// Dark pixels in the window's top-left corner, where the developer overlay
+// opens (the game's background there is a light blue).
+int DarkCornerPixels(const Png& shot) {
+    int dark = 0;
+    for (int y = 20; y < 120; ++y)
+        for (int x = 20; x < 200; ++x) {
+            const SDL_Color c = shot.At({static_cast<float>(x), static_cast<float>(kH - 1 - y)});
+            dark += c.r < 60 && c.g < 60 && c.b < 60;
+        }
+    return dark;
+}
+
+TEST_F(WindowedGame, F12OpensTheDeveloperOverlayOverTheGame) {
+    const fs::path plain = dir.path() / "plain.png", open = dir.path() / "overlay.png";
+    GameRun r = RunUnderXvfb(
+        "--level-file '" + LevelFile() + "' --screenshot '" + plain.string() + "' --after 4.5",
+        dir.path());
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = RunUnderXvfb("--level-file '" + LevelFile() + "' --event 4:key:F12 --screenshot '" +
+                         open.string() + "' --after 4.5",
+                     dir.path());
+    ASSERT_EQ(r.code, 0) << r.err;
+    Png without(plain), with(open);
+    ASSERT_NE(without.s, nullptr);
+    ASSERT_NE(with.s, nullptr);
+    EXPECT_EQ(DarkCornerPixels(without), 0);
+    EXPECT_GT(DarkCornerPixels(with), 180 * 100 / 2) << "the overlay's dark window is there";
+}
+
 // What the game left in its data folder once it has exited.
 struct Stored {
     base::Json profile;
