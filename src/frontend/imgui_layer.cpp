@@ -20,21 +20,16 @@ bool g_layerAlive = false;
 
 constexpr float kFontSize = 20.0f;  // points: readable over a 720 x 1280 board
 
-// The pointer position of a mouse or touch event in window points; false for other events.
-bool PointerOf(const SDL_Event& ev, SDL_Window* window, float& x, float& y) {
+// Where a mouse or touch press is, in window points; false for other events.
+// Only presses are kept from the game: a release or a move without its press
+// does nothing there, and a drag begun on the board goes on over the overlay.
+bool PressOf(const SDL_Event& ev, SDL_Window* window, float& x, float& y) {
     switch (ev.type) {
         case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
             x = static_cast<float>(ev.button.x);
             y = static_cast<float>(ev.button.y);
             return true;
-        case SDL_MOUSEMOTION:
-            x = static_cast<float>(ev.motion.x);
-            y = static_cast<float>(ev.motion.y);
-            return true;
-        case SDL_FINGERDOWN:
-        case SDL_FINGERUP:
-        case SDL_FINGERMOTION: {
+        case SDL_FINGERDOWN: {
             int w = 1, h = 1;
             SDL_GetWindowSize(window, &w, &h);
             x = ev.tfinger.x * static_cast<float>(w);
@@ -89,7 +84,7 @@ bool ImGuiLayer::ProcessEvent(const SDL_Event& ev, const engine::DebugPanel& pan
     if (!panel.shown() || !drawnLastFrame_)
         return false;
     float x = 0, y = 0;
-    if (!PointerOf(ev, window_, x, y))
+    if (!PressOf(ev, window_, x, y))
         return false;
     for (const OverlayRect& r : rects_) {
         if (r.Contains(x, y))

@@ -39,7 +39,7 @@ class ImGuiLayer {
     ImGuiLayer& operator=(const ImGuiLayer&) = delete;
 
     // Hands the event to ImGui. True when the game must not see it: a mouse
-    // or touch event over a window of the shown panel.
+    // or touch press over a window of the shown panel.
     bool ProcessEvent(const SDL_Event& event, const engine::DebugPanel& panel);
     // Draws the shown panel over what the renderer holds (call before
     // presenting); a button clicked runs its callback after the frame is built.

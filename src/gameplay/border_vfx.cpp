@@ -25,12 +25,12 @@ engine::NodeId Edge(engine::Engine& e, engine::NodeId parent, const char* name, 
     em.def.colors = {engine::Color{1, 0.95f, 0.7f, 0.8f}, engine::Color{0.7f, 0.9f, 1, 0.8f}};
     em.def.angle = angle;
     em.def.spread = 20;
-    em.def.speedMin = 0.3f;  // world units per second
-    em.def.speedMax = 0.8f;
+    em.def.speedMin = 0.2f;  // world units per second
+    em.def.speedMax = 0.5f;
     em.def.gravity = {0, 0};
-    em.def.lifetimeMin = 0.6f;
-    em.def.lifetimeMax = 1.1f;
-    em.def.sizeStart = 0.22f;
+    em.def.lifetimeMin = 0.8f;
+    em.def.lifetimeMax = 1.4f;
+    em.def.sizeStart = 0.3f;
     em.def.sizeEnd = 0;
     em.def.emitBox = box;
     e.Get(n)->particles = em;

@@ -110,6 +110,9 @@ TEST_F(ImGuiLayerTest, PointerEventsOverAShownWindowStayWithTheOverlay) {
     const frontend::OverlayRect r = layer_->windowRects()[0];
     const int cx = static_cast<int>(r.x + r.w / 2), cy = static_cast<int>(r.y + r.h / 2);
     EXPECT_TRUE(layer_->ProcessEvent(down(cx, cy), panel()));
+    SDL_Event up = down(cx, cy);
+    up.type = SDL_MOUSEBUTTONUP;
+    EXPECT_FALSE(layer_->ProcessEvent(up, panel())) << "a release ends a press begun on the board";
     EXPECT_FALSE(layer_->ProcessEvent(down(cx, static_cast<int>(r.y + r.h + 50)), panel()));
     SDL_Event key{};
     key.type = SDL_KEYDOWN;

@@ -22,7 +22,7 @@ TEST_F(BorderVfx, AFinishedTubePlaysTheBorderAlongTheVisibleEdges) {
     EXPECT_EQ(e.LiveParticles(fx->vfxBgBorder), 0u) << "no tube finished yet";
     Run("tap 0\ntap 1\nwait 1");
     ASSERT_TRUE(Dump()["tubes"][1]["isFinish"]);
-    // Still glowing a moment after the finish (the burst lives up to 1.1 s).
+    // Still glowing a moment after the finish (the burst lives up to 1.4 s).
     EXPECT_GT(e.LiveParticles(fx->vfxBgBorder), 0u);
     for (engine::NodeId side : fx->vfxSide)
         EXPECT_GT(e.LiveParticles(side), 0u);
