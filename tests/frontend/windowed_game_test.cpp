@@ -62,6 +62,23 @@ GameRun RunUnderXvfb(const std::string& args, const fs::path& dir) {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
 }
 
+// Runs the game on SDL's offscreen driver with the software renderer (no X server).
+GameRun RunOffscreen(const std::string& args, const fs::path& dir) {
+    const fs::path out = dir / "out.txt", err = dir / "err.txt";
+    const std::string cmd = "SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen " + Game().string() +
+                            " --software --data-dir '" + (dir / "data").string() +
+                            "' --window 720x1280 " + args + " >'" + out.string() + "' 2>'" +
+                            err.string() + "'";
+    const int status = std::system(cmd.c_str());
+    auto slurp = [](const fs::path& p) {
+        std::ifstream f(p);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    };
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+}
+
 struct Png {
     SDL_Surface* s = nullptr;
     explicit Png(const fs::path& p) {
@@ -224,11 +241,11 @@ int DarkCornerPixels(const Png& shot) {
 
 TEST_F(WindowedGame, F12OpensTheDeveloperOverlayOverTheGame) {
     const fs::path plain = dir.path() / "plain.png", open = dir.path() / "overlay.png";
-    GameRun r = RunUnderXvfb(
+    GameRun r = RunOffscreen(
         "--level-file '" + LevelFile() + "' --screenshot '" + plain.string() + "' --after 4.5",
         dir.path());
     ASSERT_EQ(r.code, 0) << r.err;
-    r = RunUnderXvfb("--level-file '" + LevelFile() + "' --event 4:key:F12 --screenshot '" +
+    r = RunOffscreen("--level-file '" + LevelFile() + "' --event 4:key:F12 --screenshot '" +
                          open.string() + "' --after 4.5",
                      dir.path());
     ASSERT_EQ(r.code, 0) << r.err;
@@ -293,7 +310,7 @@ TEST_F(WindowedGame, SignalsRunTheQuitHandlingAndExitZero) {
         SCOPED_TRACE(strsignal(sig));
         test_support::TempDir run;
         // A first launch makes the profile; its LastTimeOpen is its FirstTimeOpen.
-        ASSERT_EQ(RunUnderXvfb("--event 0.1:close", run.path()).code, 0);
+        ASSERT_EQ(RunOffscreen("--event 0.1:close", run.path()).code, 0);
         const base::Json made = ReadStore(run.path()).profile;
         ASSERT_TRUE(made.contains("LastTimeOpen")) << made.dump();
 
