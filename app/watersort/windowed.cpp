@@ -55,7 +55,9 @@ void PushMouse(Uint32 type, int x, int y) {
     SDL_PushEvent(&ev);
 }
 
-// A scripted window event (--event T:NAME).
+// A scripted window event (--event T:NAME). Scripted times (--click,
+// --event, --after) count frames of 1/60 s from the start, so they are game
+// seconds except for frames spent in the background, where the game stands still.
 struct ScriptedEvent {
     float time = 0;
     std::string name;  // minimise, restore, focus-lost, focus-gained, close, key:NAME
@@ -255,16 +257,17 @@ int RunLoop(const WindowedArgs& args, frontend::Display& d, engine::Engine& e,
 
 void AddWindowedOptions(CLI::App& app, WindowedArgs& a) {
     app.add_option("--screenshot", a.screenshot,
-                   "write a PNG of the window after --after seconds of game time, then exit");
-    app.add_option("--after", a.after, "seconds of game time before the screenshot (default 3)")
+                   "write a PNG of the window after --after seconds, then exit");
+    app.add_option("--after", a.after,
+                   "seconds before the screenshot, in frames of 1/60 s (default 3)")
         ->check(CLI::NonNegativeNumber);
     app.add_option("--window", a.window,
                    "window size WxH in screen points (default: fit the display)");
     app.add_flag("--dump", a.dump, "with --screenshot: also print the board as one JSON line");
     app.add_flag("--software", a.software, "draw with SDL's software renderer");
     app.add_option("--click", a.clicks,
-                   "T:X,Y: a click at window point X,Y (from the top-left) at T seconds of game "
-                   "time; may repeat");
+                   "T:X,Y: a click at window point X,Y (from the top-left) at T seconds; may "
+                   "repeat");
     app.add_option("--event", a.events,
                    "T:NAME: at T seconds, a window event: minimise, restore, focus-lost, "
                    "focus-gained, close, or key:NAME (an SDL key name, e.g. key:F12); may repeat");
