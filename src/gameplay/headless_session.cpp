@@ -118,8 +118,7 @@ base::Result<std::vector<ScriptCommand>> ParseScript(std::string_view text) {
             noArgs(ScriptCommand::Kind::Rebuild);
         } else if (k == "next") {
             noArgs(ScriptCommand::Kind::Next);
-        } else if (ParseLifecycleCommand(k, w, c, bad)) {
-        } else {
+        } else if (!ParseLifecycleCommand(k, w, c, bad)) {
             bad = "unknown command '" + k +
                   "' (tap I, wait S, dump, undo, rebuild, next, pause, resume, minimise, "
                   "restore, quit, key NAME, x3 on|off, hint on|off)";
