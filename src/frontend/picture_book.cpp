@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 
 #include "base/log.h"
+#include "base/resources.h"
 #include "frontend/glass_profile.h"
+#include "frontend/svg_pictures.h"
 
 namespace frontend {
 namespace {
@@ -86,31 +89,80 @@ float Hash(int i) {
     return (x & 0xFFFF) / 65535.0f;
 }
 
-Bitmap Glass(const engine::Picture* pic, std::string_view shape, bool mask) {
-    Bitmap b(160, 286);
+// The glass as an SVG document drawn from the same outline as the liquid
+// mask, so glass and mask match at any pixel size.
+std::string SvgColor(Rgba c) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "fill=\"#%02X%02X%02X\" fill-opacity=\"%.3f\"",
+                  static_cast<int>(std::lround(c.r * 255)),
+                  static_cast<int>(std::lround(c.g * 255)),
+                  static_cast<int>(std::lround(c.b * 255)), c.a);
+    return buf;
+}
+
+// A closed path around an outline (both sides), in a 258 x 460 view box;
+// `from`..`to` keep the heights within a band, `lo`..`hi` scale the half-width
+// to a strip (-1..1 is the whole width).
+std::string OutlinePath(const std::vector<Vec2>& o, float from = 0, float to = 1, float lo = -1,
+                        float hi = 1) {
+    constexpr float W = 258, H = 460;
+    std::vector<Vec2> pts;  // (v, hw)
+    pts.push_back({from, HalfWidthAt(o, from)});
+    for (const Vec2& p : o) {
+        if (p.x > from && p.x < to)
+            pts.push_back(p);
+    }
+    pts.push_back({to, HalfWidthAt(o, to)});
+    std::string d;
+    char buf[64];
+    auto point = [&](float v, float hw, bool first) {
+        std::snprintf(buf, sizeof buf, "%s%.2f %.2f ", first ? "M" : "L", (0.5f + hw) * W,
+                      (1.0f - v) * H);
+        d += buf;
+    };
+    for (size_t i = 0; i < pts.size(); ++i)
+        point(pts[i].x, pts[i].y * hi, i == 0);
+    for (size_t i = pts.size(); i-- > 0;)
+        point(pts[i].x, pts[i].y * lo, false);
+    return d + "Z ";
+}
+
+std::string GlassSvg(const engine::Picture* pic, std::string_view shape, bool mask) {
     GlassShape gs;
     gs.neck = pic ? pic->neck : 1.0f;
     gs.roundness = pic ? pic->roundness : 1.0f;
     const auto outer = GlassOutline(shape, gs);
     const auto inner = InsetOutline(outer, kGlassInset, gs.aspect);
-    auto in = [](const std::vector<Vec2>& o, float u, float v) {
-        return std::fabs(u) <= HalfWidthAt(o, v);
-    };
+    std::string svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"258\" height=\"460\" "
+        "viewBox=\"0 0 258 460\">";
     if (mask) {
-        Paint(b, {1, 1, 1, 0.10f}, [&](float u, float v) { return in(inner, u, v) ? 1.f : 0.f; });
-        return b;
+        svg += "<path " + SvgColor({1, 1, 1, 0.10f}) + " d=\"" + OutlinePath(inner) + "\"/>";
+        return svg + "</svg>";
     }
-    Rgba body = ParseHexColor(pic && !pic->colors.empty() ? pic->colors[0] : "", {1, 1, 1, 0.25f});
-    Rgba line = ParseHexColor(pic && pic->colors.size() > 1 ? pic->colors[1] : "", {1, 1, 1, 1});
-    Paint(b, body, [&](float u, float v) { return in(inner, u, v) ? 1.f : 0.f; });
-    Paint(b, line,
-          [&](float u, float v) { return in(outer, u, v) && !in(inner, u, v) ? 1.f : 0.f; });
+    const Rgba body =
+        ParseHexColor(pic && !pic->colors.empty() ? pic->colors[0] : "", {1, 1, 1, 0.25f});
+    const Rgba line =
+        ParseHexColor(pic && pic->colors.size() > 1 ? pic->colors[1] : "", {1, 1, 1, 1});
+    svg += "<path " + SvgColor(body) + " d=\"" + OutlinePath(inner) + "\"/>";
+    svg += "<path fill-rule=\"evenodd\" " + SvgColor(line) + " d=\"" + OutlinePath(outer) +
+           OutlinePath(inner) + "\"/>";
     // A soft highlight down the left side reads as glass.
-    Paint(b, {1, 1, 1, 0.35f}, [&](float u, float v) {
-        float hw = HalfWidthAt(inner, v);
-        return v > 0.12f && v < 0.9f && u > -hw * 0.78f && u < -hw * 0.58f ? 1.f : 0.f;
-    });
-    return b;
+    svg += "<path " + SvgColor({1, 1, 1, 0.35f}) + " d=\"" +
+           OutlinePath(inner, 0.12f, 0.9f, -0.78f, -0.58f) + "\"/>";
+    return svg + "</svg>";
+}
+
+Bitmap Glass(const engine::Picture* pic, std::string_view shape, bool mask, Vec2 size,
+             float pixelScale) {
+    int w = 0, h = 0;
+    PixelSize(size, pixelScale, w, h);
+    auto b = RasterizeSvg(GlassSvg(pic, shape, mask), w, h);
+    if (!b) {
+        base::log::Error("glass picture {}: {}", shape, b.error());
+        return Bitmap(1, 1);
+    }
+    return std::move(*b);
 }
 
 Bitmap Lid(const engine::Picture& pic) {
@@ -219,14 +271,6 @@ Bitmap Background(const engine::Picture& pic, int w, int h) {
     return b;
 }
 
-Bitmap Wave(int periods, float amplitude) {
-    Bitmap b(256, 32);
-    Paint(b, {1, 1, 1, 1}, [&](float u, float v) {
-        return v <= 0.55f + amplitude * std::sin((u + 0.5f) * 2 * kPi * periods) ? 1.f : 0.f;
-    });
-    return b;
-}
-
 }  // namespace
 
 Rgba ParseHexColor(std::string_view t, Rgba fallback) {
@@ -257,16 +301,16 @@ PictureBook::PictureBook() {
         names_.push_back(std::string("tube/glass:") + s);
         names_.push_back(std::string("tube/mask:") + s);
     }
-    for (const char* n : {"tube/layer", "tube/mark", "tube/wave0", "tube/wave1", "tube/stream",
-                          "fx/confetti", "fx/spark", "fx/border", "ui/panel", "ui/button",
-                          "ui/round", "ui/bar", "ui/spinner", "ui/logo"})
-        names_.emplace_back(n);
     for (const char* s : kShapes) {
         GlassShape gs;
         masks_[std::string("tube/mask:") + s] =
             InsetOutline(GlassOutline(s, gs), kGlassInset, gs.aspect);
     }
 }
+
+PictureBook::PictureBook(PictureBook&&) noexcept = default;
+PictureBook& PictureBook::operator=(PictureBook&&) noexcept = default;
+PictureBook::~PictureBook() = default;
 
 void PictureBook::AddSkin(Skin skin) {
     const std::string id = std::to_string(skin.id);
@@ -289,7 +333,22 @@ void PictureBook::AddSkin(Skin skin) {
 }
 
 PictureBook PictureBook::Load(std::span<const engine::SkinPicture> skins) {
+    auto files = SvgPictures::Load(base::resources::Root() / "pictures");
+    if (!files) {
+        base::log::Error("pictures: {}; the authored pictures are missing", files.error());
+        return Load(skins, nullptr);
+    }
+    return Load(skins, std::move(*files));
+}
+
+PictureBook PictureBook::Load(std::span<const engine::SkinPicture> skins,
+                              std::unique_ptr<PictureSource> files) {
     PictureBook book;
+    book.files_ = std::move(files);
+    if (book.files_) {
+        for (std::string& n : book.files_->Names())
+            book.names_.push_back(std::move(n));
+    }
     for (const engine::SkinPicture& skin : skins)
         book.AddSkin(skin);
     return book;
@@ -348,22 +407,28 @@ std::optional<engine::Vec2> PictureBook::Size(std::string_view name) const {
                : k->typeSkin == 2 ? Vec2{200, 75}
                                   : Vec2{129, 230};
     }
-    static const std::pair<const char*, Vec2> kFixed[] = {
-        {"tube/layer", {200, 100}}, {"tube/mark", {60, 60}},    {"tube/wave0", {1600, 40}},
-        {"tube/wave1", {1600, 40}}, {"tube/stream", {24, 100}}, {"fx/confetti", {16, 24}},
-        {"fx/spark", {24, 24}},     {"fx/border", {720, 1280}}, {"ui/panel", {400, 400}},
-        {"ui/button", {240, 100}},  {"ui/round", {100, 100}},   {"ui/bar", {500, 40}},
-        {"ui/spinner", {80, 80}},   {"ui/logo", {200, 200}},
-    };
-    for (const auto& [n, size] : kFixed) {
-        if (name == n)
-            return size;
+    if (files_) {
+        if (auto info = files_->Find(name))
+            return info->size;
     }
     return std::nullopt;
 }
 
-std::optional<DrawnPicture> PictureBook::Draw(std::string_view name) const {
-    std::optional<DrawnPicture> pic = DrawBitmap(name);
+float PictureBook::Slice(std::string_view name) const {
+    if (files_) {
+        if (auto info = files_->Find(name))
+            return info->slice;
+    }
+    return 0;
+}
+
+bool PictureBook::Scalable(std::string_view name) const {
+    return name.substr(0, 5) == "tube/" || name.substr(0, 5) == "skin:" ||
+           (files_ && files_->Find(name));
+}
+
+std::optional<DrawnPicture> PictureBook::Draw(std::string_view name, float pixelScale) const {
+    std::optional<DrawnPicture> pic = DrawBitmap(name, pixelScale);
     if (pic) {
         if (auto size = Size(name))
             pic->size = *size;
@@ -371,7 +436,7 @@ std::optional<DrawnPicture> PictureBook::Draw(std::string_view name) const {
     return pic;
 }
 
-std::optional<DrawnPicture> PictureBook::DrawBitmap(std::string_view name) const {
+std::optional<DrawnPicture> PictureBook::DrawBitmap(std::string_view name, float pixelScale) const {
     auto after = [&](std::string_view prefix) -> std::optional<std::string_view> {
         if (name.substr(0, prefix.size()) != prefix)
             return std::nullopt;
@@ -389,9 +454,9 @@ std::optional<DrawnPicture> PictureBook::DrawBitmap(std::string_view name) const
         return FindSkin(id);
     };
     if (auto s = after("tube/glass:"))
-        return DrawnPicture{Glass(TubePicture(*s), *s, false), {258, 460}};
+        return DrawnPicture{Glass(TubePicture(*s), *s, false, {258, 460}, pixelScale), {258, 460}};
     if (auto s = after("tube/mask:"))
-        return DrawnPicture{Glass(TubePicture(*s), *s, true), {258, 460}};
+        return DrawnPicture{Glass(TubePicture(*s), *s, true, {258, 460}, pixelScale), {258, 460}};
     if (auto s = after("lid:")) {
         const Skin* k = skinId(*s);
         if (!k || k->typeSkin != 2)
@@ -412,107 +477,16 @@ std::optional<DrawnPicture> PictureBook::DrawBitmap(std::string_view name) const
             return DrawnPicture{Background(k->picture, 90, 160), {180, 320}};
         if (k->typeSkin == 2)
             return DrawnPicture{Lid(k->picture), {200, 75}};
-        return DrawnPicture{Glass(&k->picture, k->picture.shape, false), {129, 230}};
+        return DrawnPicture{Glass(&k->picture, k->picture.shape, false, {129, 230}, pixelScale),
+                            {129, 230}};
     }
-    if (name == "tube/layer") {
-        Bitmap b(32, 8);
-        for (int x = 0; x < 32; ++x) {
-            float u = (x + 0.5f) / 32 - 0.5f;
-            float shade = 1.0f - 0.5f * u * u;  // 1 in the middle, 0.875 at the sides
-            for (int y = 0; y < 8; ++y)
-                b.Set(x, y, {shade, shade, shade, 1});
+    if (files_ && files_->Find(name)) {
+        auto b = files_->Rasterize(name, pixelScale);
+        if (!b) {
+            base::log::Error("picture \"{}\": {}", name, b.error());
+            return std::nullopt;
         }
-        return DrawnPicture{std::move(b), {200, 100}};
-    }
-    if (name == "tube/mark") {
-        // A plain badge; the renderer writes a "?" over it with the font.
-        Bitmap b(64, 64);
-        Paint(b, {1, 1, 1, 0.18f},
-              [](float u, float v) { return Circle(u, v, 0, 0.5f, 0.46f, 1); });
-        return DrawnPicture{std::move(b), {60, 60}};
-    }
-    if (name == "tube/wave0")
-        return DrawnPicture{Wave(4, 0.12f), {1600, 40}};
-    if (name == "tube/wave1")
-        return DrawnPicture{Wave(8, 0.22f), {1600, 40}};
-    if (name == "tube/stream") {
-        Bitmap b(16, 64);
-        Paint(b, {1, 1, 1, 1}, [](float u, float) { return std::fabs(u) < 0.34f ? 1.f : 0.f; });
-        return DrawnPicture{std::move(b), {24, 100}};
-    }
-    if (name == "fx/confetti") {
-        Bitmap b(8, 12);
-        Paint(b, {1, 1, 1, 1},
-              [](float u, float v) { return Box(u, v, -0.45f, 0.05f, 0.45f, 0.95f); });
-        return DrawnPicture{std::move(b), {16, 24}};
-    }
-    if (name == "fx/spark") {
-        Bitmap b(16, 16);
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x) {
-                float dx = (x + 0.5f) / 16 - 0.5f, dy = (y + 0.5f) / 16 - 0.5f;
-                float d = std::sqrt(dx * dx + dy * dy) * 2;
-                b.Set(x, y, {1, 1, 1, std::clamp(1.0f - d, 0.0f, 1.0f)});
-            }
-        return DrawnPicture{std::move(b), {24, 24}};
-    }
-    if (name == "fx/border") {
-        Bitmap b(90, 160);
-        for (int y = 0; y < 160; ++y)
-            for (int x = 0; x < 90; ++x) {
-                float dx = std::min(x + 0.5f, 90 - x - 0.5f) / 90.0f;
-                float dy = std::min(y + 0.5f, 160 - y - 0.5f) / 90.0f;
-                float d = std::min(dx, dy);
-                float a = std::clamp(1.0f - d / 0.14f, 0.0f, 1.0f);
-                b.Set(x, y, {1, 1, 1, a * a});
-            }
-        return DrawnPicture{std::move(b), {720, 1280}};
-    }
-    if (name == "ui/panel") {
-        Bitmap b(128, 128);
-        Paint(b, {1, 1, 1, 1},
-              [](float u, float v) { return RoundRect(u, v, 0.49f, 0.49f, 0.1f, 1); });
-        return DrawnPicture{std::move(b), {400, 400}};
-    }
-    if (name == "ui/button") {
-        Bitmap b(128, 64);
-        Paint(b, {0.8f, 0.8f, 0.8f, 1},
-              [](float u, float v) { return RoundRect(u, v, 0.49f, 0.48f, 0.12f, 0.5f); });
-        Paint(b, {1, 1, 1, 1}, [](float u, float v) {
-            return v > 0.16f ? RoundRect(u, v, 0.49f, 0.48f, 0.12f, 0.5f) : 0.f;
-        });
-        return DrawnPicture{std::move(b), {240, 100}};
-    }
-    if (name == "ui/round") {
-        Bitmap b(64, 64);
-        Paint(b, {1, 1, 1, 1}, [](float u, float v) { return Circle(u, v, 0, 0.5f, 0.48f, 1); });
-        return DrawnPicture{std::move(b), {100, 100}};
-    }
-    if (name == "ui/bar") {
-        Bitmap b(128, 32);
-        Paint(b, {1, 1, 1, 1},
-              [](float u, float v) { return RoundRect(u, v, 0.49f, 0.46f, 0.11f, 0.25f); });
-        return DrawnPicture{std::move(b), {500, 40}};
-    }
-    if (name == "ui/spinner") {
-        Bitmap b(64, 64);
-        Paint(b, {1, 1, 1, 1}, [](float u, float v) {
-            float dx = u, dy = v - 0.5f, d = std::sqrt(dx * dx + dy * dy);
-            float a = std::atan2(dy, dx);
-            return d < 0.46f && d > 0.34f && a > -kPi * 0.75f ? 1.f : 0.f;
-        });
-        return DrawnPicture{std::move(b), {80, 80}};
-    }
-    if (name == "ui/logo") {
-        Bitmap b(128, 128);
-        // A drop: a circle with a point on top.
-        Paint(b, {1, 1, 1, 1}, [](float u, float v) {
-            if (Circle(u, v, 0, 0.38f, 0.3f, 1) > 0)
-                return 1.f;
-            return v >= 0.38f && v <= 0.95f && std::fabs(u) <= 0.3f * (0.95f - v) / 0.57f ? 1.f
-                                                                                          : 0.f;
-        });
-        return DrawnPicture{std::move(b), {200, 200}};
+        return DrawnPicture{std::move(*b), {}};
     }
     return std::nullopt;
 }

@@ -17,15 +17,6 @@ using engine::Affine;
 using engine::DrawItem;
 using engine::Vec2;
 
-struct SdlRenderer::Tex {
-    SDL_Texture* texture = nullptr;
-    Vec2 size;
-    ~Tex() {
-        if (texture)
-            SDL_DestroyTexture(texture);
-    }
-};
-
 struct SdlRenderer::TextEntry {
     engine::NodeId node;
     std::string text;
@@ -115,7 +106,7 @@ SDL_Texture* Upload(SDL_Renderer* r, SDL_Surface* s) {
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, TTF_Font* font, PictureBook book)
-    : renderer_(renderer), font_(font), book_(std::move(book)) {
+    : renderer_(renderer), font_(font), cache_(renderer, std::move(book)) {
     batch_.reserve(4096);
     list_.items.reserve(512);
 }
@@ -138,69 +129,30 @@ base::Result<std::unique_ptr<SdlRenderer>> SdlRenderer::Create(SDL_Renderer* ren
 
 base::Result<void> SdlRenderer::Upload() {
     // What every screen shows at once is drawn up front; the rest (skins,
-    // other glass shapes) the first time it is used.
+    // other glass shapes, icons) the first time it is used.
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    if (h > 0)
+        cache_.SetPixelScale(static_cast<float>(h) / engine::Camera::kCanvasReferenceHeight);
     for (const char* name : {"tube/layer", "tube/mark", "tube/wave0", "tube/wave1", "tube/stream",
                              "fx/confetti", "fx/spark", "ui/bar", "ui/logo", "bg:0"}) {
-        if (auto ok = Load(name); !ok)
+        if (auto ok = cache_.Load(name); !ok)
             return ok;
     }
     return {};
 }
 
-base::Result<void> SdlRenderer::Load(const std::string& name) {
-    std::optional<DrawnPicture> pic = book_.Draw(name);
-    if (!pic)
-        return base::MakeError("the front end cannot draw picture \"" + name + "\"");
-    Bitmap& b = pic->bitmap;
-    SDL_Surface* s =
-        SDL_CreateRGBSurfaceWithFormat(0, b.width, b.height, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!s)
-        return base::MakeError(std::string("cannot make a picture surface: ") + SDL_GetError());
-    for (int y = 0; y < b.height; ++y)
-        std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch,
-                    b.pixels.data() + static_cast<size_t>(y) * b.width, b.width * 4u);
-    if (name == "tube/mark" && font_) {
-        TTF_SetFontSize(font_, 46);
-        if (SDL_Surface* g = TTF_RenderUTF8_Blended(font_, "?", SDL_Color{235, 235, 235, 255})) {
-            SDL_SetSurfaceBlendMode(g, SDL_BLENDMODE_BLEND);
-            SDL_Rect at{(b.width - g->w) / 2, (b.height - g->h) / 2, g->w, g->h};
-            SDL_BlitSurface(g, nullptr, s, &at);
-            SDL_FreeSurface(g);
-        }
-    }
-    SDL_Texture* t = frontend::Upload(renderer_, s);
-    SDL_FreeSurface(s);
-    if (!t)
-        return base::MakeError("cannot upload picture " + name + ": " + SDL_GetError());
-    bool opaque = true;
-    for (uint32_t px : b.pixels)
-        opaque = opaque && (px >> 24) == 0xFF;
-    if (opaque)
-        opaque_.insert(t);
-    auto tex = std::make_unique<Tex>();
-    tex->texture = t;
-    tex->size = pic->size;
-    textures_[name] = std::move(tex);
-    return {};
-}
-
 void SdlRenderer::RegisterSizes(engine::Sprites& sprites) const {
-    for (const std::string& name : book_.Names()) {
-        if (auto size = book_.Size(name))
+    const PictureBook& book = cache_.book();
+    for (const std::string& name : book.Names()) {
+        if (auto size = book.Size(name))
             sprites.Set(name, *size);
     }
 }
 
 SDL_Texture* SdlRenderer::TextureFor(const std::string& name) {
-    auto it = textures_.find(name);
-    if (it != textures_.end())
-        return it->second->texture;
-    if (warned_.count(name) == 0 && book_.Size(name) && Load(name))
-        return textures_[name]->texture;
-    if (warned_.insert(name).second)
-        base::log::Warning(
-            "picture \"{}\" is not known to the front end; drawn as a plain rectangle", name);
-    return nullptr;
+    const TextureCache::Entry* e = cache_.Get(name);
+    return e ? e->texture : nullptr;
 }
 
 const SdlRenderer::TextEntry* SdlRenderer::TextFor(const DrawItem& item, float scale) {
@@ -263,7 +215,7 @@ void SdlRenderer::Flush() {
 }
 
 void SdlRenderer::Copy(SDL_Texture* tex, const DrawItem& item, float x0, float y0, float x1,
-                       float y1, float qx0, float qy0, float qw, float qh) {
+                       float y1, float qx0, float qy0, float qw, float qh, bool opaque) {
     Flush();
     batchTexture_ = nullptr;
     const Affine& m = item.toScreen;
@@ -287,8 +239,7 @@ void SdlRenderer::Copy(SDL_Texture* tex, const DrawItem& item, float x0, float y
     src.h = std::max(1, static_cast<int>(std::lround(v1 * th)) - src.y);
     SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
     SDL_SetTextureAlphaMod(tex, col.a);
-    SDL_SetTextureBlendMode(
-        tex, col.a == 255 && opaque_.count(tex) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(tex, col.a == 255 && opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     const int flip = (m.a < 0 ? SDL_FLIP_HORIZONTAL : 0) | (m.d < 0 ? SDL_FLIP_VERTICAL : 0);
     if (flip == 0)
         SDL_RenderCopyF(renderer_, tex, &src, &dst);
@@ -297,6 +248,40 @@ void SdlRenderer::Copy(SDL_Texture* tex, const DrawItem& item, float x0, float y
                           static_cast<SDL_RendererFlip>(flip));
     // Geometry batches take the blend mode from the texture too.
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+}
+
+void SdlRenderer::CopySliced(const TextureCache::Entry& pic, const DrawItem& item, float w,
+                             float h) {
+    Flush();
+    batchTexture_ = nullptr;
+    int tw = 0, th = 0;
+    SDL_QueryTexture(pic.texture, nullptr, nullptr, &tw, &th);
+    // The corners keep `slice` units of the node (its own scale applies), so
+    // a panel's round corners look the same on any size of panel.
+    const float bx = std::min(pic.slice, w / 2), by = std::min(pic.slice, h / 2);
+    const float tbx = pic.slice * tw / pic.size.x, tby = pic.slice * th / pic.size.y;
+    const float lx[4] = {-w / 2, -w / 2 + bx, w / 2 - bx, w / 2};
+    const float ly[4] = {h / 2, h / 2 - by, -h / 2 + by, -h / 2};  // top row first, as the texture
+    const int tx[4] = {0, static_cast<int>(std::lround(tbx)),
+                       tw - static_cast<int>(std::lround(tbx)), tw};
+    const int ty[4] = {0, static_cast<int>(std::lround(tby)),
+                       th - static_cast<int>(std::lround(tby)), th};
+    const SDL_Color col = ToSdl(item.color);
+    SDL_SetTextureColorMod(pic.texture, col.r, col.g, col.b);
+    SDL_SetTextureAlphaMod(pic.texture, col.a);
+    const Affine& m = item.toScreen;
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            if (lx[c + 1] - lx[c] <= 0 || ly[r] - ly[r + 1] <= 0 || tx[c + 1] <= tx[c] ||
+                ty[r + 1] <= ty[r])
+                continue;
+            const Vec2 p0 = m.Apply({lx[c], ly[r]}), p1 = m.Apply({lx[c + 1], ly[r + 1]});
+            const SDL_FRect dst{p0.x, screenHeight_ - p0.y, p1.x - p0.x, p0.y - p1.y};
+            const SDL_Rect src{tx[c], ty[r], tx[c + 1] - tx[c], ty[r + 1] - ty[r]};
+            SDL_RenderCopyF(renderer_, pic.texture, &src, &dst);
+            ++stats_.batches;
+        }
+    }
 }
 
 void SdlRenderer::Emit(SDL_Texture* tex, const DrawItem& item, const Poly& poly, float qx0,
@@ -330,6 +315,8 @@ void SdlRenderer::Render(const engine::Engine& engine) {
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
     screenHeight_ = static_cast<float>(oh);
+    if (oh > 0)
+        cache_.SetPixelScale(static_cast<float>(oh) / engine::Camera::kCanvasReferenceHeight);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     batchTexture_ = nullptr;
@@ -348,11 +335,14 @@ void SdlRenderer::Render(const engine::Engine& engine) {
         float x0 = -w / 2, y0 = -h / 2, x1 = w / 2, y1 = h / 2;  // drawn part
         float qx0 = x0, qy0 = y0, qw = w, qh = h;                // picture's rectangle
         SDL_Texture* tex = nullptr;
+        const TextureCache::Entry* pic = nullptr;
         switch (item.kind) {
             case DrawItem::Kind::Image: {
                 const engine::Image& img = *item.image;
-                if (!img.sprite.empty())
-                    tex = TextureFor(img.sprite);
+                if (!img.sprite.empty()) {
+                    pic = cache_.Get(img.sprite);
+                    tex = pic ? pic->texture : nullptr;
+                }
                 // Backgrounds cover any screen shape without stretching: the
                 // picture keeps its portrait proportions and its middle shows.
                 if (img.sprite.compare(0, 3, "bg:") == 0 && w > 0 && h > 0) {
@@ -419,8 +409,12 @@ void SdlRenderer::Render(const engine::Engine& engine) {
             // Upright pictures take SDL's own copy, much faster than triangles
             // on the software renderer.
             const Affine& m = item.toScreen;
-            if (std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f)
-                Copy(tex, item, x0, y0, x1, y1, qx0, qy0, qw, qh);
+            const bool whole = x0 == -w / 2 && x1 == w / 2 && y0 == -h / 2 && y1 == h / 2;
+            if (std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f && pic && pic->slice > 0 &&
+                whole && m.a > 0 && m.d > 0)
+                CopySliced(*pic, item, w, h);
+            else if (std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f)
+                Copy(tex, item, x0, y0, x1, y1, qx0, qy0, qw, qh, pic && pic->opaque);
             else
                 Emit(tex, item, quad, qx0, qy0, qw, qh);
             continue;
@@ -441,7 +435,7 @@ void SdlRenderer::Render(const engine::Engine& engine) {
             maskTop = mi.fillMethod == engine::FillMethod::Vertical && mi.fillOrigin == 0
                           ? std::clamp(mi.fillAmount, 0.0f, 1.0f)
                           : 1.0f;
-            outline = book_.MaskOutline(mi.sprite);
+            outline = cache_.book().MaskOutline(mi.sprite);
             if (!outline)
                 outline = &kRectOutline;
         }

@@ -1,0 +1,56 @@
+#pragma once
+// The pictures of a PictureBook as SDL textures, drawn at the window's pixel
+// scale the first time they are used and kept until the scale changes (a
+// resize), when the scalable ones are drawn again so they stay sharp.
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "base/result.h"
+#include "engine/math.h"
+#include "frontend/picture_book.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+typedef struct _TTF_Font TTF_Font;
+
+namespace frontend {
+
+class TextureCache {
+  public:
+    struct Entry {
+        SDL_Texture* texture = nullptr;
+        engine::Vec2 size;  // own size, canvas units
+        float slice = 0;    // nine-slice border, canvas units
+        float scale = 0;    // pixels per canvas unit it was drawn at (0: one resolution)
+        bool opaque = false;
+    };
+
+    TextureCache(SDL_Renderer* renderer, PictureBook book);
+    ~TextureCache();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
+    // Pixels per canvas unit of the window; a change lets the scalable pictures go.
+    void SetPixelScale(float scale);
+    float pixelScale() const { return scale_; }
+    // The picture's texture, drawn and uploaded on first use; null (warned
+    // once) for a name the book does not have.
+    const Entry* Get(const std::string& name);
+    // Draws and uploads now (the pictures every screen needs, up front).
+    base::Result<void> Load(const std::string& name);
+    const PictureBook& book() const { return book_; }
+    // Textures drawn since the start (a figure for the benchmarks).
+    int uploads() const { return uploads_; }
+
+  private:
+    SDL_Renderer* renderer_;
+    PictureBook book_;
+    float scale_ = 1.0f;
+    std::unordered_map<std::string, Entry> entries_;
+    std::unordered_set<std::string> warned_;
+    int uploads_ = 0;
+};
+
+}  // namespace frontend
