@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <limits>
 
 #include "base/log.h"
@@ -88,6 +89,19 @@ BottleControl* BottleControl::Build(engine::Engine& e, engine::NodeId parent,
                                      : engine::Vec2{t.trsClamp[0].x, t.trsClamp[0].y};
     b->bottle = e.CreateNode(cd);
 
+    engine::NodeDef fd;
+    fd.name = "imgWaterBottom";
+    fd.parent = b->bottle;
+    // Deep enough to reach the glass bottom at any tilt; the mask cuts the rest.
+    const float depth = std::max(t.glassWidth / 2, cd.position.y + gd.size.y / 2);
+    fd.size = {t.layerWidth, depth};
+    fd.position = {0, -depth / 2};
+    fd.image = engine::Image{};
+    fd.image->sprite = "tube/layer";
+    fd.image->raycastTarget = false;
+    fd.image->enabled = false;
+    b->imgWaterBottom = e.CreateNode(fd);
+
     for (int i = 0; i < t.layerBoxCount; ++i) {
         engine::NodeDef bd;
         bd.name = "objWater" + std::to_string(i);
@@ -143,6 +157,7 @@ void BottleControl::RemapRefs(engine::NodeRemap& r) {
     r(objWater);
     r(imgWater);
     r(objMark);
+    r(imgWaterBottom);
     r(imgBottle);
     r(imgBottleMask);
     r(lidObj);
@@ -206,6 +221,51 @@ void BottleControl::SetLayerHeight(int i, float h) {
         e.SetLocalPosition(objWater[k], {0, y});
         y += LayerHeight(static_cast<int>(k));
     }
+    SyncBottomFill();
+    PlaceMarks();
+}
+
+void BottleControl::SyncBottomFill() {
+    engine::Engine& e = engine();
+    engine::Node* foot = e.TryGet(imgWaterBottom);
+    const engine::Node* first = imgWater.empty() ? nullptr : e.TryGet(imgWater[0]);
+    if (!foot || !foot->image)
+        return;
+    foot->image->enabled = first && first->image->enabled && first->size.y > 0;
+    if (first)
+        foot->image->color = first->image->color;
+}
+
+void BottleControl::PlaceMarks() {
+    engine::Engine& e = engine();
+    const engine::Node* mask = e.TryGet(imgBottleMask);
+    if (!mask)
+        return;
+    // The glass's inside (as narrow as the slimmest body) as a quadrilateral
+    // in the liquid container's frame.
+    constexpr float kWall = 12.0f;
+    const float hw = mask->size.x * 0.24f;
+    const float bottom = -mask->size.y / 2 + kWall;
+    const float top = -mask->size.y / 2 + mask->size.y * mask->image->fillAmount - kWall;
+    std::array<engine::Vec2, 4> glass;
+    const engine::Vec2 local[4] = {{-hw, bottom}, {hw, bottom}, {hw, top}, {-hw, top}};
+    for (size_t k = 0; k < 4; ++k)
+        glass[k] = e.WorldToLocal(bottle, e.LocalToWorld(imgBottleMask, local[k]));
+    for (size_t i = 0; i < objMark.size() && i < objWater.size(); ++i) {
+        if (!e.ActiveSelf(objMark[i]))
+            continue;
+        const MarkPlace m = PlaceMark(glass, e.LocalPosition(objWater[i]).y,
+                                      LayerHeight(static_cast<int>(i)), kMarkSize);
+        e.SetLocalPosition(objMark[i], m.position);
+        e.SetLocalScale(objMark[i], {m.scale, m.scale});
+    }
+}
+
+float BottleControl::DrainProgress() const {
+    const float span = drainToAngle - drainFromAngle;
+    if (std::fabs(span) < 1e-4f)
+        return 1.0f;
+    return std::clamp((engine().Rotation(node()) - drainFromAngle) / span, 0.0f, 1.0f);
 }
 
 void BottleControl::ShowLayersAtRest() {
@@ -302,6 +362,7 @@ void BottleControl::Init(const std::vector<int32_t>& id, int index) {
     isActiveRoteChange = false;
     incoming = {};
     pendingRemoval = 0;
+    drainAmount = 0;
     ChangeLidImage();
     e.SetActive(lidObj, false);
     if (waterFall) {
@@ -548,6 +609,8 @@ void BottleControl::OnArrive(BottleControl* target, int amount, int32_t id, int 
     target->CallFill();
     ClearTopLayers(idWater, amount);
     pendingRemoval = 0;
+    drainFrom = FilledSlots();
+    drainAmount = amount;
     valueWaterCurrent = static_cast<float>(FilledSlots()) / static_cast<float>(count);
 
     const float pour = PourTime(g.timeFill, amount, g.isX3Time);
@@ -579,6 +642,8 @@ void BottleControl::OnArrive(BottleControl* target, int amount, int32_t id, int 
     e.SetRotation(self, now);
     const float end = EndRotation(angleClamp1, angleClamp2, now, emptyBefore, amount,
                                   static_cast<int>(idWater.size()));
+    drainFromAngle = now;
+    drainToAngle = end;
     const uint32_t serial = g.boardSerial();
     TurnTo(end, pour).OnComplete([this, target, clockwise, serial] {
         if (gm().boardSerial() == serial)
@@ -589,6 +654,7 @@ void BottleControl::OnArrive(BottleControl* target, int amount, int32_t id, int 
 void BottleControl::OnPourEnd(BottleControl* target, bool clockwise) {
     engine::Engine& e = engine();
     GameplayManager& g = gm();
+    drainAmount = 0;
     const int revealed = RevealHighestHidden(idWater, indexInList, g.curentLevel);
     for (size_t i = 0; i < idWater.size() && i < imgWater.size(); ++i) {
         if (idWater[i] == kEmptySlot) {
@@ -601,6 +667,7 @@ void BottleControl::OnPourEnd(BottleControl* target, bool clockwise) {
             n->image->color = ColorOf(idWater[static_cast<size_t>(revealed)]);
         e.SetActive(objMark[static_cast<size_t>(revealed)], false);
     }
+    SyncBottomFill();
     PivotToCentre();
     if (waterFall) {
         g.ReleaseWaterFall(waterFall);
@@ -676,6 +743,7 @@ std::vector<int32_t> BottleControl::SettledIdWater() const {
 
 void BottleControl::CancelAnimations() {
     engine::Engine& e = engine();
+    drainAmount = 0;
     e.tweens().Kill(node());
     e.tasks().CancelOwned(node());
     if (WaveControl* w = waveControl.Get())
@@ -738,8 +806,12 @@ void BottleControl::KeepLevel(const std::vector<engine::NodeId>& upper) {
     const float scale = gm().scale;
     float y = coords::ScreenToWorld(e.WorldPosition(bottle).y);
     for (size_t i = 0; i < imgWater.size(); ++i) {
-        float h = TiltedLayerHeight(hightColor, theta, i == 0);
-        h = ClampToMouth(h, y, limit, scale, hightColor);
+        const float tilted = TiltedLayerHeight(hightColor, theta, i == 0);
+        float h = ClampToMouth(tilted, y, limit, scale, hightColor);
+        // What is still leaving shows until the stream stops, as a film at the lip.
+        const int j = static_cast<int>(i) - drainFrom;
+        if (drainAmount > 0 && j >= 0 && j < drainAmount)
+            h = std::max(h, tilted * DrainedShare(j, drainAmount, DrainProgress()));
         if (engine::Node* n = e.TryGet(imgWater[i])) {
             n->size.y = h;
             n->position.y = h / 2;
