@@ -38,6 +38,8 @@ std::vector<engine::NodeId> Points(engine::Engine& e, engine::NodeId parent,
 
 constexpr float kLidHeight = 60.0f;
 constexpr float kMarkSize = 60.0f;
+constexpr float kLidDropTime = 0.3f;     // seconds
+constexpr float kLidDropHeight = 90.0f;  // tube units above its place
 
 }  // namespace
 
@@ -351,7 +353,8 @@ void BottleControl::Init(const std::vector<int32_t>& id, int index) {
     if (slots < count)
         LowerMouth(tmpl, hightBottle, slots, count);
     PlaceMouth();
-    e.SetLocalPosition(lidObj, {0, glass.height / 2 + kLidHeight / 2});
+    lidRest = {0, glass.height / 2 + kLidHeight / 2};
+    e.SetLocalPosition(lidObj, lidRest);
 
     hightColor = hightBottle / static_cast<float>(count);
     highNormalColor = 1.0f / static_cast<float>(count);
@@ -364,7 +367,7 @@ void BottleControl::Init(const std::vector<int32_t>& id, int index) {
     pendingRemoval = 0;
     drainAmount = 0;
     ChangeLidImage();
-    e.SetActive(lidObj, false);
+    PlaceLid(false);
     if (waterFall) {
         g.ReleaseWaterFall(waterFall);
         waterFall = {};
@@ -396,6 +399,35 @@ void BottleControl::SetPar(engine::NodeId p) {
 
 void BottleControl::ChangeLidImage() {
     gm().ChangeLidImage(lidImage);
+}
+
+void BottleControl::PlaceLid(bool shown) {
+    engine::Engine& e = engine();
+    e.tweens().Kill(lidObj);
+    e.SetActive(lidObj, shown);
+    e.SetLocalPosition(lidObj, lidRest);
+    e.SetLocalScale(lidObj, {1, 1});
+    if (engine::Node* n = e.TryGet(lidObj); n && n->image)
+        n->image->color.a = 1;
+}
+
+void BottleControl::DropLid() {
+    // The lid falls onto the mouth, fading in, and settles with a small squash.
+    engine::Engine& e = engine();
+    PlaceLid(true);
+    const engine::NodeId lid = lidObj;
+    const engine::Vec2 rest = lidRest;
+    auto at = [&e, lid, rest](float t) {
+        const float fall = t < 0.7f ? t / 0.7f : 1.0f;
+        const float settle = t < 0.7f ? 0.0f : (t - 0.7f) / 0.3f;
+        e.SetLocalPosition(lid, {rest.x, rest.y + kLidDropHeight * (1 - fall * fall)});
+        const float squash = 0.12f * std::sin(settle * 3.14159265f);
+        e.SetLocalScale(lid, {1 + squash, 1 - squash});
+        if (engine::Node* n = e.TryGet(lid); n && n->image)
+            n->image->color.a = std::min(1.0f, t / 0.4f);
+    };
+    at(0);  // this frame already shows the start of the fall
+    e.tweens().Value(lid, 0, 1, kLidDropTime, at).SetOwner(lid);
 }
 
 void BottleControl::AddSize() {
@@ -516,7 +548,7 @@ void BottleControl::CallDecreaseSpeed(BottleControl* /*bt*/) {
             isFinish = true;
             gm().hooks->SecondLevelGuideAdvance();
             gm().CheckEndBool();
-            e.SetActive(lidObj, true);
+            DropLid();
             audioSourceFinish.Play(e.audio());
         }
     } else if (incoming.Stalled()) {
@@ -726,7 +758,7 @@ void BottleControl::DeactiveWave() {
 
 void BottleControl::SetListIDWater(const std::vector<int32_t>& id, bool isfinish) {
     isFinish = isfinish;
-    engine().SetActive(lidObj, isfinish);
+    PlaceLid(isfinish);
     for (size_t i = 0; i < id.size() && i < idWater.size(); ++i)
         idWater[i] = id[i];
     ShowLayersAtRest();

@@ -115,6 +115,7 @@ class BottleControl : public engine::BehaviourOf<BottleControl> {
   private:
     // The layers leaving during a pour: slots drainFrom .. drainFrom + drainAmount - 1,
     // drained as the turn goes from drainFromAngle to drainToAngle.
+    engine::Vec2 lidRest;
     int drainFrom = 0;
     int drainAmount = 0;
     float drainFromAngle = 0;
@@ -127,6 +128,9 @@ class BottleControl : public engine::BehaviourOf<BottleControl> {
     void SetLayerHeight(int i, float h);
     float LayerHeight(int i) const;
     void SyncBottomFill();
+    // The lid at its place, shown or hidden (any drop cut short); DropLid animates it in.
+    void PlaceLid(bool shown);
+    void DropLid();
     void PlaceMarks();
     float DrainProgress() const;
     void PlaceMouth();

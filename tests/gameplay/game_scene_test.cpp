@@ -238,6 +238,40 @@ TEST_F(GameScene, HiddenMarksStayInsideTheGlassAndTheirLayerWhileTilted) {
     EXPECT_GT(tilted, 20);
 }
 
+// A finished tube: the lid falls onto the mouth over a few frames (fading in)
+// and the effect's bursts rise out of the mouth, above the liquid.
+TEST_F(GameScene, TheFinishDropsTheLidAndRaisesTheEffectOutOfTheMouth) {
+    StartLevel(LevelJson({{1, 0, 0, 0}, {1, 1, 1, 0}, {3, 3, 0, 0}}));
+    auto& e = session->engine();
+    auto* t = gm().bottleControls[1];
+    const engine::Vec2 rest = e.LocalPosition(t->lidObj);
+    Run("tap 0\ntap 1");
+    for (int frame = 0; frame < 200 && !t->isFinish; ++frame)
+        Run("wait 0.0167");
+    ASSERT_TRUE(t->isFinish);
+    ASSERT_TRUE(e.ActiveSelf(t->lidObj));
+    EXPECT_GT(e.LocalPosition(t->lidObj).y, rest.y + 10) << "the lid starts above the mouth";
+    EXPECT_LT(e.Get(t->lidObj)->image->color.a, 1.0f);
+    engine::NodeId fx = e.FindChild(t->node(), "EffectDoneBottle");
+    ASSERT_FALSE(fx.IsNull());
+    const float mouth = e.LocalToWorld(t->imgBottle, {0, e.Get(t->imgBottle)->size.y / 2}).y;
+    for (const char* burst : {"vfxConfetti", "vfxConfettiColor"}) {
+        engine::NodeId b = e.FindChild(fx, burst);
+        ASSERT_FALSE(b.IsNull()) << burst;
+        EXPECT_GE(e.WorldPosition(b).y, mouth - 1e-3f) << burst << " starts below the mouth";
+        EXPECT_GT(e.Get(b)->particles->def.angle, 45.0f) << burst << " goes up";
+    }
+    float lowest = 1e9f;
+    for (int frame = 0; frame < 18; ++frame) {
+        Run("wait 0.0167");
+        lowest = std::min(lowest, e.LocalPosition(t->lidObj).y);
+        EXPECT_GE(lowest, rest.y - 1e-3f) << "the lid never sinks into the glass";
+    }
+    EXPECT_NEAR(e.LocalPosition(t->lidObj).y, rest.y, 1e-3f);
+    EXPECT_FLOAT_EQ(e.Get(t->lidObj)->image->color.a, 1.0f);
+    EXPECT_FLOAT_EQ(e.LocalScale(t->lidObj).x, 1.0f);
+}
+
 TEST_F(GameScene, ExtraTubeGlassAndMouthFollowItsSlots) {
     StartLevel(LevelJson({{5, 5, 5, 0}, {0}, {6, 7, 0, 0}}));
     auto& e = session->engine();
