@@ -107,6 +107,8 @@ std::string OutlinePath(const std::vector<Vec2>& o, float from = 0, float to = 1
                         float hi = 1) {
     constexpr float W = 258, H = 460;
     std::vector<Vec2> pts;  // (v, hw)
+    from = std::max(from, o.front().x);
+    to = std::min(to, o.back().x);
     pts.push_back({from, HalfWidthAt(o, from)});
     for (const Vec2& p : o) {
         if (p.x > from && p.x < to)

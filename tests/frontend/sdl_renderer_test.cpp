@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "frontend/display.h"
 #include "frontend/sdl_input.h"
+#include "frontend/texture_cache.h"
 #include "support/offscreen_engine.h"
 
 namespace {
@@ -149,6 +150,60 @@ TEST_F(SdlRendererTest, EveryPictureOfTheBookDrawsAndKnowsItsSize) {
     auto lines = base::log::StopCapture();
     for (const auto& l : lines)
         EXPECT_EQ(l.text.find("not known"), std::string::npos) << l.text;
+}
+
+// A rounded panel drawn wide and low or narrow and tall has the same corner:
+// the nine-slice border keeps the corners' size, only the middle stretches.
+TEST_F(SdlRendererTest, PanelCornersDoNotStretch) {
+    auto corner = [&](Vec2 size) {
+        engine::NodeId root = engine_->CreateNode("panel");
+        Image(root, {720, 1280}, {0, 0, 1, 1});
+        Image(root, size, {1, 0, 0, 1}, "ui/panel");
+        Draw();
+        std::vector<int> red;
+        for (int y = 0; y < 48; y += 2)
+            for (int x = 0; x < 48; x += 2)
+                red.push_back(Pixel({-size.x / 2 + x + 0.5f, size.y / 2 - y - 0.5f}).r);
+        engine_->Destroy(root);
+        return red;
+    };
+    const std::vector<int> wide = corner({600, 160}), tall = corner({200, 700});
+    int differ = 0, filled = 0, empty = 0;
+    for (size_t i = 0; i < wide.size(); ++i) {
+        differ += std::abs(wide[i] - tall[i]) > 40;
+        filled += wide[i] > 200;
+        empty += wide[i] < 40;
+    }
+    EXPECT_LE(differ, 3) << "the corners differ: they were stretched";
+    EXPECT_GT(filled, 100);
+    EXPECT_GT(empty, 20) << "the corner is round";
+}
+
+// Pictures from SVG are drawn again when the window's pixel scale changes (so
+// they stay sharp); pictures painted by code keep their one texture.
+TEST_F(SdlRendererTest, ScalablePicturesAreDrawnAgainAtANewPixelScale) {
+    frontend::TextureCache cache(display_->renderer(),
+                                 frontend::PictureBook::Load(meta::SkinPictures()));
+    auto width = [&](const char* name) {
+        const frontend::TextureCache::Entry* e = cache.Get(name);
+        int w = 0, h = 0;
+        if (e)
+            SDL_QueryTexture(e->texture, nullptr, nullptr, &w, &h);
+        return w;
+    };
+    cache.SetPixelScale(0.5f);
+    EXPECT_EQ(width("icon/hint"), 48);
+    EXPECT_EQ(width("tube/glass:classic"), 129);
+    SDL_Texture* bg = cache.Get("bg:0")->texture;
+    const int uploads = cache.uploads();
+    cache.SetPixelScale(0.5f);
+    EXPECT_EQ(width("icon/hint"), 48);
+    EXPECT_EQ(cache.uploads(), uploads) << "the same scale keeps every texture";
+    cache.SetPixelScale(1.5f);
+    EXPECT_EQ(width("icon/hint"), 144);
+    EXPECT_EQ(width("tube/glass:classic"), 387);
+    EXPECT_EQ(cache.Get("bg:0")->texture, bg);
+    EXPECT_FLOAT_EQ(cache.Get("ui/panel")->slice, 48.0f);
 }
 
 }  // namespace
