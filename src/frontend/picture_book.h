@@ -43,6 +43,9 @@ class PictureBook {
     // few to some tens of milliseconds). Pictures painted by code have one
     // resolution whatever the scale.
     std::optional<DrawnPicture> Draw(std::string_view name, float pixelScale = 1.0f) const;
+    // The picture drawn to exactly `width` x `height` pixels (scalable pictures;
+    // the others at their one resolution).
+    std::optional<DrawnPicture> DrawAtPixels(std::string_view name, int width, int height) const;
     // Its own size without drawing it; none for a name this book does not draw.
     std::optional<engine::Vec2> Size(std::string_view name) const;
     // The nine-slice border of the picture in canvas units (0: it stretches whole).
@@ -58,7 +61,7 @@ class PictureBook {
 
   private:
     PictureBook();
-    std::optional<DrawnPicture> DrawBitmap(std::string_view name, float pixelScale) const;
+    std::optional<DrawnPicture> DrawBitmap(std::string_view name, int width, int height) const;
     const Skin* FindSkin(int id) const;
     const engine::Picture* TubePicture(std::string_view shape) const;
 

@@ -29,6 +29,13 @@ class PictureSource {
     // The picture at `pixelScale` pixels per canvas unit (a source of fixed
     // pixels may hand back its own resolution; the renderer scales it).
     virtual base::Result<Bitmap> Rasterize(std::string_view name, float pixelScale) const = 0;
+    // The picture at exactly `width` x `height` pixels where the source can
+    // draw any size (else as Rasterize at the width's scale).
+    virtual base::Result<Bitmap> RasterizeAt(std::string_view name, int width,
+                                             int /*height*/) const {
+        const auto info = Find(name);
+        return Rasterize(name, info && info->size.x > 0 ? width / info->size.x : 1.0f);
+    }
 };
 
 }  // namespace frontend

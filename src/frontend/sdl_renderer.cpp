@@ -23,6 +23,7 @@ struct SdlRenderer::TextEntry {
     int px = 0;
     int wrap = 0;
     engine::TextAlign align = engine::TextAlign::Center;
+    uint32_t rgb = 0;  // the text's colour, drawn into the texture (0xRRGGBB00)
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
     uint64_t lastFrame = 0;
@@ -85,6 +86,11 @@ engine::NodeId FindMask(const engine::Engine& e, engine::NodeId start) {
             return n;
     }
     return {};
+}
+
+uint32_t Packed(SDL_Color c) {
+    return static_cast<uint32_t>(c.r) << 24 | static_cast<uint32_t>(c.g) << 16 |
+           static_cast<uint32_t>(c.b) << 8 | c.a;
 }
 
 SDL_Color ToSdl(const engine::Color& c) {
@@ -168,7 +174,13 @@ const SdlRenderer::TextEntry* SdlRenderer::TextFor(const DrawItem& item, float s
             break;
         }
     }
-    if (e && e->px == px && e->wrap == wrap && e->align == t.align && e->text == t.text) {
+    // The colour goes into the glyphs (a plain copy blends fastest); only the
+    // alpha is applied when drawn, so a fade does not draw the text again.
+    SDL_Color fg = ToSdl(item.color);
+    fg.a = 255;
+    const uint32_t rgb = Packed(fg) & 0xFFFFFF00u;
+    if (e && e->px == px && e->wrap == wrap && e->align == t.align && e->rgb == rgb &&
+        e->text == t.text) {
         e->lastFrame = frame_;
         return e;
     }
@@ -185,16 +197,16 @@ const SdlRenderer::TextEntry* SdlRenderer::TextFor(const DrawItem& item, float s
     e->px = px;
     e->wrap = wrap;
     e->align = t.align;
+    e->rgb = rgb;
     e->lastFrame = frame_;
     TTF_SetFontSize(font_, px);
     TTF_SetFontWrappedAlign(font_, t.align == engine::TextAlign::Left ? TTF_WRAPPED_ALIGN_LEFT
                                    : t.align == engine::TextAlign::Right
                                        ? TTF_WRAPPED_ALIGN_RIGHT
                                        : TTF_WRAPPED_ALIGN_CENTER);
-    const SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* s = wrap > 0 ? TTF_RenderUTF8_Blended_Wrapped(font_, t.text.c_str(), white,
+    SDL_Surface* s = wrap > 0 ? TTF_RenderUTF8_Blended_Wrapped(font_, t.text.c_str(), fg,
                                                                static_cast<uint32_t>(wrap))
-                              : TTF_RenderUTF8_Blended(font_, t.text.c_str(), white);
+                              : TTF_RenderUTF8_Blended(font_, t.text.c_str(), fg);
     if (!s)
         return nullptr;
     e->texture = frontend::Upload(renderer_, s);
@@ -204,9 +216,18 @@ const SdlRenderer::TextEntry* SdlRenderer::TextFor(const DrawItem& item, float s
     return e->texture ? e : nullptr;
 }
 
+void SdlRenderer::ClearOnce() {
+    if (cleared_)
+        return;
+    cleared_ = true;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+}
+
 void SdlRenderer::Flush() {
     if (batch_.empty())
         return;
+    ClearOnce();
     SDL_RenderGeometry(renderer_, batchTexture_, batch_.data(), static_cast<int>(batch_.size()),
                        nullptr, 0);
     stats_.batches++;
@@ -215,31 +236,64 @@ void SdlRenderer::Flush() {
 }
 
 void SdlRenderer::Copy(SDL_Texture* tex, const DrawItem& item, float x0, float y0, float x1,
-                       float y1, float qx0, float qy0, float qw, float qh, bool opaque) {
+                       float y1, float qx0, float qy0, float qw, float qh,
+                       const TextureCache::Entry* pic, const std::string* name) {
     Flush();
     batchTexture_ = nullptr;
     const Affine& m = item.toScreen;
     const Vec2 p0 = m.Apply({x0, y0}), p1 = m.Apply({x1, y1});
-    const SDL_FRect dst{std::min(p0.x, p1.x), screenHeight_ - std::max(p0.y, p1.y),
-                        std::fabs(p1.x - p0.x), std::fabs(p1.y - p0.y)};
-    const SDL_Color col = ToSdl(item.color);
+    SDL_FRect dst{std::min(p0.x, p1.x), screenHeight_ - std::max(p0.y, p1.y),
+                  std::fabs(p1.x - p0.x), std::fabs(p1.y - p0.y)};
+    SDL_Color col = ToSdl(item.color);
+    if (item.kind == DrawItem::Kind::Text)
+        col.r = col.g = col.b = 255;  // in the glyphs already
     ++stats_.batches;
     if (!tex) {
+        ClearOnce();
         SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
         SDL_RenderFillRectF(renderer_, &dst);
         return;
     }
+    bool opaque = pic && pic->opaque;
+    // A picture that keeps its size on screen is copied from a texture drawn
+    // at exactly that size: pixel for pixel, with no scaling pass.
+    bool exact = false;
+    if (pic && name && pic->slice <= 0 && m.a > 0 && m.d > 0) {
+        const int pw = static_cast<int>(std::lround(qw * m.a));
+        const int ph = static_cast<int>(std::lround(qh * m.d));
+        if (const TextureCache::Entry* e = cache_.AtPixelSize(*name, pw, ph, Packed(col))) {
+            tex = e->texture;
+            opaque = e->opaque;
+            exact = true;
+            col = {255, 255, 255, 255};  // in its pixels already
+        }
+    }
     int tw = 0, th = 0;
     SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+    // Already pixel for pixel (texts, pictures at their own size): snap to
+    // whole pixels so SDL does not take its scaling path for a rounding.
+    if (!exact && m.a > 0 && m.d > 0 && std::fabs(qw * m.a - static_cast<float>(tw)) < 0.5f &&
+        std::fabs(qh * m.d - static_cast<float>(th)) < 0.5f)
+        exact = true;
     const float u0 = (x0 - qx0) / qw, u1 = (x1 - qx0) / qw;
     const float v0 = 1.0f - (y1 - qy0) / qh, v1 = 1.0f - (y0 - qy0) / qh;
     SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)), 0,
                  0};
     src.w = std::max(1, static_cast<int>(std::lround(u1 * tw)) - src.x);
     src.h = std::max(1, static_cast<int>(std::lround(v1 * th)) - src.y);
+    if (exact) {
+        const Vec2 corner = m.Apply({qx0, qy0 + qh});  // the picture's top left
+        dst = {std::round(corner.x) + src.x, std::round(screenHeight_ - corner.y) + src.y,
+               static_cast<float>(src.w), static_cast<float>(src.h)};
+    }
+    const bool noBlend = col.a == 255 && opaque;
+    if (!cleared_ && !(noBlend && dst.x <= 0 && dst.y <= 0 && dst.x + dst.w >= screenWidth_ &&
+                       dst.y + dst.h >= screenHeight_))
+        ClearOnce();
+    cleared_ = true;  // a full-screen opaque picture needs no clear under it
     SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
     SDL_SetTextureAlphaMod(tex, col.a);
-    SDL_SetTextureBlendMode(tex, col.a == 255 && opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(tex, noBlend ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     const int flip = (m.a < 0 ? SDL_FLIP_HORIZONTAL : 0) | (m.d < 0 ? SDL_FLIP_VERTICAL : 0);
     if (flip == 0)
         SDL_RenderCopyF(renderer_, tex, &src, &dst);
@@ -250,9 +304,10 @@ void SdlRenderer::Copy(SDL_Texture* tex, const DrawItem& item, float x0, float y
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
 }
 
-void SdlRenderer::CopySliced(const TextureCache::Entry& pic, const DrawItem& item, float w,
-                             float h) {
+void SdlRenderer::CopySliced(const TextureCache::Entry& pic, const std::string& name,
+                             const DrawItem& item, float w, float h) {
     Flush();
+    ClearOnce();
     batchTexture_ = nullptr;
     int tw = 0, th = 0;
     SDL_QueryTexture(pic.texture, nullptr, nullptr, &tw, &th);
@@ -267,9 +322,24 @@ void SdlRenderer::CopySliced(const TextureCache::Entry& pic, const DrawItem& ite
     const int ty[4] = {0, static_cast<int>(std::lround(tby)),
                        th - static_cast<int>(std::lround(tby)), th};
     const SDL_Color col = ToSdl(item.color);
+    const Affine& m = item.toScreen;
+    // At a steady size: one copy of the panel composed at that size.
+    const int pw = static_cast<int>(std::lround(w * m.a)),
+              ph = static_cast<int>(std::lround(h * m.d));
+    if (const TextureCache::Entry* e = cache_.AtPixelSize(
+            name, pw, ph, Packed(col), std::max(1, static_cast<int>(std::lround(bx * m.a))),
+            std::max(1, static_cast<int>(std::lround(by * m.d))))) {
+        const Vec2 corner = m.Apply({-w / 2, h / 2});
+        const SDL_FRect dst{std::round(corner.x), std::round(screenHeight_ - corner.y),
+                            static_cast<float>(pw), static_cast<float>(ph)};
+        SDL_SetTextureColorMod(e->texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(e->texture, 255);
+        SDL_RenderCopyF(renderer_, e->texture, nullptr, &dst);
+        ++stats_.batches;
+        return;
+    }
     SDL_SetTextureColorMod(pic.texture, col.r, col.g, col.b);
     SDL_SetTextureAlphaMod(pic.texture, col.a);
-    const Affine& m = item.toScreen;
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 3; ++c) {
             if (lx[c + 1] - lx[c] <= 0 || ly[r] - ly[r + 1] <= 0 || tx[c + 1] <= tx[c] ||
@@ -292,7 +362,9 @@ void SdlRenderer::Emit(SDL_Texture* tex, const DrawItem& item, const Poly& poly,
         Flush();
         batchTexture_ = tex;
     }
-    const SDL_Color col = ToSdl(item.color);
+    SDL_Color col = ToSdl(item.color);
+    if (item.kind == DrawItem::Kind::Text)
+        col.r = col.g = col.b = 255;  // in the glyphs already
     auto vertex = [&](Vec2 p) {
         Vec2 s = item.toScreen.Apply(p);
         SDL_Vertex v;
@@ -315,10 +387,10 @@ void SdlRenderer::Render(const engine::Engine& engine) {
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
     screenHeight_ = static_cast<float>(oh);
+    screenWidth_ = static_cast<float>(ow);
     if (oh > 0)
         cache_.SetPixelScale(static_cast<float>(oh) / engine::Camera::kCanvasReferenceHeight);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    cleared_ = false;  // cleared before the first drawing, unless that covers the screen
     batchTexture_ = nullptr;
 
     engine::NodeId lastMask;
@@ -412,9 +484,10 @@ void SdlRenderer::Render(const engine::Engine& engine) {
             const bool whole = x0 == -w / 2 && x1 == w / 2 && y0 == -h / 2 && y1 == h / 2;
             if (std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f && pic && pic->slice > 0 &&
                 whole && m.a > 0 && m.d > 0)
-                CopySliced(*pic, item, w, h);
+                CopySliced(*pic, item.image->sprite, item, w, h);
             else if (std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f)
-                Copy(tex, item, x0, y0, x1, y1, qx0, qy0, qw, qh, pic && pic->opaque);
+                Copy(tex, item, x0, y0, x1, y1, qx0, qy0, qw, qh, pic,
+                     item.kind == DrawItem::Kind::Image ? &item.image->sprite : item.sprite);
             else
                 Emit(tex, item, quad, qx0, qy0, qw, qh);
             continue;
@@ -463,6 +536,8 @@ void SdlRenderer::Render(const engine::Engine& engine) {
         }
     }
     Flush();
+    ClearOnce();
+    cache_.EndFrame();
     // Texts of nodes that were not drawn this frame let their textures go.
     for (size_t i = 0; i < texts_.size();) {
         if (texts_[i].lastFrame + 120 < frame_) {

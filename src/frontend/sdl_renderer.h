@@ -59,12 +59,15 @@ class SdlRenderer final : public engine::IRenderer {
     SdlRenderer(SDL_Renderer* renderer, TTF_Font* font, PictureBook book);
     base::Result<void> Upload();
     SDL_Texture* TextureFor(const std::string& name);
-    void CopySliced(const TextureCache::Entry& pic, const engine::DrawItem& item, float w, float h);
+    void CopySliced(const TextureCache::Entry& pic, const std::string& name,
+                    const engine::DrawItem& item, float w, float h);
     const TextEntry* TextFor(const engine::DrawItem& item, float pxSize);
     void Emit(SDL_Texture* tex, const engine::DrawItem& item, const Poly& poly, float qx0,
               float qy0, float qw, float qh);
     void Copy(SDL_Texture* tex, const engine::DrawItem& item, float x0, float y0, float x1,
-              float y1, float qx0, float qy0, float qw, float qh, bool opaque = false);
+              float y1, float qx0, float qy0, float qw, float qh,
+              const TextureCache::Entry* pic = nullptr, const std::string* name = nullptr);
+    void ClearOnce();
     void Flush();
 
     SDL_Renderer* renderer_;
@@ -75,6 +78,8 @@ class SdlRenderer final : public engine::IRenderer {
     std::vector<SDL_Vertex> batch_;
     SDL_Texture* batchTexture_ = nullptr;
     float screenHeight_ = 0;
+    float screenWidth_ = 0;
+    bool cleared_ = false;
     uint64_t frame_ = 0;
     RenderStats stats_;
 };

@@ -146,4 +146,11 @@ base::Result<Bitmap> SvgPictures::Rasterize(std::string_view name, float pixelSc
     return RasterizeSvg(it->second.svg, w, h);
 }
 
+base::Result<Bitmap> SvgPictures::RasterizeAt(std::string_view name, int width, int height) const {
+    auto it = entries_.find(name);
+    if (it == entries_.end())
+        return base::MakeError("no SVG picture \"" + std::string(name) + "\"");
+    return RasterizeSvg(it->second.svg, std::clamp(width, 1, 4096), std::clamp(height, 1, 4096));
+}
+
 }  // namespace frontend

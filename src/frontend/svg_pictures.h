@@ -27,6 +27,7 @@ class SvgPictures final : public PictureSource {
     std::vector<std::string> Names() const override;
     std::optional<PictureInfo> Find(std::string_view name) const override;
     base::Result<Bitmap> Rasterize(std::string_view name, float pixelScale) const override;
+    base::Result<Bitmap> RasterizeAt(std::string_view name, int width, int height) const override;
 
   private:
     struct Entry {

@@ -16,12 +16,83 @@ TextureCache::~TextureCache() {
         if (e.texture)
             SDL_DestroyTexture(e.texture);
     }
+    for (auto& [key, s] : sized_)
+        SDL_DestroyTexture(s.entry.texture);
+}
+
+namespace {
+
+uint64_t SizeKey(const std::string& name, int w, int h, uint32_t tint, int cx, int cy) {
+    uint64_t x = 1469598103934665603ull;  // FNV-1a
+    for (char c : name)
+        x = (x ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    x ^= (static_cast<uint64_t>(static_cast<uint32_t>(w)) << 32) | static_cast<uint32_t>(h);
+    x *= 1099511628211ull;
+    x ^= (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cy);
+    x *= 1099511628211ull;
+    return (x ^ tint) * 1099511628211ull;
+}
+
+}  // namespace
+
+const TextureCache::Entry* TextureCache::AtPixelSize(const std::string& name, int width, int height,
+                                                     uint32_t tint, int cornerX, int cornerY) {
+    if (width < 1 || height < 1 || width > 4096 || height > 4096)
+        return nullptr;
+    const uint64_t key = SizeKey(name, width, height, tint, cornerX, cornerY);
+    if (auto it = sized_.find(key); it != sized_.end() && it->second.name == name) {
+        it->second.lastFrame = frame_;
+        return &it->second.entry;
+    }
+    auto [it, fresh] = asked_.try_emplace(key, frame_);
+    const bool steady = !fresh && it->second + 1 == frame_;
+    it->second = frame_;
+    if (!steady || !book_.Scalable(name) || sized_.count(key))
+        return nullptr;
+    auto made = cornerX > 0 || cornerY > 0 ? Compose(name, width, height, tint, cornerX, cornerY)
+                                           : Make(name, width, height, tint);
+    if (!made) {
+        base::log::Warning("picture \"{}\" at {} x {} pixels: {}", name, width, height,
+                           made.error());
+        return nullptr;
+    }
+    ++uploads_;
+    Sized& s = sized_[key];
+    s.entry = *made;
+    s.name = name;
+    s.lastFrame = frame_;
+    asked_.erase(key);
+    return &s.entry;
+}
+
+void TextureCache::EndFrame() {
+    ++frame_;
+    for (auto it = asked_.begin(); it != asked_.end();) {
+        if (it->second + 2 < frame_)
+            it = asked_.erase(it);
+        else
+            ++it;
+    }
+    // Checked every half second: the map holds a few dozen entries.
+    if (frame_ % 30 != 0)
+        return;
+    for (auto it = sized_.begin(); it != sized_.end();) {
+        if (it->second.lastFrame + 120 < frame_) {
+            SDL_DestroyTexture(it->second.entry.texture);
+            it = sized_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void TextureCache::SetPixelScale(float scale) {
     if (!(scale > 0) || std::fabs(scale - scale_) < 1e-4f)
         return;
     scale_ = scale;
+    for (auto& [key, s] : sized_)
+        SDL_DestroyTexture(s.entry.texture);
+    sized_.clear();
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (it->second.scale > 0) {
             SDL_DestroyTexture(it->second.texture);
@@ -32,21 +103,31 @@ void TextureCache::SetPixelScale(float scale) {
     }
 }
 
-base::Result<void> TextureCache::Load(const std::string& name) {
+base::Result<TextureCache::Entry> TextureCache::Make(const std::string& name, int width, int height,
+                                                     uint32_t tint) const {
     const bool scalable = book_.Scalable(name);
-    std::optional<DrawnPicture> pic = book_.Draw(name, scale_);
+    std::optional<DrawnPicture> pic =
+        width > 0 ? book_.DrawAtPixels(name, width, height) : book_.Draw(name, scale_);
     if (!pic)
         return base::MakeError("the front end cannot draw picture \"" + name + "\"");
-    const Bitmap& b = pic->bitmap;
-    // From a surface, so the texture takes the renderer's own pixel format
-    // (the software renderer blends that one fastest).
-    SDL_Surface* s =
-        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(b.pixels.data()), b.width,
-                                           b.height, 32, b.width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!s)
-        return base::MakeError(std::string("cannot make a picture surface: ") + SDL_GetError());
-    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
-    SDL_FreeSurface(s);
+    Bitmap& b = pic->bitmap;
+    if (tint != 0xFFFFFFFFu) {
+        const uint32_t m[4] = {tint >> 24, (tint >> 16) & 0xFF, (tint >> 8) & 0xFF, tint & 0xFF};
+        for (uint32_t& px : b.pixels) {
+            uint32_t out = 0;
+            for (int c = 0; c < 4; ++c)
+                out |= (((px >> (8 * c)) & 0xFF) * m[c] + 127) / 255 << (8 * c);
+            px = out;
+        }
+    }
+    // As ARGB8888: the software renderer's windows are RGB888, and SDL blends
+    // that pair with its fast blitter (other orders take a generic, slow one).
+    for (uint32_t& px : b.pixels)
+        px = (px & 0xFF00FF00u) | ((px & 0xFFu) << 16) | ((px >> 16) & 0xFFu);
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STATIC, b.width, b.height);
+    if (t)
+        SDL_UpdateTexture(t, nullptr, b.pixels.data(), b.width * 4);
     if (!t)
         return base::MakeError("cannot upload picture " + name + ": " + SDL_GetError());
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
@@ -59,9 +140,62 @@ base::Result<void> TextureCache::Load(const std::string& name) {
     e.opaque = true;
     for (uint32_t px : b.pixels)
         e.opaque = e.opaque && (px >> 24) == 0xFF;
-    if (Entry* old = entries_.count(name) ? &entries_[name] : nullptr; old && old->texture)
-        SDL_DestroyTexture(old->texture);
-    entries_[name] = e;
+    return e;
+}
+
+base::Result<TextureCache::Entry> TextureCache::Compose(const std::string& name, int w, int h,
+                                                        uint32_t tint, int cx, int cy) {
+    const Entry* base = Get(name);
+    if (!base)
+        return base::MakeError("no picture to compose");
+    int tw = 0, th = 0;
+    SDL_QueryTexture(base->texture, nullptr, nullptr, &tw, &th);
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!t)
+        return base::MakeError(std::string("cannot make a texture: ") + SDL_GetError());
+    SDL_Texture* before = SDL_GetRenderTarget(renderer_);
+    if (SDL_SetRenderTarget(renderer_, t) != 0) {
+        SDL_DestroyTexture(t);
+        return base::MakeError(std::string("cannot draw into a texture: ") + SDL_GetError());
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    // The nine pieces copied as they are (alpha too), corners unscaled, tinted.
+    SDL_SetTextureColorMod(base->texture, tint >> 24, (tint >> 16) & 0xFF, (tint >> 8) & 0xFF);
+    SDL_SetTextureAlphaMod(base->texture, tint & 0xFF);
+    SDL_SetTextureBlendMode(base->texture, SDL_BLENDMODE_NONE);
+    const int sx = static_cast<int>(std::lround(base->slice * tw / base->size.x));
+    const int sy = static_cast<int>(std::lround(base->slice * th / base->size.y));
+    const int srcX[4] = {0, sx, tw - sx, tw}, srcY[4] = {0, sy, th - sy, th};
+    const int dstX[4] = {0, cx, w - cx, w}, dstY[4] = {0, cy, h - cy, h};
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            const SDL_Rect src{srcX[c], srcY[r], srcX[c + 1] - srcX[c], srcY[r + 1] - srcY[r]};
+            const SDL_Rect dst{dstX[c], dstY[r], dstX[c + 1] - dstX[c], dstY[r + 1] - dstY[r]};
+            if (src.w > 0 && src.h > 0 && dst.w > 0 && dst.h > 0)
+                SDL_RenderCopy(renderer_, base->texture, &src, &dst);
+        }
+    }
+    SDL_SetTextureBlendMode(base->texture, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderTarget(renderer_, before);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    Entry e = *base;
+    e.texture = t;
+    e.opaque = false;
+    e.scale = scale_;
+    return e;
+}
+
+base::Result<void> TextureCache::Load(const std::string& name) {
+    auto e = Make(name, 0, 0);
+    if (!e)
+        return base::MakeError(e.error());
+    if (auto it = entries_.find(name); it != entries_.end() && it->second.texture)
+        SDL_DestroyTexture(it->second.texture);
+    entries_[name] = *e;
     ++uploads_;
     return {};
 }

@@ -2,6 +2,7 @@
 // The pictures of a PictureBook as SDL textures, drawn at the window's pixel
 // scale the first time they are used and kept until the scale changes (a
 // resize), when the scalable ones are drawn again so they stay sharp.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -38,8 +39,24 @@ class TextureCache {
     // The picture's texture, drawn and uploaded on first use; null (warned
     // once) for a name the book does not have.
     const Entry* Get(const std::string& name);
+    // The scalable picture drawn at exactly `width` x `height` pixels, so it is
+    // copied pixel for pixel (the software renderer's fast path): once it has
+    // been asked at that size in two frames running (a size that animates
+    // keeps the scaled copy). Null when not (yet) there.
+    // `tint` (0xRRGGBBAA) is multiplied into its pixels, so it is copied with
+    // no colour change (the fast blending path too). A nine-slice picture is
+    // composed at that size from its own texture with corners of `cornerX` x
+    // `cornerY` pixels.
+    const Entry* AtPixelSize(const std::string& name, int width, int height,
+                             uint32_t tint = 0xFFFFFFFFu, int cornerX = 0, int cornerY = 0);
+    // Once a frame: pictures drawn at a size nothing used for a while go.
+    void EndFrame();
     // Draws and uploads now (the pictures every screen needs, up front).
     base::Result<void> Load(const std::string& name);
+    base::Result<Entry> Make(const std::string& name, int width, int height,
+                             uint32_t tint = 0xFFFFFFFFu) const;
+    base::Result<Entry> Compose(const std::string& name, int width, int height, uint32_t tint,
+                                int cornerX, int cornerY);
     const PictureBook& book() const { return book_; }
     // Textures drawn since the start (a figure for the benchmarks).
     int uploads() const { return uploads_; }
@@ -49,7 +66,15 @@ class TextureCache {
     PictureBook book_;
     float scale_ = 1.0f;
     std::unordered_map<std::string, Entry> entries_;
+    struct Sized {
+        Entry entry;
+        std::string name;  // the key is a hash: this tells collisions apart
+        uint64_t lastFrame = 0;
+    };
     std::unordered_set<std::string> warned_;
+    std::unordered_map<uint64_t, Sized> sized_;
+    std::unordered_map<uint64_t, uint64_t> asked_;  // size key -> the frame it was last asked in
+    uint64_t frame_ = 1;
     int uploads_ = 0;
 };
 

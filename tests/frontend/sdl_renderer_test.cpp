@@ -179,8 +179,8 @@ TEST_F(SdlRendererTest, PanelCornersDoNotStretch) {
     EXPECT_GT(empty, 20) << "the corner is round";
 }
 
-// Pictures from SVG are drawn again when the window's pixel scale changes (so
-// they stay sharp); pictures painted by code keep their one texture.
+// Pictures are drawn again when the window's pixel scale changes, so they stay
+// sharp: authored ones, and those made from skin data (glass, background).
 TEST_F(SdlRendererTest, ScalablePicturesAreDrawnAgainAtANewPixelScale) {
     frontend::TextureCache cache(display_->renderer(),
                                  frontend::PictureBook::Load(meta::SkinPictures()));
@@ -194,7 +194,7 @@ TEST_F(SdlRendererTest, ScalablePicturesAreDrawnAgainAtANewPixelScale) {
     cache.SetPixelScale(0.5f);
     EXPECT_EQ(width("icon/hint"), 48);
     EXPECT_EQ(width("tube/glass:classic"), 129);
-    SDL_Texture* bg = cache.Get("bg:0")->texture;
+    EXPECT_EQ(width("bg:0"), 360);
     const int uploads = cache.uploads();
     cache.SetPixelScale(0.5f);
     EXPECT_EQ(width("icon/hint"), 48);
@@ -202,7 +202,7 @@ TEST_F(SdlRendererTest, ScalablePicturesAreDrawnAgainAtANewPixelScale) {
     cache.SetPixelScale(1.5f);
     EXPECT_EQ(width("icon/hint"), 144);
     EXPECT_EQ(width("tube/glass:classic"), 387);
-    EXPECT_EQ(cache.Get("bg:0")->texture, bg);
+    EXPECT_EQ(width("bg:0"), 1080);
     EXPECT_FLOAT_EQ(cache.Get("ui/panel")->slice, 48.0f);
 }
 
