@@ -23,7 +23,10 @@ struct SdlRenderer::TextEntry {
     int px = 0;
     int wrap = 0;
     engine::TextAlign align = engine::TextAlign::Center;
-    uint32_t rgb = 0;  // the text's colour, drawn into the texture (0xRRGGBB00)
+    uint32_t rgb = 0;     // the text's colour, drawn into the texture (0xRRGGBB00)
+    float drawScale = 1;  // drawn this much larger than the texture (a size in change)
+    int pendingPx = 0, pendingWrap = 0;
+    uint64_t pendingFrame = 0;
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
     uint64_t lastFrame = 0;
@@ -182,7 +185,22 @@ const SdlRenderer::TextEntry* SdlRenderer::TextFor(const DrawItem& item, float s
     if (e && e->px == px && e->wrap == wrap && e->align == t.align && e->rgb == rgb &&
         e->text == t.text) {
         e->lastFrame = frame_;
+        e->drawScale = 1;
         return e;
+    }
+    // Only the size differs (a popup scaling in): the texture there is
+    // stretched until the size holds for two frames, then drawn anew.
+    if (e && e->texture && e->align == t.align && e->rgb == rgb && e->text == t.text) {
+        const bool steady =
+            e->pendingPx == px && e->pendingWrap == wrap && e->pendingFrame + 1 == frame_;
+        if (!steady) {
+            e->pendingPx = px;
+            e->pendingWrap = wrap;
+            e->pendingFrame = frame_;
+            e->lastFrame = frame_;
+            e->drawScale = static_cast<float>(px) / static_cast<float>(e->px);
+            return e;
+        }
     }
     if (!e) {
         texts_.emplace_back();
@@ -199,6 +217,7 @@ const SdlRenderer::TextEntry* SdlRenderer::TextFor(const DrawItem& item, float s
     e->align = t.align;
     e->rgb = rgb;
     e->lastFrame = frame_;
+    e->drawScale = 1;
     TTF_SetFontSize(font_, px);
     TTF_SetFontWrappedAlign(font_, t.align == engine::TextAlign::Left ? TTF_WRAPPED_ALIGN_LEFT
                                    : t.align == engine::TextAlign::Right
@@ -455,8 +474,8 @@ void SdlRenderer::Render(const engine::Engine& engine) {
                 if (!te)
                     continue;
                 tex = te->texture;
-                qw = te->width / sx;
-                qh = te->height / sy;
+                qw = te->width * te->drawScale / sx;
+                qh = te->height * te->drawScale / sy;
                 const engine::TextAlign al = item.text->align;
                 qx0 = al == engine::TextAlign::Left    ? -w / 2
                       : al == engine::TextAlign::Right ? w / 2 - qw

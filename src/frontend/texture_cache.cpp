@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cmath>
 
 #include "base/log.h"
@@ -21,6 +22,8 @@ TextureCache::~TextureCache() {
 }
 
 namespace {
+
+constexpr double kSizedBudgetMs = 1.0;
 
 uint64_t SizeKey(const std::string& name, int w, int h, uint32_t tint, int cx, int cy) {
     uint64_t x = 1469598103934665603ull;  // FNV-1a
@@ -49,6 +52,14 @@ const TextureCache::Entry* TextureCache::AtPixelSize(const std::string& name, in
     it->second = frame_;
     if (!steady || !book_.Scalable(name) || sized_.count(key))
         return nullptr;
+    // A frame spends at most about a millisecond on these; the rest wait for
+    // the next frames (drawn scaled meanwhile), so a screen that appears
+    // does not make one long frame.
+    if (spentMs_ > kSizedBudgetMs) {
+        it->second = frame_ - 1;  // still steady next frame
+        return nullptr;
+    }
+    const auto t0 = std::chrono::steady_clock::now();
     auto made = cornerX > 0 || cornerY > 0 ? Compose(name, width, height, tint, cornerX, cornerY)
                                            : Make(name, width, height, tint);
     if (!made) {
@@ -56,6 +67,8 @@ const TextureCache::Entry* TextureCache::AtPixelSize(const std::string& name, in
                            made.error());
         return nullptr;
     }
+    spentMs_ +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     ++uploads_;
     Sized& s = sized_[key];
     s.entry = *made;
@@ -67,6 +80,7 @@ const TextureCache::Entry* TextureCache::AtPixelSize(const std::string& name, in
 
 void TextureCache::EndFrame() {
     ++frame_;
+    spentMs_ = 0;
     for (auto it = asked_.begin(); it != asked_.end();) {
         if (it->second + 2 < frame_)
             it = asked_.erase(it);

@@ -75,6 +75,7 @@ class TextureCache {
     std::unordered_map<uint64_t, Sized> sized_;
     std::unordered_map<uint64_t, uint64_t> asked_;  // size key -> the frame it was last asked in
     uint64_t frame_ = 1;
+    double spentMs_ = 0;  // drawing sized pictures this frame
     int uploads_ = 0;
 };
 
