@@ -10,6 +10,7 @@
 
 #include "base/log.h"
 #include "engine/engine.h"
+#include "frontend/glass_profile.h"
 
 namespace frontend {
 
@@ -80,6 +81,25 @@ void ClipConvex(P& poly, const Vec2* c, int cn) {
         }
         poly = out;
     }
+}
+
+// The rectangle x0..x1, y0..y1 of an item (mapped into the mask's units by
+// `toMask`) lies inside the outline below `top`: its corners and edge middles do.
+bool InsideOutline(const std::vector<Vec2>& o, float top, Vec2 maskSize, const Affine& toMask,
+                   float x0, float y0, float x1, float y1) {
+    if (maskSize.x <= 0 || maskSize.y <= 0)
+        return false;
+    const float xm = (x0 + x1) / 2, ym = (y0 + y1) / 2;
+    const Vec2 pts[8] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1},
+                         {xm, y0}, {x1, ym}, {xm, y1}, {x0, ym}};
+    for (const Vec2& p : pts) {
+        const Vec2 m = toMask.Apply(p);
+        const float v = m.y / maskSize.y + 0.5f;
+        if (v < o.front().x || v > std::min(top, o.back().x) ||
+            std::fabs(m.x) > HalfWidthAt(o, v) * maskSize.x)
+            return false;
+    }
+    return true;
 }
 
 engine::NodeId FindMask(const engine::Engine& e, engine::NodeId start) {
@@ -531,10 +551,17 @@ void SdlRenderer::Render(const engine::Engine& engine) {
             if (!outline)
                 outline = &kRectOutline;
         }
+        // An item wholly inside the glass (a "?" mark) is drawn in one piece:
+        // cut into bands, a translucent one would show seams.
+        const auto& o = *outline;
+        if (InsideOutline(o, maskTop, maskSize, maskToScreen.Inverse() * item.toScreen, x0, y0, x1,
+                          y1)) {
+            Emit(tex, item, quad, qx0, qy0, qw, qh);
+            continue;
+        }
         // Mask units -> this item's units; each band of the glass outline is
         // convex, so the cut pieces never overlap.
         const Affine toItem = item.toScreen.Inverse() * maskToScreen;
-        const auto& o = *outline;
         for (size_t i = 1; i < o.size(); ++i) {
             float v0 = o[i - 1].x, v1 = o[i].x, hw0 = o[i - 1].y, hw1 = o[i].y;
             if (v0 >= maskTop)
