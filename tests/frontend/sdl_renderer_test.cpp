@@ -152,6 +152,27 @@ TEST_F(SdlRendererTest, EveryPictureOfTheBookDrawsAndKnowsItsSize) {
         EXPECT_EQ(l.text.find("not known"), std::string::npos) << l.text;
 }
 
+// A translucent picture wholly inside the glass (a hidden-layer mark near the
+// round bottom, where the outline has many bands) is one even piece.
+TEST_F(SdlRendererTest, ATranslucentPictureInsideTheGlassShowsNoSeams) {
+    Image({}, {720, 1280}, {0, 0, 0, 1});
+    engine::NodeId glass = Image({}, {258, 460}, {1, 1, 1, 0}, "tube/mask:classic");
+    engine_->Get(glass)->image->mask = true;
+    engine_->SetLocalScale(glass, {0.55f, 0.55f});  // as on a board
+    engine_->SetLocalPosition(glass, {0.3f, 0.4f});
+    engine::NodeId mark = Image(glass, {60, 60}, {1, 1, 1, 0.5f});
+    engine_->SetLocalPosition(mark, {0, -170});
+    Draw();
+    int low = 255, high = 0;
+    for (int y = -106; y <= -82; ++y) {
+        const int r = Pixel({5, static_cast<float>(y)}).r;
+        low = std::min(low, r);
+        high = std::max(high, r);
+    }
+    EXPECT_GT(low, 100);
+    EXPECT_LE(high - low, 3) << "a seam runs across the picture";
+}
+
 // A rounded panel drawn wide and low or narrow and tall has the same corner:
 // the nine-slice border keeps the corners' size, only the middle stretches.
 TEST_F(SdlRendererTest, PanelCornersDoNotStretch) {
