@@ -377,6 +377,24 @@ void SdlRenderer::CopySliced(const TextureCache::Entry& pic, const std::string& 
         ++stats_.batches;
         return;
     }
+    // Its size or alpha in change (a popup scaling and fading in): the panel
+    // composed at its size at rest, in its colour, stretched and faded as one.
+    const float s = cache_.pixelScale();
+    SDL_Color rgb = col;
+    rgb.a = 255;
+    if (const TextureCache::Entry* e = cache_.AtPixelSize(
+            name, static_cast<int>(std::lround(w * s)), static_cast<int>(std::lround(h * s)),
+            Packed(rgb), std::max(1, static_cast<int>(std::lround(bx * s))),
+            std::max(1, static_cast<int>(std::lround(by * s))))) {
+        const Vec2 p0 = m.Apply({-w / 2, h / 2}), p1 = m.Apply({w / 2, -h / 2});
+        const SDL_FRect dst{p0.x, screenHeight_ - p0.y, p1.x - p0.x, p0.y - p1.y};
+        SDL_SetTextureColorMod(e->texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(e->texture, col.a);
+        SDL_RenderCopyF(renderer_, e->texture, nullptr, &dst);
+        SDL_SetTextureAlphaMod(e->texture, 255);
+        ++stats_.batches;
+        return;
+    }
     SDL_SetTextureColorMod(pic.texture, col.r, col.g, col.b);
     SDL_SetTextureAlphaMod(pic.texture, col.a);
     for (int r = 0; r < 3; ++r) {
