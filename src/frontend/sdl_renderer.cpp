@@ -158,13 +158,34 @@ base::Result<std::unique_ptr<SdlRenderer>> SdlRenderer::Create(SDL_Renderer* ren
 
 base::Result<void> SdlRenderer::Upload() {
     // What every screen shows at once is drawn up front; the rest (skins,
-    // other glass shapes, icons) the first time it is used.
+    // other glass shapes, most icons) the first time it is used.
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     if (h > 0)
         cache_.SetPixelScale(static_cast<float>(h) / engine::Camera::kCanvasReferenceHeight);
-    for (const char* name : {"tube/layer", "tube/mark", "tube/wave0", "tube/wave1", "tube/stream",
-                             "fx/confetti", "fx/spark", "ui/bar", "ui/logo", "bg:0"}) {
+    // The pieces most popups share are here too, so a popup's first opening
+    // does not draw them all in one frame.
+    for (const char* name : {"tube/layer",
+                             "tube/mark",
+                             "tube/wave0",
+                             "tube/wave1",
+                             "tube/stream",
+                             "fx/confetti",
+                             "fx/spark",
+                             "ui/bar",
+                             "ui/logo",
+                             "bg:0",
+                             "ui/panel",
+                             "ui/button",
+                             "ui/button_pressed",
+                             "ui/button_disabled",
+                             "ui/round",
+                             "icon/close",
+                             "ui/coin",
+                             "ui/gem",
+                             "ui/ad",
+                             "ui/star",
+                             "ui/star_empty"}) {
         if (auto ok = cache_.Load(name); !ok)
             return ok;
     }
