@@ -196,6 +196,9 @@ base::Result<TextureCache::Entry> TextureCache::Compose(const std::string& name,
     SDL_SetRenderTarget(renderer_, before);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    // Scaled only while a size animates: the direct scaled blit, not the
+    // two-pass smooth one, keeps those frames short.
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
     Entry e = *base;
     e.texture = t;
     e.opaque = false;
