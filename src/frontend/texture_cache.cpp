@@ -47,24 +47,26 @@ const TextureCache::Entry* TextureCache::AtPixelSize(const std::string& name, in
         it->second.lastFrame = frame_;
         return &it->second.entry;
     }
-    auto [it, fresh] = asked_.try_emplace(key, frame_);
-    const bool steady = !fresh && it->second + 1 == frame_;
-    it->second = frame_;
-    if (!steady || !book_.Scalable(name) || sized_.count(key))
+    // Steady: asked at this size in three frames running (two equal frames
+    // also happen at the turn of an animation, such as a popup's overshoot).
+    auto [it, fresh] = asked_.try_emplace(key, Ask{frame_, 0});
+    if (!fresh && it->second.frame != frame_)  // (several items may ask in one frame)
+        it->second.run = it->second.frame + 1 == frame_ ? it->second.run + 1 : 0;
+    it->second.frame = frame_;
+    if (it->second.run < 2 || failed_.count(key) || !book_.Scalable(name))
         return nullptr;
     // A frame spends at most about a millisecond on these; the rest wait for
     // the next frames (drawn scaled meanwhile), so a screen that appears
     // does not make one long frame.
-    if (spentMs_ > kSizedBudgetMs) {
-        it->second = frame_ - 1;  // still steady next frame
+    if (spentMs_ > kSizedBudgetMs)
         return nullptr;
-    }
     const auto t0 = std::chrono::steady_clock::now();
     auto made = cornerX > 0 || cornerY > 0 ? Compose(name, width, height, tint, cornerX, cornerY)
                                            : Make(name, width, height, tint);
     if (!made) {
         base::log::Warning("picture \"{}\" at {} x {} pixels: {}", name, width, height,
                            made.error());
+        failed_.insert(key);  // drawn scaled from now on, warned once
         return nullptr;
     }
     spentMs_ +=
@@ -82,7 +84,7 @@ void TextureCache::EndFrame() {
     ++frame_;
     spentMs_ = 0;
     for (auto it = asked_.begin(); it != asked_.end();) {
-        if (it->second + 2 < frame_)
+        if (it->second.frame + 2 < frame_)
             it = asked_.erase(it);
         else
             ++it;

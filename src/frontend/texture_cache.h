@@ -41,7 +41,7 @@ class TextureCache {
     const Entry* Get(const std::string& name);
     // The scalable picture drawn at exactly `width` x `height` pixels, so it is
     // copied pixel for pixel (the software renderer's fast path): once it has
-    // been asked at that size in two frames running (a size that animates
+    // been asked at that size in three frames running (a size that animates
     // keeps the scaled copy). Null when not (yet) there.
     // `tint` (0xRRGGBBAA) is multiplied into its pixels, so it is copied with
     // no colour change (the fast blending path too). A nine-slice picture is
@@ -73,7 +73,12 @@ class TextureCache {
     };
     std::unordered_set<std::string> warned_;
     std::unordered_map<uint64_t, Sized> sized_;
-    std::unordered_map<uint64_t, uint64_t> asked_;  // size key -> the frame it was last asked in
+    struct Ask {
+        uint64_t frame = 0;  // the last frame it was asked in
+        int run = 0;         // frames running before that one
+    };
+    std::unordered_map<uint64_t, Ask> asked_;  // by size key
+    std::unordered_set<uint64_t> failed_;
     uint64_t frame_ = 1;
     double spentMs_ = 0;  // drawing sized pictures this frame
     int uploads_ = 0;
