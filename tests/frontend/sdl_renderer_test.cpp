@@ -137,6 +137,40 @@ TEST_F(SdlRendererTest, TextIsDrawnInItsColour) {
     EXPECT_GT(red, 5);
 }
 
+// A text whose size changes from frame to frame (a popup scaling in) is drawn
+// at its new size at once, and stays so once drawn anew at the held size.
+TEST_F(SdlRendererTest, TextFollowsItsScaleWhileItAnimates) {
+    engine::NodeDef d;
+    d.size = {700, 200};
+    d.text = engine::Text{};
+    d.text->text = "WWWW";
+    d.text->fontSize = 60;
+    d.text->color = {1, 0, 0, 1};
+    engine::NodeId n = engine_->CreateNode(d);
+    auto width = [&] {
+        int left = 1000, right = -1000;
+        for (int x = -350; x <= 350; x += 2) {
+            if (IsRed(Pixel({static_cast<float>(x), 0}))) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+        return right - left;
+    };
+    for (int i = 0; i < 3; ++i)
+        Draw();
+    const int at1 = width();
+    ASSERT_GT(at1, 100);
+    for (float scale : {1.2f, 1.35f, 1.5f}) {
+        engine_->SetLocalScale(n, {scale, scale});
+        Draw();
+        EXPECT_NEAR(width(), at1 * scale, at1 * 0.08f) << "while animating, at " << scale;
+    }
+    for (int i = 0; i < 3; ++i)
+        Draw();
+    EXPECT_NEAR(width(), at1 * 1.5f, at1 * 0.08f) << "held at 1.5";
+}
+
 TEST_F(SdlRendererTest, EveryPictureOfTheBookDrawsAndKnowsItsSize) {
     frontend::PictureBook book = frontend::PictureBook::Load(meta::SkinPictures());
     renderer_->RegisterSizes(engine_->sprites());
