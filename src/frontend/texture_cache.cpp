@@ -43,7 +43,9 @@ const TextureCache::Entry* TextureCache::AtPixelSize(const std::string& name, in
     if (width < 1 || height < 1 || width > 4096 || height > 4096)
         return nullptr;
     const uint64_t key = SizeKey(name, width, height, tint, cornerX, cornerY);
-    if (auto it = sized_.find(key); it != sized_.end() && it->second.name == name) {
+    if (auto it = sized_.find(key); it != sized_.end()) {
+        if (it->second.name != name)
+            return nullptr;  // another picture has this key: this one is drawn scaled
         it->second.lastFrame = frame_;
         return &it->second.entry;
     }
