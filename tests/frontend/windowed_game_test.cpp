@@ -371,7 +371,7 @@ TEST(WindowedGameErrors, ABrokenScreenLayoutStopsTheGameWithTheError) {
     test_support::TempDir dir;
     const fs::path assets = dir.path() / "assets";
     fs::create_directories(assets);
-    for (const char* sub : {"config", "layouts"})
+    for (const char* sub : {"config", "layouts", "pictures"})
         fs::copy(fs::path(WATERSORT_ASSETS_DIR) / sub, assets / sub, fs::copy_options::recursive);
     {
         std::ofstream(assets / "layouts" / "splash.json")
