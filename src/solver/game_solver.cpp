@@ -14,8 +14,10 @@
 #include "solver/detail/copy_bytes.h"
 #include "solver/detail/exact_quicksort.h"
 #include "solver/detail/packed_vials.h"
+#include "solver/detail/position_codec.h"
 #include "solver/detail/state_set.h"
 #include "solver/detail/state_store.h"
+#include "solver/detail/vial_dictionary.h"
 #include "solver/model_check.h"
 
 namespace solver {
@@ -42,69 +44,32 @@ int CompareLabelled(const Labelled& a, const Labelled& b) {
 
 enum class Answer { Aborted, NoSolution, AlreadySolved, Moves };
 
-uint32_t Mix(uint32_t h) {
-    h ^= h >> 16;
-    h *= 0x85EBCA6Bu;
-    h ^= h >> 13;
-    h *= 0xC2B2AE35u;
-    h ^= h >> 16;
-    return h;
-}
-
 }  // namespace
 
 struct GameSolver::Impl {
     detail::VialGeometry geo;
     std::vector<uint32_t> zob;  // hsh laid out [slot][colour]
+    detail::VialDictionary dict;
+    detail::PositionCodec codec;
     detail::StateStore store;
     detail::StateSet set;
     std::mt19937 rng;
     std::vector<std::vector<int32_t>> startDef;  // the last search's start
     int vials = 0;
     int colours1 = 1;  // colours + 1 (with the empty slot)
-    int vb = 1;        // bytes per stored vial
     Answer answer = Answer::NoSolution;
 
     // A position's hash is the sum of its vials' keys, so it does not
     // depend on the order of the vials and a move updates it from the two
-    // vials it changes. A vial's key mixes the XOR of its slots' keys.
-    uint32_t VialKey(PackedVial v) const {
-        const int volume = geo.volume();
-        uint32_t k = 0;
-        for (int j = 0; j < volume; ++j)
-            k ^= zob[j * colours1 + geo.Colour(v, j)];
-        return Mix(k);
-    }
-
-    // Top and key of every vial value, filled on first use, for vials
-    // narrow enough to index a table (at most 16 bits). Two tables: tops are
-    // read for every vial of an expanded position, keys only for the vials a
-    // move changes. A top is kept unpacked (4 bytes), so reading one costs no
-    // shifts; an all-zero entry is not known yet (a known top has room or a
-    // layer).
-    struct TopEntry {
-        uint16_t topcol;
-        uint8_t empty;
-        uint8_t topvol;
-    };
-    std::vector<TopEntry> tops;
-    std::vector<uint32_t> keys;
-    std::vector<uint8_t> keyKnown;
-    PackedTop TopOf(PackedVial v) {
-        TopEntry& e = tops[v];
-        if (e.empty == 0 && e.topvol == 0) {
-            const PackedTop t = geo.Top(v);
-            e = {static_cast<uint16_t>(t.topcol), static_cast<uint8_t>(t.empty),
-                 static_cast<uint8_t>(t.topvol)};
-        }
-        return {e.empty, e.topcol, e.topvol};
-    }
-    uint32_t KeyOf(PackedVial v) {
-        if (!keyKnown[v]) {
-            keys[v] = VialKey(v);
-            keyKnown[v] = 1;
-        }
-        return keys[v];
+    // vials it changes.
+    static uint32_t HashOfRecord(const void* context, uint32_t id) {
+        const Impl& m = *static_cast<const Impl*>(context);
+        uint32_t ids[256];
+        m.codec.Decode(m.store.Record(id), ids);
+        uint32_t h = 0;
+        for (int i = 0; i < m.vials; ++i)
+            h += m.dict.entries()[ids[i]].key;
+        return h;
     }
 
     struct Run {
@@ -120,12 +85,10 @@ struct GameSolver::Impl {
     void Search(Run& run);
 
     void Unpack(uint32_t id, PackedVial* out) const {
-        const uint8_t* r = store.Record(id);
-        for (int i = 0; i < vials; ++i) {
-            uint64_t v = 0;  // little-endian: the low vb bytes
-            std::memcpy(&v, r + static_cast<size_t>(i) * vb, static_cast<size_t>(vb));
-            out[i] = v;
-        }
+        uint32_t ids[256];
+        codec.Decode(store.Record(id), ids);
+        for (int i = 0; i < vials; ++i)
+            out[i] = dict.Content(ids[i]);
     }
 
     // Vials of a stored position with their tube numbers, in the order the
@@ -234,13 +197,20 @@ void GameSolver::Impl::Search(Run& run) {
     const int N = vials;
     const int NV = geo.volume();
     const int n = run.n;
-    const size_t contentBytes = static_cast<size_t>(N) * sizeof(V);
+    const size_t row = static_cast<size_t>(NV) + 1;
+    const size_t padded = codec.paddedBytes();
+    const detail::VialEntry* entry = dict.entries().data();
+    // The pour tables in the width of a vial number, so they stay in cache.
+    const std::vector<V> drainedOf(dict.drained().begin(), dict.drained().end());
+    const std::vector<V> filledOf(dict.filled().begin(), dict.filled().end());
+    const std::vector<V> filledEmpty(dict.filledEmpty().begin(), dict.filledEmpty().end());
     V P[256];
-    PackedTop T[256];
-    const PackedTop emptyTop = geo.Top(0);
+    V C[256];
+    detail::VialTop T[256];
     // Children wait in a queue a little while after their table slots were
-    // prefetched, so the cache misses of many lookups overlap. They are
-    // looked up and filed in the order they were made.
+    // prefetched, so the cache misses of many lookups overlap; half-way the
+    // record their slot names is prefetched too. They are looked up and filed
+    // in the order they were made.
     struct Child {
         uint32_t parent;
         uint32_t hash;
@@ -248,49 +218,46 @@ void GameSolver::Impl::Search(Run& run) {
         bool merged;
     };
     constexpr size_t kLag = 48;
+    constexpr size_t kRecordLag = 24;
     // A vial's top colour has NV layers in all, so at most NV vials show it:
     // a node has at most NV + 1 targets (one empty) per source.
     const size_t ring = std::bit_ceil(kLag + static_cast<size_t>(N) * (NV + 1) + 1);
     const size_t ringMask = ring - 1;
     std::vector<Child> queue(ring);
-    std::vector<V> queueVials(ring * N);
+    std::vector<uint8_t> queueBytes(ring * padded);
     size_t front = 0;
     size_t back = 0;
     int next[256];
     int tail[256];
     int touched[256];
     std::vector<int> head(static_cast<size_t>(colours1), -1);
-    if constexpr (sizeof(V) <= 2) {
-        tops.assign(size_t{1} << (8 * sizeof(V)), TopEntry{});
-        keys.assign(size_t{1} << (8 * sizeof(V)), 0);
-        keyKnown.assign(size_t{1} << (8 * sizeof(V)), 0);
-    }
 
     // Start node, in canonical order.
     for (int i = 0; i < N; ++i)
-        P[i] = static_cast<V>(geo.Pack(startDef[i]));
+        P[i] = static_cast<V>(dict.IdOf(geo.Pack(startDef[i])));
     std::sort(P, P + N);
     uint32_t h0 = 0;
     for (int i = 0; i < N; ++i)
-        h0 += VialKey(P[i]);
+        h0 += entry[P[i]].key;
     // Ids stay below the positions allowed plus one part-filled chunk per cell.
     const uint64_t cells = static_cast<uint64_t>(n + 1) * (GameSolver::N_NOTDECREASE + 2);
-    store.Reset(static_cast<int>(contentBytes), N,
+    store.Reset(static_cast<int>(codec.bytes()),
                 static_cast<uint64_t>(run.limit) + 1 + (cells + 1) * detail::StateStore::kChunk);
     store.SetRows(n + 1);
     store.EnsureColumn(0);
-    set.Reset(&store);
+    set.Reset(&store, &Impl::HashOfRecord, this);
     size_t slot = 0;
-    const auto* start = reinterpret_cast<const uint8_t*>(P);
-    set.Find(h0, start, slot);
-    set.Insert(slot, h0, store.Add(0, 0, start, h0, kNoParent, 0, 0));
+    std::vector<uint8_t> start(padded);
+    codec.Encode(P, start.data());
+    set.Find(h0, start.data(), slot);
+    set.Insert(slot, h0, store.Add(0, 0, start.data(), kNoParent, 0, 0));
     int64_t count = 1;
 
     // Looks up and files queued children until at most `keep` are left.
     const auto drain = [&](int x, int y, size_t keep, int64_t& k) {
         while (!run.limitHit && ((back - front) & ringMask) > keep) {
             const Child& ch = queue[front];
-            const auto* bytes = reinterpret_cast<const uint8_t*>(queueVials.data() + front * N);
+            const uint8_t* bytes = queueBytes.data() + front * padded;
             front = (front + 1) & ringMask;
             if (set.Find(ch.hash, bytes, slot) != kNoParent)
                 continue;
@@ -299,7 +266,7 @@ void GameSolver::Impl::Search(Run& run) {
                 break;
             }
             const uint32_t cid = store.Add(ch.merged ? x + 1 : x, ch.merged ? y : y + 1, bytes,
-                                           ch.hash, ch.parent, ch.src, ch.dst);
+                                           ch.parent, ch.src, ch.dst);
             set.Insert(slot, ch.hash, cid);
             if (!ch.merged)
                 ++k;
@@ -325,26 +292,18 @@ void GameSolver::Impl::Search(Run& run) {
                 break;
             }
             store.ForEach(x, y, [&](uint32_t id) {
-                const uint8_t* rec = store.Record(id);
-                detail::CopyBytes(P, rec, contentBytes);
-                const uint32_t hp = store.Hash(id);
+                codec.Decode(store.Record(id), P);
                 // Empty vials sort first. The others are filed as targets by
                 // top colour (those with room), in index order.
-                int first = 0;
-                while (first < N && P[first] == 0) {
-                    T[first] = emptyTop;
-                    ++first;
-                }
+                uint32_t hp = 0;
                 int touchedCount = 0;
-                for (int i = first; i < N; ++i) {
-                    if constexpr (sizeof(V) <= 2) {
-                        T[i] = TopOf(P[i]);
-                    } else {
-                        T[i] = geo.Top(P[i]);
-                    }
-                    if (T[i].empty == 0)
+                for (int i = 0; i < N; ++i) {
+                    const detail::VialEntry e = entry[P[i]];
+                    T[i] = e.top;
+                    hp += e.key;
+                    if (P[i] == 0 || e.top.empty == 0)
                         continue;
-                    const int c = T[i].topcol;
+                    const int c = e.top.topcol;
                     next[i] = -1;
                     if (head[c] < 0) {
                         head[c] = i;
@@ -359,8 +318,9 @@ void GameSolver::Impl::Search(Run& run) {
                     // A vial equal to the one before it gives the same children.
                     if (P[s] == 0 || (s > 0 && P[s] == P[s - 1]))
                         continue;
-                    const PackedTop st = T[s];
+                    const detail::VialTop st = T[s];
                     const bool single = st.empty + st.topvol == NV;
+                    const uint32_t ks = hp - entry[P[s]].key;
                     // Never a one-colour vial into an empty one.
                     int d = (hasEmpty && !single) ? 0 : head[st.topcol];
                     for (; d >= 0; d = (P[d] == 0) ? head[st.topcol] : next[d]) {
@@ -368,24 +328,21 @@ void GameSolver::Impl::Search(Run& run) {
                             continue;
                         if (d > 0 && P[d] == P[d - 1] && d - 1 != s)
                             continue;
-                        const PackedTop dt = T[d];
+                        const detail::VialTop dt = T[d];
                         const int amount = std::min(dt.empty, st.topvol);
                         const bool merged = P[d] != 0 && dt.empty >= st.topvol;
-                        const V ns = static_cast<V>(geo.Drained(P[s], st, amount));
-                        const V nd = static_cast<V>(geo.Filled(P[d], dt, st.topcol, amount));
-                        uint32_t h = hp;
-                        if constexpr (sizeof(V) <= 2) {
-                            h += KeyOf(ns) + KeyOf(nd) - KeyOf(P[s]) - KeyOf(P[d]);
-                        } else {
-                            h += VialKey(ns) + VialKey(nd) - VialKey(P[s]) - VialKey(P[d]);
-                        }
+                        const V ns = drainedOf[P[s] * row + amount];
+                        const V nd = P[d] == 0 ? filledEmpty[st.topcol * row + amount]
+                                               : filledOf[P[d] * row + amount];
+                        const uint32_t h = ks - entry[P[d]].key + entry[ns].key + entry[nd].key;
 
                         // The child's canonical order: the drained vial moves
                         // down the order, the filled one up.
                         Child& ch = queue[back];
-                        V* c = queueVials.data() + back * N;
+                        uint8_t* bytes = queueBytes.data() + back * padded;
                         back = (back + 1) & ringMask;
-                        detail::CopyBytes(c, P, contentBytes);
+                        V* c = sizeof(V) == 1 ? reinterpret_cast<V*>(bytes) : C;
+                        detail::CopyBytes(c, P, static_cast<size_t>(N) * sizeof(V));
                         int i = s;
                         while (i > 0 && c[i - 1] > ns) {
                             c[i] = c[i - 1];
@@ -398,12 +355,17 @@ void GameSolver::Impl::Search(Run& run) {
                             ++j;
                         }
                         c[j] = nd;
+                        if constexpr (sizeof(V) > 1)
+                            codec.Encode(c, bytes);
                         ch.parent = id;
                         ch.hash = h;
                         ch.src = static_cast<uint8_t>(s);
                         ch.dst = static_cast<uint8_t>(d);
                         ch.merged = merged;
                         set.Prefetch(h);
+                        const size_t waiting = (back - front) & ringMask;
+                        if (waiting > kRecordLag)
+                            set.PrefetchRecord(queue[(back - 1 - kRecordLag) & ringMask].hash);
                     }
                 }
                 if (((back - front) & ringMask) > kLag)
@@ -460,7 +422,7 @@ uint32_t GameSolver::GetHash(const TNode& node) const {
         uint32_t k = 0;
         for (size_t j = 0; j < v.colors.size(); ++j)
             k ^= Key(v.colors[j], static_cast<int32_t>(j));
-        h += Mix(k);
+        h += detail::MixKey(k);
     }
     return h;
 }
@@ -543,8 +505,6 @@ void GameSolver::SolveMulti(const std::vector<std::vector<int32_t>>& def) {
     m.colours1 = NCOLORS + 1;
     m.geo = detail::VialGeometry(
         NV, std::max(1, static_cast<int>(std::bit_width(static_cast<uint32_t>(NCOLORS)))));
-    const int vialBits = NV * m.geo.colourBits();
-    m.vb = vialBits <= 8 ? 1 : vialBits <= 16 ? 2 : vialBits <= 32 ? 4 : 8;
     m.zob.assign(static_cast<size_t>(NV) * m.colours1, 0);
     for (int j = 0; j < NV; ++j) {
         for (int c = 0; c < m.colours1; ++c)
@@ -558,19 +518,21 @@ void GameSolver::SolveMulti(const std::vector<std::vector<int32_t>>& def) {
     run.n = blocks - NCOLORS;
     run.limit = def_.maxNodes;
     run.stop = &stop;
-    switch (m.vb) {
-        case 1:
-            m.Search<uint8_t>(run);
-            break;
-        case 2:
+    std::vector<PackedVial> startVials(static_cast<size_t>(N));
+    for (int i = 0; i < N; ++i)
+        startVials[i] = m.geo.Pack(def[i]);
+    m.dict.Build(m.geo, startVials, NCOLORS, m.zob);
+    const uint32_t words = m.dict.size();
+    if (words <= 256) {
+        m.codec = detail::PositionCodec(N, 8);
+        m.Search<uint8_t>(run);
+    } else {
+        m.codec = detail::PositionCodec(N, static_cast<int>(std::bit_width(words - 1)));
+        if (words <= 65536) {
             m.Search<uint16_t>(run);
-            break;
-        case 4:
+        } else {
             m.Search<uint32_t>(run);
-            break;
-        default:
-            m.Search<uint64_t>(run);
-            break;
+        }
     }
     if (run.limitHit) {
         Emit(fmt::format("Node limit {} exceeded!", run.limit));

@@ -5,12 +5,12 @@
 
 namespace solver::detail {
 
-void StateSet::Reset(const StateStore* store, size_t capacityPow2) {
+void StateSet::Reset(const StateStore* store, HashOf hashOf, const void* context,
+                     size_t capacityPow2) {
     store_ = store;
+    hashOf_ = hashOf;
+    context_ = context;
     size_ = 0;
-    buffer_ = BigBuffer();
-    slots_ = nullptr;
-    capacity_ = 0;
     Rebuild(capacityPow2, 22);
 }
 
@@ -27,16 +27,23 @@ void StateSet::Rebuild(size_t capacity, int idBits) {
     idBits_ = idBits;
     idMask_ = (uint32_t{1} << idBits) - 1;
     tagMask_ = (uint32_t{1} << (32 - idBits)) - 1;
-    buffer_ = BigBuffer(capacity * sizeof(uint32_t));
+    // One block, grown when too small and otherwise reused (cleared): the
+    // slots are placed again from the store, so the old ones are not needed.
+    const size_t bytes = capacity * sizeof(uint32_t);
+    if (buffer_.size() < bytes) {
+        buffer_ = BigBuffer();
+        buffer_ = BigBuffer(bytes);  // zeroed
+    } else {
+        std::memset(buffer_.data(), 0, bytes);
+    }
     slots_ = reinterpret_cast<uint32_t*>(buffer_.data());
     capacity_ = capacity;
     mask_ = capacity - 1;
     shift_ = 32 - std::countr_zero(capacity);
     if (size_ == 0)
         return;
-    // Every stored record is in the set: re-place them from the store, whose
-    // records are read in order and carry their hashes. Slots are
-    // prefetched a few records ahead.
+    // Every stored record is in the set: re-place them from the store in
+    // order, prefetching slots a few records ahead.
     constexpr size_t kAhead = 16;
     uint32_t ids[kAhead];
     uint32_t hashes[kAhead];
@@ -46,7 +53,7 @@ void StateSet::Rebuild(size_t capacity, int idBits) {
         if (n > kAhead)
             Place(hashes[k], ids[k]);
         ids[k] = id;
-        hashes[k] = store_->Hash(id);
+        hashes[k] = hashOf_(context_, id);
         Prefetch(hashes[k]);
     });
     for (size_t i = n > kAhead ? n - kAhead : 0; i < n; ++i)
@@ -61,9 +68,8 @@ void StateSet::Insert(size_t slot, uint32_t hash, uint32_t id) {
         ++size_;
         Rebuild(capacity_, bits);  // places the new record too: it is stored already
         return;
-    } else {
-        slots_[slot] = (TagOf(hash) << idBits_) | (id + 1);
     }
+    slots_[slot] = (TagOf(hash) << idBits_) | (id + 1);
     ++size_;
     if (size_ * 5 > capacity_ * 4)
         Rebuild(capacity_ * 2, idBits_);

@@ -3,7 +3,8 @@
 // over one flat array of 32-bit slots. A slot holds the record id + 1 and,
 // in its spare high bits, a few bits of the position's hash, so most probes
 // that do not match are rejected without touching the record. A hash match
-// is always confirmed by comparing the whole packed position.
+// is always confirmed by comparing the whole stored position. Records do not
+// keep their hash: growing the set asks the search for it.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -33,7 +34,10 @@ inline bool SameBytes(const uint8_t* a, const uint8_t* b, size_t n) {
 
 class StateSet {
   public:
-    void Reset(const StateStore* store, size_t capacityPow2 = size_t{1} << 16);
+    using HashOf = uint32_t (*)(const void* context, uint32_t id);
+    // Empties the set; its memory is kept for the next search.
+    void Reset(const StateStore* store, HashOf hashOf, const void* context,
+               size_t capacityPow2 = size_t{1} << 16);
 
     // The id of the stored position equal to `content`, or kNoParent when
     // absent; then `slot` is where Insert puts it.
@@ -57,6 +61,19 @@ class StateSet {
     }
 
     void Prefetch(uint32_t hash) const { __builtin_prefetch(slots_ + (hash >> shift_)); }
+    // Prefetches the record that the first slot with the hash's tag names,
+    // which is nearly always the one a later Find compares with.
+    void PrefetchRecord(uint32_t hash) const {
+        size_t i = hash >> shift_;
+        const uint32_t tag = TagOf(hash);
+        for (uint32_t e = slots_[i]; e != 0; e = slots_[i]) {
+            if ((e >> idBits_) == tag) {
+                __builtin_prefetch(store_->Record((e & idMask_) - 1));
+                return;
+            }
+            i = (i + 1) & mask_;
+        }
+    }
     // Inserts at the slot Find gave (no other insertion in between).
     void Insert(size_t slot, uint32_t hash, uint32_t id);
 
@@ -69,6 +86,8 @@ class StateSet {
     void Place(uint32_t hash, uint32_t id);
 
     const StateStore* store_ = nullptr;
+    HashOf hashOf_ = nullptr;
+    const void* context_ = nullptr;
     BigBuffer buffer_;
     uint32_t* slots_ = nullptr;
     size_t capacity_ = 0;
