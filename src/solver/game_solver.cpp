@@ -11,6 +11,7 @@
 #include <random>
 
 #include "engine/log.h"
+#include "solver/detail/child_order.h"
 #include "solver/detail/copy_bytes.h"
 #include "solver/detail/exact_quicksort.h"
 #include "solver/detail/packed_vials.h"
@@ -59,19 +60,6 @@ struct GameSolver::Impl {
     int colours1 = 1;  // colours + 1 (with the empty slot)
     Answer answer = Answer::NoSolution;
 
-    // A position's hash is the sum of its vials' keys, so it does not
-    // depend on the order of the vials and a move updates it from the two
-    // vials it changes.
-    static uint32_t HashOfRecord(const void* context, uint32_t id) {
-        const Impl& m = *static_cast<const Impl*>(context);
-        uint32_t ids[256];
-        m.codec.Decode(m.store.Record(id), ids);
-        uint32_t h = 0;
-        for (int i = 0; i < m.vials; ++i)
-            h += m.dict.entries()[ids[i]].key;
-        return h;
-    }
-
     struct Run {
         int n = 0;
         int64_t limit = 0;
@@ -81,7 +69,7 @@ struct GameSolver::Impl {
         bool limitHit = false;
         bool cut = false;  // ended by the stop flag, not by the passes themselves
     };
-    template <typename V>
+    template <typename V, bool kSmall>
     void Search(Run& run);
 
     void Unpack(uint32_t id, PackedVial* out) const {
@@ -192,7 +180,7 @@ struct GameSolver::Impl {
     }
 };
 
-template <typename V>
+template <typename V, bool kSmall>
 void GameSolver::Impl::Search(Run& run) {
     const int N = vials;
     const int NV = geo.volume();
@@ -204,8 +192,13 @@ void GameSolver::Impl::Search(Run& run) {
     const std::vector<V> drainedOf(dict.drained().begin(), dict.drained().end());
     const std::vector<V> filledOf(dict.filled().begin(), dict.filled().end());
     const std::vector<V> filledEmpty(dict.filledEmpty().begin(), dict.filledEmpty().end());
-    V P[256];
-    V C[256];
+    // The parent's numbers, readable one entry before and up to 2 * kLanes
+    // after (the child placement reads whole vectors), padded with the
+    // largest number.
+    V parentLanes[256 + 2 * detail::kLanes + 1];
+    std::fill(std::begin(parentLanes), std::end(parentLanes), static_cast<V>(~V{0}));
+    V* P = parentLanes + 1;
+    V C[256 + detail::kLanes];
     detail::VialTop T[256];
     // Children wait in a queue a little while after their table slots were
     // prefetched, so the cache misses of many lookups overlap; half-way the
@@ -224,13 +217,18 @@ void GameSolver::Impl::Search(Run& run) {
     const size_t ring = std::bit_ceil(kLag + static_cast<size_t>(N) * (NV + 1) + 1);
     const size_t ringMask = ring - 1;
     std::vector<Child> queue(ring);
-    std::vector<uint8_t> queueBytes(ring * padded);
+    // Whole vectors are written to a queued child's bytes.
+    const size_t stride = std::max(padded, kSmall ? sizeof(V) * detail::kLanes : size_t{0});
+    std::vector<uint8_t> queueBytes(ring * stride + sizeof(V) * detail::kLanes);
     size_t front = 0;
     size_t back = 0;
     int next[256];
     int tail[256];
     int touched[256];
     std::vector<int> head(static_cast<size_t>(colours1), -1);
+    const int chunks = static_cast<int>((static_cast<size_t>(N) * sizeof(V) + 15) / 16);
+    // Small positions: per top colour, the vials with room as bits.
+    std::vector<uint32_t> roomOf(static_cast<size_t>(colours1), 0);
 
     // Start node, in canonical order.
     for (int i = 0; i < N; ++i)
@@ -245,19 +243,19 @@ void GameSolver::Impl::Search(Run& run) {
                 static_cast<uint64_t>(run.limit) + 1 + (cells + 1) * detail::StateStore::kChunk);
     store.SetRows(n + 1);
     store.EnsureColumn(0);
-    set.Reset(&store, &Impl::HashOfRecord, this);
+    set.Reset(&store);
     size_t slot = 0;
     std::vector<uint8_t> start(padded);
     codec.Encode(P, start.data());
     set.Find(h0, start.data(), slot);
-    set.Insert(slot, h0, store.Add(0, 0, start.data(), kNoParent, 0, 0));
+    set.Insert(slot, h0, store.Add(0, 0, start.data(), h0, kNoParent, 0, 0));
     int64_t count = 1;
 
     // Looks up and files queued children until at most `keep` are left.
     const auto drain = [&](int x, int y, size_t keep, int64_t& k) {
         while (!run.limitHit && ((back - front) & ringMask) > keep) {
             const Child& ch = queue[front];
-            const uint8_t* bytes = queueBytes.data() + front * padded;
+            const uint8_t* bytes = queueBytes.data() + front * stride;
             front = (front + 1) & ringMask;
             if (set.Find(ch.hash, bytes, slot) != kNoParent)
                 continue;
@@ -266,7 +264,7 @@ void GameSolver::Impl::Search(Run& run) {
                 break;
             }
             const uint32_t cid = store.Add(ch.merged ? x + 1 : x, ch.merged ? y : y + 1, bytes,
-                                           ch.parent, ch.src, ch.dst);
+                                           ch.hash, ch.parent, ch.src, ch.dst);
             set.Insert(slot, ch.hash, cid);
             if (!ch.merged)
                 ++k;
@@ -293,55 +291,27 @@ void GameSolver::Impl::Search(Run& run) {
             }
             store.ForEach(x, y, [&](uint32_t id) {
                 codec.Decode(store.Record(id), P);
-                // Empty vials sort first. The others are filed as targets by
-                // top colour (those with room), in index order.
-                uint32_t hp = 0;
-                int touchedCount = 0;
-                for (int i = 0; i < N; ++i) {
-                    const detail::VialEntry e = entry[P[i]];
-                    T[i] = e.top;
-                    hp += e.key;
-                    if (P[i] == 0 || e.top.empty == 0)
-                        continue;
-                    const int c = e.top.topcol;
-                    next[i] = -1;
-                    if (head[c] < 0) {
-                        head[c] = i;
-                        touched[touchedCount++] = c;
-                    } else {
-                        next[tail[c]] = i;
-                    }
-                    tail[c] = i;
-                }
+                const uint32_t hp = store.Hash(id);
                 const bool hasEmpty = P[0] == 0;
-                for (int s = 0; s < N; ++s) {
-                    // A vial equal to the one before it gives the same children.
-                    if (P[s] == 0 || (s > 0 && P[s] == P[s - 1]))
-                        continue;
-                    const detail::VialTop st = T[s];
-                    const bool single = st.empty + st.topvol == NV;
-                    const uint32_t ks = hp - entry[P[s]].key;
-                    // Never a one-colour vial into an empty one.
-                    int d = (hasEmpty && !single) ? 0 : head[st.topcol];
-                    for (; d >= 0; d = (P[d] == 0) ? head[st.topcol] : next[d]) {
-                        if (d == s)
-                            continue;
-                        if (d > 0 && P[d] == P[d - 1] && d - 1 != s)
-                            continue;
-                        const detail::VialTop dt = T[d];
-                        const int amount = std::min(dt.empty, st.topvol);
-                        const bool merged = P[d] != 0 && dt.empty >= st.topvol;
-                        const V ns = drainedOf[P[s] * row + amount];
-                        const V nd = P[d] == 0 ? filledEmpty[st.topcol * row + amount]
-                                               : filledOf[P[d] * row + amount];
-                        const uint32_t h = ks - entry[P[d]].key + entry[ns].key + entry[nd].key;
-
+                int touchedCount = 0;
+                // Queues the child of pouring s into d.
+                const auto make = [&](int s, int d, const detail::VialTop st, uint32_t ks) {
+                    const detail::VialTop dt = T[d];
+                    const int amount = std::min(dt.empty, st.topvol);
+                    const bool merged = P[d] != 0 && dt.empty >= st.topvol;
+                    const V ns = drainedOf[P[s] * row + amount];
+                    const V nd = P[d] == 0 ? filledEmpty[st.topcol * row + amount]
+                                           : filledOf[P[d] * row + amount];
+                    const uint32_t h = ks - entry[P[d]].key + entry[ns].key + entry[nd].key;
+                    Child& ch = queue[back];
+                    uint8_t* bytes = queueBytes.data() + back * stride;
+                    back = (back + 1) & ringMask;
+                    V* c = sizeof(V) == 1 ? reinterpret_cast<V*>(bytes) : C;
+                    if constexpr (kSmall) {
+                        detail::PlaceChild(P, s, ns, d, nd, c, chunks);
+                    } else {
                         // The child's canonical order: the drained vial moves
                         // down the order, the filled one up.
-                        Child& ch = queue[back];
-                        uint8_t* bytes = queueBytes.data() + back * padded;
-                        back = (back + 1) & ringMask;
-                        V* c = sizeof(V) == 1 ? reinterpret_cast<V*>(bytes) : C;
                         detail::CopyBytes(c, P, static_cast<size_t>(N) * sizeof(V));
                         int i = s;
                         while (i > 0 && c[i - 1] > ns) {
@@ -355,23 +325,92 @@ void GameSolver::Impl::Search(Run& run) {
                             ++j;
                         }
                         c[j] = nd;
-                        if constexpr (sizeof(V) > 1)
-                            codec.Encode(c, bytes);
-                        ch.parent = id;
-                        ch.hash = h;
-                        ch.src = static_cast<uint8_t>(s);
-                        ch.dst = static_cast<uint8_t>(d);
-                        ch.merged = merged;
-                        set.Prefetch(h);
-                        const size_t waiting = (back - front) & ringMask;
-                        if (waiting > kRecordLag)
-                            set.PrefetchRecord(queue[(back - 1 - kRecordLag) & ringMask].hash);
                     }
+                    if constexpr (sizeof(V) > 1)
+                        codec.Encode(c, bytes);
+                    ch.parent = id;
+                    ch.hash = h;
+                    ch.src = static_cast<uint8_t>(s);
+                    ch.dst = static_cast<uint8_t>(d);
+                    ch.merged = merged;
+                    set.Prefetch(h);
+                    const size_t waiting = (back - front) & ringMask;
+                    if (waiting > kRecordLag)
+                        set.PrefetchRecord(queue[(back - 1 - kRecordLag) & ringMask].hash);
+                };
+                if constexpr (kSmall) {
+                    // Sources and targets as bits, in index order. A vial
+                    // equal to the one before it gives the same children, as
+                    // source and as target (unless that one is the source).
+                    uint32_t repeats = 0;
+                    uint32_t sources = 0;
+                    for (int i = 0; i < N; ++i) {
+                        const detail::VialTop t = entry[P[i]].top;
+                        T[i] = t;
+                        const bool repeat = i > 0 && P[i] == P[i - 1];
+                        repeats |= static_cast<uint32_t>(repeat) << i;
+                        if (P[i] == 0)
+                            continue;
+                        sources |= static_cast<uint32_t>(!repeat) << i;
+                        if (t.empty == 0)
+                            continue;
+                        const int c = t.topcol;
+                        if (roomOf[c] == 0)
+                            touched[touchedCount++] = c;
+                        roomOf[c] |= uint32_t{1} << i;
+                    }
+                    for (uint32_t left = sources; left != 0; left &= left - 1) {
+                        const int s = std::countr_zero(left);
+                        const detail::VialTop st = T[s];
+                        const bool single = st.empty + st.topvol == NV;
+                        const uint32_t ks = hp - entry[P[s]].key;
+                        const uint32_t self = uint32_t{1} << s;
+                        // Never a one-colour vial into an empty one.
+                        uint32_t targets = (roomOf[st.topcol] & ~self & ~(repeats & ~(self << 1))) |
+                                           static_cast<uint32_t>(hasEmpty && !single);
+                        for (; targets != 0; targets &= targets - 1)
+                            make(s, std::countr_zero(targets), st, ks);
+                    }
+                    for (int t = 0; t < touchedCount; ++t)
+                        roomOf[touched[t]] = 0;
+                } else {
+                    // Empty vials sort first. The others are filed as targets
+                    // by top colour (those with room), in index order.
+                    for (int i = 0; i < N; ++i) {
+                        const detail::VialTop t = entry[P[i]].top;
+                        T[i] = t;
+                        if (P[i] == 0 || t.empty == 0)
+                            continue;
+                        const int c = t.topcol;
+                        next[i] = -1;
+                        if (head[c] < 0) {
+                            head[c] = i;
+                            touched[touchedCount++] = c;
+                        } else {
+                            next[tail[c]] = i;
+                        }
+                        tail[c] = i;
+                    }
+                    for (int s = 0; s < N; ++s) {
+                        if (P[s] == 0 || (s > 0 && P[s] == P[s - 1]))
+                            continue;
+                        const detail::VialTop st = T[s];
+                        const bool single = st.empty + st.topvol == NV;
+                        const uint32_t ks = hp - entry[P[s]].key;
+                        int d = (hasEmpty && !single) ? 0 : head[st.topcol];
+                        for (; d >= 0; d = (P[d] == 0) ? head[st.topcol] : next[d]) {
+                            if (d == s)
+                                continue;
+                            if (d > 0 && P[d] == P[d - 1] && d - 1 != s)
+                                continue;
+                            make(s, d, st, ks);
+                        }
+                    }
+                    for (int t = 0; t < touchedCount; ++t)
+                        head[touched[t]] = -1;
                 }
                 if (((back - front) & ringMask) > kLag)
                     drain(x, y, kLag, k);
-                for (int t = 0; t < touchedCount; ++t)
-                    head[touched[t]] = -1;
                 return !run.limitHit;
             });
             drain(x, y, 0, k);
@@ -525,13 +564,19 @@ void GameSolver::SolveMulti(const std::vector<std::vector<int32_t>>& def) {
     const uint32_t words = m.dict.size();
     if (words <= 256) {
         m.codec = detail::PositionCodec(N, 8);
-        m.Search<uint8_t>(run);
+        if (N <= detail::kLanes) {
+            m.Search<uint8_t, true>(run);
+        } else {
+            m.Search<uint8_t, false>(run);
+        }
     } else {
         m.codec = detail::PositionCodec(N, static_cast<int>(std::bit_width(words - 1)));
-        if (words <= 65536) {
-            m.Search<uint16_t>(run);
+        if (words <= 65536 && N <= detail::kLanes) {
+            m.Search<uint16_t, true>(run);
+        } else if (words <= 65536) {
+            m.Search<uint16_t, false>(run);
         } else {
-            m.Search<uint32_t>(run);
+            m.Search<uint32_t, false>(run);
         }
     }
     if (run.limitHit) {

@@ -5,11 +5,8 @@
 
 namespace solver::detail {
 
-void StateSet::Reset(const StateStore* store, HashOf hashOf, const void* context,
-                     size_t capacityPow2) {
+void StateSet::Reset(const StateStore* store, size_t capacityPow2) {
     store_ = store;
-    hashOf_ = hashOf;
-    context_ = context;
     size_ = 0;
     Rebuild(capacityPow2, 22);
 }
@@ -53,7 +50,7 @@ void StateSet::Rebuild(size_t capacity, int idBits) {
         if (n > kAhead)
             Place(hashes[k], ids[k]);
         ids[k] = id;
-        hashes[k] = hashOf_(context_, id);
+        hashes[k] = store_->Hash(id);
         Prefetch(hashes[k]);
     });
     for (size_t i = n > kAhead ? n - kAhead : 0; i < n; ++i)

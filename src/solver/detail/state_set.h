@@ -3,8 +3,7 @@
 // over one flat array of 32-bit slots. A slot holds the record id + 1 and,
 // in its spare high bits, a few bits of the position's hash, so most probes
 // that do not match are rejected without touching the record. A hash match
-// is always confirmed by comparing the whole stored position. Records do not
-// keep their hash: growing the set asks the search for it.
+// is always confirmed by comparing the whole stored position.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -34,10 +33,8 @@ inline bool SameBytes(const uint8_t* a, const uint8_t* b, size_t n) {
 
 class StateSet {
   public:
-    using HashOf = uint32_t (*)(const void* context, uint32_t id);
     // Empties the set; its memory is kept for the next search.
-    void Reset(const StateStore* store, HashOf hashOf, const void* context,
-               size_t capacityPow2 = size_t{1} << 16);
+    void Reset(const StateStore* store, size_t capacityPow2 = size_t{1} << 16);
 
     // The id of the stored position equal to `content`, or kNoParent when
     // absent; then `slot` is where Insert puts it.
@@ -86,8 +83,6 @@ class StateSet {
     void Place(uint32_t hash, uint32_t id);
 
     const StateStore* store_ = nullptr;
-    HashOf hashOf_ = nullptr;
-    const void* context_ = nullptr;
     BigBuffer buffer_;
     uint32_t* slots_ = nullptr;
     size_t capacity_ = 0;

@@ -27,6 +27,8 @@ void StateStore::Reset(int contentBytes, uint64_t idBound) {
         records_ = BigBuffer(bytes, /*reserveOnly=*/true);
     if (parents_.size() < ids * 4)
         parents_ = BigBuffer(ids * 4, /*reserveOnly=*/true);
+    if (hashes_.size() < ids * 4)
+        hashes_ = BigBuffer(ids * 4, /*reserveOnly=*/true);
     if (moves_.size() < ids * 2)
         moves_ = BigBuffer(ids * 2, /*reserveOnly=*/true);
 }
@@ -41,7 +43,8 @@ void StateStore::EnsureColumn(int y) {
         columns_.emplace_back(static_cast<size_t>(rows_));
 }
 
-uint32_t StateStore::Add(int x, int y, const uint8_t* content, uint32_t parent, int src, int dst) {
+uint32_t StateStore::Add(int x, int y, const uint8_t* content, uint32_t hash, uint32_t parent,
+                         int src, int dst) {
     assert(x >= 0 && x < rows_ && y >= 0 && y < columns() && "cell out of range");
     assert(src < 256 && dst < 256 && "a move names vial indexes below 256");
     Cell& c = columns_[y][x];
@@ -53,6 +56,7 @@ uint32_t StateStore::Add(int x, int y, const uint8_t* content, uint32_t parent, 
     CopyBytes(records_.data() + static_cast<size_t>(id) * stride_, content,
               static_cast<size_t>(contentBytes_));
     std::memcpy(parents_.data() + static_cast<size_t>(id) * 4, &parent, 4);
+    std::memcpy(hashes_.data() + static_cast<size_t>(id) * 4, &hash, 4);
     moves_.data()[static_cast<size_t>(id) * 2] = static_cast<uint8_t>(src);
     moves_.data()[static_cast<size_t>(id) * 2 + 1] = static_cast<uint8_t>(dst);
     return id;
@@ -70,7 +74,7 @@ uint32_t StateStore::FirstOf(int x, int y) const {
 }
 
 size_t StateStore::BytesUsed() const {
-    size_t bytes = static_cast<size_t>(chunkCount_) * kChunk * (stride_ + 6);
+    size_t bytes = static_cast<size_t>(chunkCount_) * kChunk * (stride_ + 10);
     for (const auto& column : columns_) {
         bytes += column.capacity() * sizeof(Cell);
         for (const Cell& c : column)

@@ -3,7 +3,8 @@
 // non-merging moves y). A record is a position's stored form (see
 // position_codec.h); beside it, in arrays of their own that the search never
 // reads, each record's parent id and move (indexes into the parent's sorted
-// order; tube numbers are rebuilt only for the answer). Records sit in
+// order; tube numbers are rebuilt only for the answer) and hash (read only
+// when the state set grows). Records sit in
 // small chunks so a cell grows without copying and a position's id
 // (chunk * kChunk + offset) never changes.
 #include <cstddef>
@@ -25,7 +26,8 @@ class StateStore {
     // earlier search is kept when large enough.
     void Reset(int contentBytes, uint64_t idBound);
 
-    uint32_t Add(int x, int y, const uint8_t* content, uint32_t parent, int src, int dst);
+    uint32_t Add(int x, int y, const uint8_t* content, uint32_t hash, uint32_t parent, int src,
+                 int dst);
 
     const uint8_t* Record(uint32_t id) const {
         return records_.data() + static_cast<size_t>(id) * stride_;
@@ -34,6 +36,11 @@ class StateStore {
     uint32_t Parent(uint32_t id) const {
         uint32_t v;
         std::memcpy(&v, parents_.data() + static_cast<size_t>(id) * 4, 4);
+        return v;
+    }
+    uint32_t Hash(uint32_t id) const {
+        uint32_t v;
+        std::memcpy(&v, hashes_.data() + static_cast<size_t>(id) * 4, 4);
         return v;
     }
     int MoveSrc(uint32_t id) const { return moves_.data()[static_cast<size_t>(id) * 2]; }
@@ -93,6 +100,7 @@ class StateStore {
     std::vector<std::vector<Cell>> columns_;
     BigBuffer records_;  // chunk k holds ids k * kChunk .. k * kChunk + kChunk - 1
     BigBuffer parents_;  // 4 bytes per id
+    BigBuffer hashes_;   // 4 bytes per id
     BigBuffer moves_;    // source and target index, 1 byte each per id
     uint32_t chunkCount_ = 0;
     uint32_t chunkLimit_ = 0;
