@@ -32,7 +32,8 @@ struct Totals {
     double worstBytesPerState = 0;
     double fullSearchSeconds = -1;  // a search that stored the whole node limit, fresh solver
     double fullSearchReusedSeconds =
-        -1;  // the same on a solver that searched before (as in a batch)
+        -1;                    // the same on a solver that searched before (as in a batch)
+    double reusedSeconds = 0;  // every level again on one solver kept for the group
 };
 
 solver::GameSolverDef BenchDef() {
@@ -43,10 +44,15 @@ solver::GameSolverDef BenchDef() {
 }
 
 // Each level on a fresh solver, so no run profits from memory an earlier one
-// left mapped.
-void Solve(const std::string& name, StructLevel level, Totals& totals) {
+// left mapped; then again on `kept`, a solver that searched the levels
+// before (as in a batch, whose workers keep their memory).
+void Solve(const std::string& name, StructLevel level, Totals& totals, solver::GameSolver& kept) {
     solver::GameSolver solver(BenchDef());
     const StructLevel original = level;
+    {
+        StructLevel again = original;
+        totals.reusedSeconds += kept.Init(again, true, name).seconds;
+    }
     const auto r = solver.Init(level, true, name);
     const double rate = r.seconds > 0 ? r.nodesGenerated / r.seconds : 0;
     const double bytes =
@@ -72,8 +78,13 @@ void Header() {
 }
 
 void Summary(const char* what, const Totals& t) {
-    fmt::print("-- {}: {} states in {:.3f} s = {:.0f} new states/s on one core\n", what, t.states,
-               t.seconds, t.seconds > 0 ? t.states / t.seconds : 0);
+    fmt::print(
+        "-- {}: {} states in {:.3f} s = {:.0f} new states/s on one core (fresh solver per level)\n",
+        what, t.states, t.seconds, t.seconds > 0 ? t.states / t.seconds : 0);
+    fmt::print(
+        "-- {}: {} states in {:.3f} s = {:.0f} new states/s on one core (one solver kept, as in a "
+        "batch)\n",
+        what, t.states, t.reusedSeconds, t.reusedSeconds > 0 ? t.states / t.reusedSeconds : 0);
     fmt::print("-- {}: bytes per stored state (searches of 100000+ states, worst) = {:.1f}\n", what,
                t.worstBytesPerState);
     if (t.fullSearchSeconds >= 0) {
@@ -91,6 +102,7 @@ int main(int argc, char** argv) {
     int from = 1;  // solve only levels from this one on (the draws stay the same)
     int colours = 12;
     int empties = 2;
+    int capacity = 4;
     uint64_t seed = 20261222;
     size_t hardest = 0;
     bool custom = false;  // a generated set chosen on the command line
@@ -109,6 +121,9 @@ int main(int argc, char** argv) {
         } else if (a == "--colours" && i + 1 < argc) {
             colours = std::atoi(argv[++i]);
             custom = true;
+        } else if (a == "--capacity" && i + 1 < argc) {
+            capacity = std::atoi(argv[++i]);
+            custom = true;
         } else if (a == "--empties" && i + 1 < argc) {
             empties = std::atoi(argv[++i]);
             custom = true;
@@ -119,30 +134,31 @@ int main(int argc, char** argv) {
         }
     }
 
-    const auto group = [](const char* what, int colours, int empties, uint64_t seed, int levels,
-                          int from) {
-        fmt::print("{}: generated levels of {} tubes, {} colours, capacity 4, seed {}\n", what,
-                   colours + empties, colours, seed);
+    const auto group = [](const char* what, int colours, int capacity, int empties, uint64_t seed,
+                          int levels, int from) {
+        fmt::print("{}: generated levels of {} tubes, {} colours, capacity {}, seed {}\n", what,
+                   colours + empties, colours, capacity, seed);
         Header();
         level::SplitMix64 rng{seed};
         Totals totals;
+        solver::GameSolver kept(BenchDef());
         for (int i = 0; i < levels; ++i) {
-            StructLevel l = level::ShuffledLevel(rng, colours, 4, empties);
+            StructLevel l = level::ShuffledLevel(rng, colours, capacity, empties);
             if (i + 1 >= from)
-                Solve(fmt::format("gen_{}", i + 1), std::move(l), totals);
+                Solve(fmt::format("gen_{}", i + 1), std::move(l), totals, kept);
         }
         Summary(what, totals);
     };
     if (custom) {
-        group("custom", colours, empties, seed, levels, from);
+        group("custom", colours, capacity, empties, seed, levels, from);
     } else {
         // Typical 14-tube levels (12 colours, 2 empty tubes): searches of
         // 5,000 to 130,000 states.
-        group("12 colours", 12, 2, seed, levels, from);
+        group("12 colours", 12, 4, 2, seed, levels, from);
         // 14 tubes with 3 empty ones: searches of up to 2,000,000 states;
         // level 17 of seed 5 reaches the node limit (a full search).
         fmt::print("\n");
-        group("11 colours", 11, 3, 5, 20, 1);
+        group("11 colours", 11, 4, 3, 5, 20, 1);
     }
 
     // Without a folder: the ten hardest levels of the shipped pack, if any.
@@ -178,8 +194,9 @@ int main(int argc, char** argv) {
                hardest > 0 ? ", hardest first" : "");
     Header();
     Totals shipped;
+    solver::GameSolver kept(BenchDef());
     for (auto& [l, name] : files)
-        Solve(name, l, shipped);
+        Solve(name, l, shipped, kept);
     Summary("folder", shipped);
     return 0;
 }
