@@ -243,7 +243,7 @@ void GameSolver::Impl::Search(Run& run) {
                 static_cast<uint64_t>(run.limit) + 1 + (cells + 1) * detail::StateStore::kChunk);
     store.SetRows(n + 1);
     store.EnsureColumn(0);
-    set.Reset(&store);
+    set.Reset(&store, static_cast<uint64_t>(run.limit) + 1);
     size_t slot = 0;
     std::vector<uint8_t> start(padded);
     codec.Encode(P, start.data());
@@ -344,20 +344,16 @@ void GameSolver::Impl::Search(Run& run) {
                     // source and as target (unless that one is the source).
                     uint32_t repeats = 0;
                     uint32_t sources = 0;
+                    // Without branches: P[-1] is the padding, never equal.
                     for (int i = 0; i < N; ++i) {
                         const detail::VialTop t = entry[P[i]].top;
                         T[i] = t;
-                        const bool repeat = i > 0 && P[i] == P[i - 1];
-                        repeats |= static_cast<uint32_t>(repeat) << i;
-                        if (P[i] == 0)
-                            continue;
-                        sources |= static_cast<uint32_t>(!repeat) << i;
-                        if (t.empty == 0)
-                            continue;
-                        const int c = t.topcol;
-                        if (roomOf[c] == 0)
-                            touched[touchedCount++] = c;
-                        roomOf[c] |= uint32_t{1} << i;
+                        const uint32_t repeat = P[i] == P[i - 1];
+                        const uint32_t filled = P[i] != 0;
+                        repeats |= repeat << i;
+                        sources |= (filled & ~repeat) << i;
+                        // An empty vial adds nothing to colour 0's bits.
+                        roomOf[t.topcol] |= (filled & static_cast<uint32_t>(t.empty != 0)) << i;
                     }
                     for (uint32_t left = sources; left != 0; left &= left - 1) {
                         const int s = std::countr_zero(left);
@@ -371,8 +367,8 @@ void GameSolver::Impl::Search(Run& run) {
                         for (; targets != 0; targets &= targets - 1)
                             make(s, std::countr_zero(targets), st, ks);
                     }
-                    for (int t = 0; t < touchedCount; ++t)
-                        roomOf[touched[t]] = 0;
+                    for (int i = 0; i < N; ++i)
+                        roomOf[T[i].topcol] = 0;
                 } else {
                     // Empty vials sort first. The others are filed as targets
                     // by top colour (those with room), in index order.

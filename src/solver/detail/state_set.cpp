@@ -1,12 +1,16 @@
 #include "solver/detail/state_set.h"
 
+#include <algorithm>
 #include <bit>
 #include <cassert>
+#include <cstring>
 
 namespace solver::detail {
 
-void StateSet::Reset(const StateStore* store, size_t capacityPow2) {
+void StateSet::Reset(const StateStore* store, uint64_t most, size_t capacityPow2) {
     store_ = store;
+    // Grown at 80 % load: the largest table the search can need.
+    reserve_ = std::bit_ceil(static_cast<size_t>(most) * 5 / 4 + 2) * sizeof(uint32_t);
     size_ = 0;
     Rebuild(capacityPow2, 22);
 }
@@ -24,15 +28,18 @@ void StateSet::Rebuild(size_t capacity, int idBits) {
     idBits_ = idBits;
     idMask_ = (uint32_t{1} << idBits) - 1;
     tagMask_ = (uint32_t{1} << (32 - idBits)) - 1;
-    // One block, grown when too small and otherwise reused (cleared): the
-    // slots are placed again from the store, so the old ones are not needed.
+    // One block of address space for the largest table, reused by every
+    // table of this and later searches: the slots are placed again from the
+    // store, so only the part written before needs clearing; pages never
+    // written are zero already and stay unbacked until used.
     const size_t bytes = capacity * sizeof(uint32_t);
     if (buffer_.size() < bytes) {
         buffer_ = BigBuffer();
-        buffer_ = BigBuffer(bytes);  // zeroed
-    } else {
-        std::memset(buffer_.data(), 0, bytes);
+        buffer_ = BigBuffer(std::max(bytes, reserve_), /*reserveOnly=*/true);
+        touched_ = 0;
     }
+    std::memset(buffer_.data(), 0, std::min(touched_, bytes));
+    touched_ = std::max(touched_, bytes);
     slots_ = reinterpret_cast<uint32_t*>(buffer_.data());
     capacity_ = capacity;
     mask_ = capacity - 1;

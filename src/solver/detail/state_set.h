@@ -33,8 +33,10 @@ inline bool SameBytes(const uint8_t* a, const uint8_t* b, size_t n) {
 
 class StateSet {
   public:
-    // Empties the set; its memory is kept for the next search.
-    void Reset(const StateStore* store, size_t capacityPow2 = size_t{1} << 16);
+    // Empties the set; its memory is kept for the next search. `most`: the
+    // most positions the search may store, so the set can reserve address
+    // space for all of them and grow in place.
+    void Reset(const StateStore* store, uint64_t most, size_t capacityPow2 = size_t{1} << 16);
 
     // The id of the stored position equal to `content`, or kNoParent when
     // absent; then `slot` is where Insert puts it.
@@ -92,6 +94,8 @@ class StateSet {
     uint32_t idMask_ = 0;
     uint32_t tagMask_ = 0;
     size_t size_ = 0;
+    size_t touched_ = 0;  // bytes of buffer_ written since it was mapped
+    size_t reserve_ = 0;  // bytes of address space for the largest set
 };
 
 }  // namespace solver::detail

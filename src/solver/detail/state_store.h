@@ -20,7 +20,7 @@ inline constexpr uint32_t kNoParent = 0xFFFFFFFFu;
 
 class StateStore {
   public:
-    static constexpr uint32_t kChunk = 32;  // records per chunk
+    static constexpr uint32_t kChunk = 16;  // records per chunk
 
     // `idBound`: more than any id the search can hand out. Memory of an
     // earlier search is kept when large enough.
