@@ -289,7 +289,10 @@ void GameSolver::Impl::Search(Run& run) {
                 run.cut = true;
                 break;
             }
-            store.ForEach(x, y, [&](uint32_t id) {
+            // Children land in other cells, so this one does not grow here.
+            const size_t cellSize = store.CellSize(x, y);
+            for (size_t at = 0; at < cellSize && !run.limitHit; ++at) {
+                const uint32_t id = store.IdAt(x, y, at);
                 codec.Decode(store.Record(id), P);
                 const uint32_t hp = store.Hash(id);
                 const bool hasEmpty = P[0] == 0;
@@ -407,8 +410,7 @@ void GameSolver::Impl::Search(Run& run) {
                 }
                 if (((back - front) & ringMask) > kLag)
                     drain(x, y, kLag, k);
-                return !run.limitHit;
-            });
+            }
             drain(x, y, 0, k);
         }
         if (run.cut || run.limitHit)

@@ -53,6 +53,10 @@ class StateStore {
     void EnsureColumn(int y);
     size_t CellSize(int x, int y) const;
     uint32_t FirstOf(int x, int y) const;
+    // The id of the record filed `at`-th in a cell.
+    uint32_t IdAt(int x, int y, size_t at) const {
+        return columns_[y][x].chunks[at / kChunk] * kChunk + static_cast<uint32_t>(at % kChunk);
+    }
     // Calls fn(id) for the cell's records in filing order; fn returns false to stop.
     template <typename Fn>
     void ForEach(int x, int y, Fn&& fn) const {
