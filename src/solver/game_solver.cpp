@@ -347,11 +347,10 @@ void GameSolver::Impl::Search(Run& run) {
                     // source and as target (unless that one is the source).
                     uint32_t repeats = 0;
                     uint32_t sources = 0;
-                    // Without branches: P[-1] is the padding, never equal.
                     for (int i = 0; i < N; ++i) {
                         const detail::VialTop t = entry[P[i]].top;
                         T[i] = t;
-                        const uint32_t repeat = P[i] == P[i - 1];
+                        const uint32_t repeat = (P[i] == P[i - 1]) & (i > 0);
                         const uint32_t filled = P[i] != 0;
                         repeats |= repeat << i;
                         sources |= (filled & ~repeat) << i;

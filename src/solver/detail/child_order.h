@@ -2,8 +2,9 @@
 // A child's sorted vial numbers from its parent's, without branches: the
 // drained vial moves towards the front, the filled one towards the back.
 // Positions of up to kLanes vials are handled as whole vectors (plain
-// compiler vectors, so any target builds it); the data-dependent insertion
-// loops this replaces mispredicted on nearly every child.
+// compiler vectors, so any target builds it, the web build too); the
+// data-dependent insertion loops this replaces mispredicted on nearly every
+// child.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -13,19 +14,6 @@ namespace solver::detail {
 
 inline constexpr int kLanes = 32;
 
-// Number of entries of the sorted `p` (kLanes entries, padded with the
-// largest value) that are smaller than `v`.
-template <typename V>
-inline int RankOf(const V* p, V v) {
-    int at = 0;
-    for (int step = kLanes / 2; step > 0; step /= 2)
-        at += (p[at + step - 1] < v) ? step : 0;
-    return at;
-}
-
-// `p`: the parent's numbers, readable from p[-1] to p[kLanes], padded past
-// the last vial with the largest value. Vial s becomes `ns` (smaller) and
-// vial d becomes `nd` (larger); writes kLanes entries to `out`.
 template <typename Vec, int... I>
 constexpr Vec Iota(std::integer_sequence<int, I...>) {
     return Vec{static_cast<decltype(Vec{}[0])>(I)...};
