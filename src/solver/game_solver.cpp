@@ -346,31 +346,31 @@ void GameSolver::Impl::Search(Run& run) {
                     // equal to the one before it gives the same children, as
                     // source and as target (unless that one is the source).
                     uint32_t repeats = 0;
-                    uint32_t sources = 0;
+                    uint32_t filled = 0;
+                    detail::VialBits(P, N, chunks, repeats, filled);
+                    const uint32_t sources = filled & ~repeats;
                     for (int i = 0; i < N; ++i) {
                         const detail::VialTop t = entry[P[i]].top;
                         T[i] = t;
-                        const uint32_t repeat = (P[i] == P[i - 1]) & (i > 0);
-                        const uint32_t filled = P[i] != 0;
-                        repeats |= repeat << i;
-                        sources |= (filled & ~repeat) << i;
-                        // An empty vial adds nothing to colour 0's bits.
-                        roomOf[t.topcol] |= (filled & static_cast<uint32_t>(t.empty != 0)) << i;
+                        // An empty vial (no top run) adds nothing to colour 0.
+                        roomOf[t.topcol] |= static_cast<uint32_t>((t.empty != 0) & (t.topvol != 0))
+                                            << i;
                     }
                     for (uint32_t left = sources; left != 0; left &= left - 1) {
                         const int s = std::countr_zero(left);
                         const detail::VialTop st = T[s];
-                        const bool single = st.empty + st.topvol == NV;
-                        const uint32_t ks = hp - entry[P[s]].key;
                         const uint32_t self = uint32_t{1} << s;
                         // Never a one-colour vial into an empty one.
-                        uint32_t targets = (roomOf[st.topcol] & ~self & ~(repeats & ~(self << 1))) |
-                                           static_cast<uint32_t>(hasEmpty && !single);
+                        uint32_t targets =
+                            (roomOf[st.topcol] & ~self & ~(repeats & ~(self << 1))) |
+                            static_cast<uint32_t>(hasEmpty & (st.empty + st.topvol != NV));
+                        if (targets == 0)
+                            continue;
+                        const uint32_t ks = hp - entry[P[s]].key;
                         for (; targets != 0; targets &= targets - 1)
                             make(s, std::countr_zero(targets), st, ks);
                     }
-                    for (int i = 0; i < N; ++i)
-                        roomOf[T[i].topcol] = 0;
+                    std::memset(roomOf.data(), 0, roomOf.size() * sizeof(uint32_t));
                 } else {
                     // Empty vials sort first. The others are filed as targets
                     // by top colour (those with room), in index order.

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "solver/detail/copy_bytes.h"
+
 namespace solver::detail {
 
 class PositionCodec {
@@ -70,8 +72,12 @@ class PositionCodec {
     template <typename V>
     void Decode(const uint8_t* in, V* ids) const {
         if (bits_ == 8) {
-            for (int i = 0; i < vials_; ++i)
-                ids[i] = in[i];
+            if constexpr (sizeof(V) == 1) {
+                CopyBytes(ids, in, static_cast<size_t>(vials_));
+            } else {
+                for (int i = 0; i < vials_; ++i)
+                    ids[i] = in[i];
+            }
             return;
         }
         if (plane_) {
