@@ -212,6 +212,7 @@ void GameSolver::Impl::Search(Run& run) {
     };
     constexpr size_t kLag = 48;
     constexpr size_t kRecordLag = 24;
+    constexpr size_t kParentAhead = 8;
     // A vial's top colour has NV layers in all, so at most NV vials show it:
     // a node has at most NV + 1 targets (one empty) per source.
     const size_t ring = std::bit_ceil(kLag + static_cast<size_t>(N) * (NV + 1) + 1);
@@ -293,6 +294,15 @@ void GameSolver::Impl::Search(Run& run) {
             const size_t cellSize = store.CellSize(x, y);
             for (size_t at = 0; at < cellSize && !run.limitHit; ++at) {
                 const uint32_t id = store.IdAt(x, y, at);
+                // The parent records that the commuting test below reads lie
+                // far back in the store: fetch them a few positions ahead.
+                if constexpr (kSmall) {
+                    if (at + kParentAhead < cellSize) {
+                        const uint32_t ahead = store.Parent(store.IdAt(x, y, at + kParentAhead));
+                        if (ahead != kNoParent)
+                            __builtin_prefetch(store.Record(ahead));
+                    }
+                }
                 codec.Decode(store.Record(id), P);
                 const uint32_t hp = store.Hash(id);
                 const bool hasEmpty = P[0] == 0;
@@ -356,6 +366,42 @@ void GameSolver::Impl::Search(Run& run) {
                         roomOf[t.topcol] |= static_cast<uint32_t>((t.empty != 0) & (t.topvol != 0))
                                             << i;
                     }
+                    // Moves that commute with the move b (from parent q) that
+                    // made this position give children stored already: a
+                    // move a on other vials was made from q too, and when
+                    // q + a was expanded before this position (a merges and
+                    // b does not, or both alike and a came first from q),
+                    // q + a + b is in the set before these children would be
+                    // looked up. Such children are not made; the states,
+                    // their order and the answer stay the same.
+                    const uint32_t q = store.Parent(id);
+                    uint32_t changed = ~uint32_t{0};  // vials that b made
+                    int bSrc = 0;
+                    int bDst = 0;
+                    bool bMerged = false;
+                    V bs = 0, bd = 0, bns = 0, bnd = 0;
+                    if (q != kNoParent) {
+                        bSrc = store.MoveSrc(id);
+                        bDst = store.MoveDst(id);
+                        const uint8_t* parentRecord = store.Record(q);
+                        bs = codec.template DecodeOne<V>(parentRecord, bSrc);
+                        bd = codec.template DecodeOne<V>(parentRecord, bDst);
+                        const detail::VialTop ts = entry[bs].top;
+                        const detail::VialTop td = entry[bd].top;
+                        const int amount = std::min(td.empty, ts.topvol);
+                        bMerged = bd != 0 && td.empty >= ts.topvol;
+                        bns = drainedOf[bs * row + amount];
+                        bnd = bd == 0 ? filledEmpty[ts.topcol * row + amount]
+                                      : filledOf[bd * row + amount];
+                        changed = detail::EqualBits(P, N, chunks, bns, bnd);
+                    }
+                    // Index in q of the first vial equal to P[i] (i the first
+                    // of its run, P[i] not made by b).
+                    const auto inParent = [&](int i) {
+                        const V v = P[i];
+                        return i - static_cast<int>(bns < v) - static_cast<int>(bnd < v) +
+                               static_cast<int>(bs < v) + static_cast<int>(bd < v);
+                    };
                     for (uint32_t left = sources; left != 0; left &= left - 1) {
                         const int s = std::countr_zero(left);
                         const detail::VialTop st = T[s];
@@ -366,6 +412,21 @@ void GameSolver::Impl::Search(Run& run) {
                             static_cast<uint32_t>(hasEmpty & (st.empty + st.topvol != NV));
                         if (targets == 0)
                             continue;
+                        if ((changed & self) == 0) {
+                            const int qs = inParent(s);
+                            for (uint32_t t = targets & ~changed; t != 0; t &= t - 1) {
+                                const int d = std::countr_zero(t);
+                                const bool merged = P[d] != 0 && T[d].empty >= st.topvol;
+                                bool earlier = merged && !bMerged;
+                                if (merged == bMerged) {
+                                    const int qd = P[d] == P[s] ? qs + 1 : inParent(d);
+                                    earlier = qs < bSrc || (qs == bSrc && qd < bDst);
+                                }
+                                targets &= ~(static_cast<uint32_t>(earlier) << d);
+                            }
+                            if (targets == 0)
+                                continue;
+                        }
                         const uint32_t ks = hp - entry[P[s]].key;
                         for (; targets != 0; targets &= targets - 1)
                             make(s, std::countr_zero(targets), st, ks);

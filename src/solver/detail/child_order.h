@@ -138,4 +138,21 @@ inline void VialBits(const V* p, int vials, int chunks, uint32_t& repeats, uint3
     filled &= mine;
 }
 
+// Bits of the first `vials` of p that equal a or b. p as for PlaceChild.
+template <typename V>
+inline uint32_t EqualBits(const V* p, int vials, int chunks, V a, V b) {
+    constexpr int kPer = static_cast<int>(16 / sizeof(V));
+    typedef V Vec __attribute__((vector_size(16)));
+    const Vec va = Vec{} + a;
+    const Vec vb = Vec{} + b;
+    uint32_t bits = 0;
+    for (int h = 0; h < chunks; ++h) {
+        Vec here;
+        std::memcpy(&here, p + h * kPer, 16);
+        const Vec hit = reinterpret_cast<Vec>((here == va) | (here == vb)) & 1;
+        bits |= BitsOf<V>(&hit) << (h * kPer);
+    }
+    return bits & (vials >= 32 ? ~uint32_t{0} : (uint32_t{1} << vials) - 1);
+}
+
 }  // namespace solver::detail

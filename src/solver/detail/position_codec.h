@@ -68,6 +68,22 @@ class PositionCodec {
         std::memcpy(out + at, &word, 8);
     }
 
+    // Entry i alone; `in` as for Decode.
+    template <typename V>
+    V DecodeOne(const uint8_t* in, int i) const {
+        if (bits_ == 8)
+            return in[i];
+        if (plane_) {
+            uint32_t high;
+            std::memcpy(&high, in + vials_, 4);
+            return static_cast<V>(in[i] | (((high >> i) & 1) << 8));
+        }
+        const size_t bit = static_cast<size_t>(i) * static_cast<size_t>(bits_);
+        uint64_t w;
+        std::memcpy(&w, in + bit / 8, 8);
+        return static_cast<V>((w >> (bit % 8)) & mask_);
+    }
+
     // `in` must be readable 8 bytes beyond bytes().
     template <typename V>
     void Decode(const uint8_t* in, V* ids) const {
