@@ -402,7 +402,16 @@ void GameSolver::Impl::Search(Run& run) {
                         return i - static_cast<int>(bns < v) - static_cast<int>(bnd < v) +
                                static_cast<int>(bs < v) + static_cast<int>(bd < v);
                     };
-                    for (uint32_t left = sources; left != 0; left &= left - 1) {
+                    // Sources with a target at all: another vial with room
+                    // under their top colour, or an empty one.
+                    uint32_t active = 0;
+                    for (int i = 0; i < N; ++i) {
+                        const detail::VialTop t = T[i];
+                        const bool other = (roomOf[t.topcol] & ~(uint32_t{1} << i)) != 0;
+                        const bool intoEmpty = hasEmpty & (t.empty + t.topvol != NV);
+                        active |= static_cast<uint32_t>(other | intoEmpty) << i;
+                    }
+                    for (uint32_t left = sources & active; left != 0; left &= left - 1) {
                         const int s = std::countr_zero(left);
                         const detail::VialTop st = T[s];
                         const uint32_t self = uint32_t{1} << s;
