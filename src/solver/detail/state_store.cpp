@@ -1,5 +1,6 @@
 #include "solver/detail/state_store.h"
 
+#include <bit>
 #include <cassert>
 
 #include "solver/detail/copy_bytes.h"
@@ -23,14 +24,19 @@ void StateStore::Reset(int contentBytes, uint64_t idBound) {
     chunkLimit_ = static_cast<uint32_t>(chunks);
     const size_t ids = static_cast<size_t>(chunks) * kChunk;
     const size_t bytes = ids * stride_ + 8;
-    if (records_.size() < bytes)
-        records_ = BigBuffer(bytes, /*reserveOnly=*/true);
-    if (parents_.size() < ids * 4)
-        parents_ = BigBuffer(ids * 4, /*reserveOnly=*/true);
-    if (hashes_.size() < ids * 4)
-        hashes_ = BigBuffer(ids * 4, /*reserveOnly=*/true);
-    if (moves_.size() < ids * 2)
-        moves_ = BigBuffer(ids * 2, /*reserveOnly=*/true);
+    // Address space costs nothing: reserve to the next power of two, so the
+    // next level (another record size, another id bound) fits in the pages
+    // this one backed.
+    const auto keep = [](BigBuffer& buffer, size_t need) {
+        if (buffer.size() < need) {
+            buffer = BigBuffer();
+            buffer = BigBuffer(std::bit_ceil(need), /*reserveOnly=*/true);
+        }
+    };
+    keep(records_, bytes);
+    keep(parents_, ids * 4);
+    keep(hashes_, ids * 4);
+    keep(moves_, ids * 2);
 }
 
 uint32_t StateStore::NewChunk() {
