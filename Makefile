@@ -55,6 +55,11 @@ fuzz: deps $(ASAN_DIR)/build.ninja
 	   echo "fuzz {}: exit $$rc, $$runs executions in $(FUZZ_SECONDS) s"; \
 	   [ $$rc -eq 0 ] || { tail -40 $(ASAN_DIR)/fuzz/{}.log; exit 255; }'
 
+# The whole level pack played through taps by the play bot (bench/bench_tools_playpack).
+playpack: build
+	cmake --build $(BUILD_DIR) --target bench_tools_playpack -j $(JOBS)
+	$(BUILD_DIR)/bench/bench_tools_playpack
+
 run: build
 	$(BUILD_DIR)/app/watersort $(ARGS)
 
