@@ -55,6 +55,10 @@ fuzz: deps $(ASAN_DIR)/build.ninja
 	   echo "fuzz {}: exit $$rc, $$runs executions in $(FUZZ_SECONDS) s"; \
 	   [ $$rc -eq 0 ] || { tail -40 $(ASAN_DIR)/fuzz/{}.log; exit 255; }'
 
+# The headless game SIGKILLed KILLS times at random moments, the store checked after each.
+killtest: build
+	WATERSORT_KILLS=$(KILLS) $(BUILD_DIR)/tests/test_gameplay --gtest_filter='KillTest.*'
+
 # The whole level pack played through taps by the play bot (bench/bench_tools_playpack).
 playpack: build
 	cmake --build $(BUILD_DIR) --target bench_tools_playpack -j $(JOBS)
