@@ -75,7 +75,7 @@ levels: build
 	$(BUILD_DIR)/app/watersort-tools generate --out assets/level --count 1900 --seed 20261222
 
 format:
-	find src app tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	find src app tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR)
