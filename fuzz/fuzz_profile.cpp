@@ -32,11 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto read = base::ParseRecord<DataUser>(saved);
     fuzz::Require(read.ok(), "the saved profile does not read back");
     fuzz::Require(base::WriteRecord(*read) == saved, "a save and read changed the profile");
-    if (!read || saved != text) {
-        // A refused text is kept aside, never lost.
-        const bool kept = meta::settings::Has(meta::settings::kProfileUnreadable);
-        fuzz::Require(kept || base::ParseRecord<DataUser>(text).ok(),
+    // A text that does not read is kept aside, never lost.
+    if (!base::ParseRecord<DataUser>(text).ok())
+        fuzz::Require(meta::settings::Has(meta::settings::kProfileUnreadable),
                       "an unreadable profile was dropped without being kept aside");
-    }
     return 0;
 }
