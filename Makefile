@@ -11,7 +11,7 @@ FUZZ_SECONDS ?= 60
 KILLS ?= 40
 # The sanitizer build uses clang (and so gets the fuzz targets) when present.
 ASAN_CONFIG = $(if $(shell command -v clang++ 2>/dev/null),CC=clang CXX=clang++ cmake -S . -B $(ASAN_DIR) -G Ninja -DWATERSORT_FUZZ=ON,cmake -S . -B $(ASAN_DIR) -G Ninja -DWATERSORT_SANITIZE=ON)
-FUZZ_TARGETS = level profile level_records resume resume_play script
+FUZZ_TARGETS = level level_play profile level_records resume resume_play script
 
 .PHONY: all deps configure build test test-plain test-sanitize fuzz killtest playpack run bench levels format clean
 
