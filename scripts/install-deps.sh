@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project builds and tests with.
+# Installs the Debian packages the project builds and tests with (clang and its
+# runtime libraries: the sanitizer build and the libFuzzer targets).
 # As root it installs what is missing; otherwise it prints the one apt-get line to run.
 set -euo pipefail
 
@@ -9,6 +10,7 @@ PACKAGES=(
   libimgui-dev nlohmann-json3-dev libsqlite3-dev libcpp-httplib-dev
   libfmt-dev libspdlog-dev libcli11-dev libgtest-dev libbenchmark-dev
   xvfb xauth
+  clang libclang-rt-14-dev
 )
 
 missing=()

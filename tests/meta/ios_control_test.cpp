@@ -32,10 +32,10 @@ TEST(IOSControl, OnePerProcessSurvivingSceneChanges) {
     engine::Engine e;
     e.RegisterScene(0, [](engine::Engine&) {});
     meta::IOSControl* first = meta::BuildIOSControl(e);
-    meta::IOSControl* second = meta::BuildIOSControl(e);
-    e.Step(kFrame);
+    const engine::BehaviourId second = meta::BuildIOSControl(e)->id();
+    e.Step(kFrame);  // the second wakes, finds the first and removes itself
     EXPECT_TRUE(meta::IOSControl::instance.Is(first));
-    EXPECT_EQ(e.GetBehaviour(second->id()), nullptr) << "the second removed itself";
+    EXPECT_EQ(e.GetBehaviour(second), nullptr) << "the second removed itself";
     e.LoadScene(0);
     ASSERT_TRUE(meta::IOSControl::instance);
     meta::IOSControl::instance->ShowMessage("after the scene change");
