@@ -4,6 +4,8 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
+# `make levels`: levels generated at once (0: one per core).
+LEVEL_THREADS ?= 0
 
 .PHONY: all deps configure build test run bench levels format clean
 
@@ -33,7 +35,8 @@ bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b; done
 
 levels: build
-	$(BUILD_DIR)/app/watersort-tools generate --out assets/level --count 1900 --seed 20261222
+	$(BUILD_DIR)/app/watersort-tools generate --out assets/level --count 1900 --seed 20261222 \
+		--threads $(LEVEL_THREADS)
 
 format:
 	find src app tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
