@@ -109,8 +109,9 @@ TEST(LevelGenerator, LessonsTeachOnePourThenChoosingTheTarget) {
         if (level::IsWonBoard(board, 4))
             continue;
         int moves = 0;
-        for (int s = 1; s <= 3; ++s) {
-            for (int t = 1; t <= 3; ++t) {
+        const int n = static_cast<int>(board.size());
+        for (int s = 1; s <= n; ++s) {
+            for (int t = 1; t <= n; ++t) {
                 auto next = board;
                 if (s == t || !level::ApplyMove(next, 4, {s, t}).ok())
                     continue;

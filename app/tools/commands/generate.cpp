@@ -168,8 +168,8 @@ const bool registered = RegisterTool(
         cmd.add_option("--threads", o->threads, "Levels generated at once (default: one per core)")
             ->check(CLI::NonNegativeNumber);
         cmd.add_option("--candidates", o->candidates,
-                       "Solved candidates drawn per level (the plan draws half as many tight "
-                       "three-empty boards and twice as many narrow ones)")
+                       "Solved candidates drawn per level before the plan's scale (the long "
+                       "run draws 3 or 4 times as many, tight three-empty boards 3/8 as many)")
             ->check(CLI::PositiveNumber);
         cmd.add_option("--chart", o->chart,
                        "SVG chart of the pack (default: OUT/pack.svg); the first levels go to "
