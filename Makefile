@@ -12,6 +12,8 @@ KILLS ?= 40
 # The sanitizer build uses clang (and so gets the fuzz targets) when present.
 ASAN_CONFIG = $(if $(shell command -v clang++ 2>/dev/null),CC=clang CXX=clang++ cmake -S . -B $(ASAN_DIR) -G Ninja -DWATERSORT_FUZZ=ON,cmake -S . -B $(ASAN_DIR) -G Ninja -DWATERSORT_SANITIZE=ON)
 FUZZ_TARGETS = level level_play profile level_records resume resume_play script
+# `make levels`: levels generated at once (0: one per core).
+LEVEL_THREADS ?= 0
 
 .PHONY: all deps configure build test test-plain test-sanitize fuzz killtest playpack run bench levels format clean
 
@@ -72,7 +74,8 @@ bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b; done
 
 levels: build
-	$(BUILD_DIR)/app/watersort-tools generate --out assets/level --count 1900 --seed 20261222
+	$(BUILD_DIR)/app/watersort-tools generate --out assets/level --count 1900 --seed 20261222 \
+		--threads $(LEVEL_THREADS)
 
 format:
 	find src app tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
