@@ -67,6 +67,9 @@ class IAAController {
     // The registered controller, or null.
     static IAAController* Instance() { return m_Instance; }
 
+    // The adapters (made with this controller), before Start.
+    void SetNetworks(std::vector<AdsNetworkManager*> networks) { m_Networks = std::move(networks); }
+
     // Wake-up and start: registers (a second controller is refused), sets
     // the networks' format flags from the table and initialises them.
     void Start();
