@@ -137,7 +137,7 @@ bool IAAController::Offer(int segment, const std::function<bool(AdsNetworkManage
         if (ask(*net)) {
             if (def_.showWatchdogSeconds > 0 && adInFlight_) {
                 std::weak_ptr<bool> alive = alive_;
-                dispatcher_->RunOnMainThread(
+                dispatcher_->TryRunOnMainThread(
                     [this, alive, net, serial = ++watchSerial_] {
                         if (alive.expired() || !*alive.lock() || !adInFlight_ ||
                             serial != watchSerial_)
@@ -214,7 +214,7 @@ void IAAController::ShowBanner() {
     m_TempShowBanner = true;
     std::weak_ptr<bool> alive = alive_;
     // The last request within a frame wins: the step re-reads the flag.
-    dispatcher_->RunOnMainThread([this, alive] {
+    dispatcher_->TryRunOnMainThread([this, alive] {
         if (alive.expired() || !*alive.lock() || !IsCanShowBanner() || !m_TempShowBanner)
             return;
         for (int32_t e : Segment(3))
@@ -227,7 +227,7 @@ void IAAController::ShowBanner() {
 void IAAController::HideBanner() {
     m_TempShowBanner = false;
     std::weak_ptr<bool> alive = alive_;
-    dispatcher_->RunOnMainThread([this, alive] {
+    dispatcher_->TryRunOnMainThread([this, alive] {
         if (alive.expired() || !*alive.lock() || m_TempShowBanner)
             return;
         for (int32_t e : Segment(3))
@@ -282,7 +282,7 @@ void IAAController::OpenAds(AdAction showStep) {
 
 void IAAController::OpenAdsNoLoading(AdAction showStep) {
     std::weak_ptr<bool> alive = alive_;
-    dispatcher_->RunOnMainThread(
+    dispatcher_->TryRunOnMainThread(
         [alive, step = std::move(showStep)]() mutable {
             if (!alive.expired() && *alive.lock())
                 RunOnce(step, "ad's show step");
@@ -301,7 +301,7 @@ void IAAController::HideAds(AdAction afterAd) {
     if (def_.delayHide <= 0)
         task();
     else
-        dispatcher_->RunOnMainThread(std::move(task), def_.delayHide);
+        dispatcher_->TryRunOnMainThread(std::move(task), def_.delayHide);
 }
 
 void IAAController::HideAdsAction() {

@@ -1,5 +1,6 @@
 #include "gameplay/game_scene.h"
 
+#include "ads/ads_system.h"
 #include "analytics/remote_config_controller.h"
 #include "analytics/tracker_controller.h"
 #include "base/log.h"
@@ -30,6 +31,7 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
     // load of the scene finds them.
     Analytics::EnsureTrackerController(e);
     Analytics::EnsureRemoteConfigController(e);
+    InAppAdvertising::EnsureAdsControllerObject(e);
     // A second profile object (the scene loaded again) removes itself when it wakes.
     e.AddBehaviour<UserDataManagerObject>(e.CreateNode("UserDataManager"));
     e.AddBehaviour<DataLevelManagerObject>(e.CreateNode("DataLevelManager"));

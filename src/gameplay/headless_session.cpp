@@ -5,6 +5,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "ads/ads_system.h"
 #include "base/log.h"
 #include "engine/engine.h"
 #include "engine/ui/widget_dump.h"
@@ -109,12 +110,18 @@ base::Result<std::vector<ScriptCommand>> ParseScript(std::string_view text) {
             noArgs(ScriptCommand::Kind::Pause);
         } else if (k == "resume") {
             noArgs(ScriptCommand::Kind::Resume);
+        } else if (k == "ad") {
+            c.kind = ScriptCommand::Kind::Ad;
+            if (w.size() != 2 || (w[1] != "close" && w[1] != "reward" && w[1] != "fail"))
+                bad = "'ad' needs 'close', 'reward' or 'fail'";
+            else
+                c.name = w[1];
         } else if (k == "press" || k == "ui") {
             bad = ParseScreenCommand(w, c);
         } else {
             bad = "unknown command '" + k +
                   "' (tap I, wait S, dump, undo, rebuild, next, pause, resume, x3 on|off, "
-                  "hint on|off, press NAME, ui)";
+                  "hint on|off, press NAME, ui, ad close|reward|fail)";
         }
         if (!bad.empty())
             errors += "line " + std::to_string(lineNo) + ": " + bad + "\n";
@@ -179,9 +186,29 @@ bool HeadlessSession::Execute(const ScriptCommand& c, std::ostream& out, std::os
         case K::Wait:
             Wait(c.seconds);
             return true;
-        case K::Dump:
-            out << DumpBoardLine(*g) << '\n';
+        case K::Dump: {
+            std::string line = DumpBoardLine(*g);
+            // The ad controller's state rides in the same line.
+            if (auto* ads = InAppAdvertising::AdsSystem::Instance();
+                ads && !line.empty() && line.back() == '}')
+                line.insert(line.size() - 1, ",\"ads\":" + ads->DumpJson());
+            out << line << '\n';
             return true;
+        }
+        case K::Ad: {
+            auto* ads = InAppAdvertising::AdsSystem::Instance();
+            bool ok = false;
+            if (ads != nullptr) {
+                auto& sim = ads->simulation();
+                ok = c.name == "close"    ? sim.Close()
+                     : c.name == "reward" ? sim.WatchToEnd()
+                                          : sim.FailDisplay();
+            }
+            if (!ok)
+                err << "line " << c.line << ": ad " << c.name << ": no ad is on screen\n";
+            Wait(kFrame * 3);
+            return true;
+        }
         case K::Undo:
             if (!g->Undo())
                 err << "line " << c.line

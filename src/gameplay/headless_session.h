@@ -10,6 +10,9 @@
 //   x3 on|off, hint on|off   the triple-speed and hint booster flags
 //   press NAME a tap on the centre of the widget whose node is named NAME
 //   ui         print one JSON line of the screens' widgets (engine/ui/widget_dump.h)
+//   ad close|reward|fail   answer the simulated ad on screen: close it now (a
+//              rewarded one early pays nothing), watch it to its end, or
+//              fail its display
 // Blank lines and lines starting with # are skipped.
 #include <iosfwd>
 #include <memory>
@@ -29,13 +32,27 @@ namespace gameplay {
 class GameplayManager;
 
 struct ScriptCommand {
-    enum class Kind { Tap, Wait, Dump, Undo, Rebuild, Next, Pause, Resume, X3, Hint, Press, Ui };
+    enum class Kind {
+        Tap,
+        Wait,
+        Dump,
+        Undo,
+        Rebuild,
+        Next,
+        Pause,
+        Resume,
+        X3,
+        Hint,
+        Press,
+        Ui,
+        Ad
+    };
     Kind kind = Kind::Dump;
     int line = 0;
     int index = 0;      // tap
     float seconds = 0;  // wait
     bool on = false;    // x3, hint
-    std::string name;   // press
+    std::string name;   // press; ad: close, reward or fail
 };
 
 // Every bad line is reported ("line N: ..."), one per line of the error.

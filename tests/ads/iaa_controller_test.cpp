@@ -238,18 +238,52 @@ TEST_F(IAAControllerTest, AdMobCallbacksOnAWorkerThreadReachTheMainThread) {
     EXPECT_EQ(adStatus.back(), "_ads_reward ra_undo_admob _succeed");
 }
 
+// A network that reports its ad closed inside the show call itself.
+class ClosesAtOnce final : public InAppAdvertising::AdsNetworkManager {
+  public:
+    InAppAdvertising::IAAController* controller = nullptr;
+    void Initialization() override {}
+    bool IsAdsShowing() const override { return false; }
+    bool ShowAppOpenAds(InAppAdvertising::AdAction cb, const std::string& p) override {
+        return ShowInterstitialAds(std::move(cb), p);
+    }
+    bool ShowInterstitialAds(InAppAdvertising::AdAction cb, const std::string&) override {
+        controller->HideAdsAction();
+        if (cb)
+            cb();
+        return true;
+    }
+    bool ShowRewardsAds(InAppAdvertising::AdAction cb, InAppAdvertising::AdAction,
+                        const std::string& p) override {
+        return ShowInterstitialAds(std::move(cb), p);
+    }
+    bool SetActiveBanner(bool) override { return false; }
+    void FillGUIContent(std::vector<std::vector<std::string>>&, int) const override {}
+};
+
 TEST_F(IAAControllerTest, AdapterClosingInsideShowLeavesTheTimerCounting) {
-    // A dispatcher that is not ready runs every step at once, so the ad
-    // opens and fails inside the network's Show call.
-    sim.At(SimNetwork::Max, SimFormat::Interstitial).displayFailRate = 1;
-    Boot();
-    Advance(3);
-    dispatcher.SetReady(false);
-    int done = 0;
-    controller->ShowInterstitialAds(Count(done), "full_endgame", false);
-    EXPECT_EQ(done, 1);
-    EXPECT_NEAR(controller->NextTimeShowAds(), clock + 60, 0.01);
-    EXPECT_FALSE(controller->IsAdInFlight());
+    ClosesAtOnce net;
+    InAppAdvertising::IAAControllerDef d;
+    d.dispatcher = &dispatcher;
+    d.gateValues = [this] { return gate; };
+    d.profileLevel = [] { return 10; };
+    d.networks = {&net};
+    d.activeNetwork = {0, 0, 0, 0};
+    InAppAdvertising::IAAController c(d);
+    net.controller = &c;
+    c.Start();
+    clock = 100;
+    for (int kind = 0; kind < 2; ++kind) {
+        int done = 0;
+        if (kind == 0)
+            c.ShowInterstitialAds(Count(done), "full_endgame", false);
+        else
+            c.ShowRewardAds(Count(done), nullptr, "ra_undo");
+        EXPECT_EQ(done, 1);
+        EXPECT_NEAR(c.NextTimeShowAds(), clock + 60, 0.01);
+        EXPECT_FALSE(c.IsAdInFlight());
+        clock += 100;
+    }
 }
 
 TEST_F(IAAControllerTest, BannerTapSkipsOneComebackAd) {

@@ -49,7 +49,7 @@ void AdMobFullScreenAds::DestroyInstance() {
 
 void AdMobFullScreenAds::ScheduleLoad(double seconds) {
     const uint64_t serial = ++loadSerial_;
-    owner_.controller().dispatcher().RunOnMainThread(
+    owner_.controller().dispatcher().TryRunOnMainThread(
         [this, alive = std::weak_ptr<bool>(alive_), serial] {
             if (!alive.expired() && serial == loadSerial_)
                 LoadAds();
@@ -222,7 +222,7 @@ void AdMobFullScreenAds::Paid(const platform::AdMobAdValue& v) {
 
 AdMobBannerAds::AdMobBannerAds(AdMobNetworkManager& owner, std::string adUnitId)
     : m_AdUnitId(std::move(adUnitId)), owner_(owner) {
-    owner_.controller().dispatcher().RunOnMainThread(
+    owner_.controller().dispatcher().TryRunOnMainThread(
         [this, alive = std::weak_ptr<bool>(alive_)] {
             if (!alive.expired())
                 LoadAds();
@@ -262,7 +262,7 @@ void AdMobBannerAds::LoadAds() {
                 return;
             status = AdsStatus::WAIT_LOADING;
             ++m_RetryAttempt;
-            owner_.controller().dispatcher().RunOnMainThread(
+            owner_.controller().dispatcher().TryRunOnMainThread(
                 [this, a = std::weak_ptr<bool>(alive_), view] {
                     if (!a.expired() && view == viewSerial_)
                         LoadAds();
@@ -289,7 +289,7 @@ void AdMobBannerAds::LoadAds() {
     owner_.controller().ShowBanner();
     // One hourly reload: this load replaces the timer of the previous one.
     const uint64_t reload = ++reloadSerial_;
-    owner_.controller().dispatcher().RunOnMainThread(
+    owner_.controller().dispatcher().TryRunOnMainThread(
         [this, a = std::weak_ptr<bool>(alive_), reload] {
             if (!a.expired() && reload == reloadSerial_)
                 LoadAds();
@@ -314,7 +314,9 @@ double AdMobNetworkManager::UtcNow() const {
 }
 
 void AdMobNetworkManager::Post(std::weak_ptr<bool> alive, std::function<void()> step) {
-    controller_.dispatcher().RunOnMainThread([alive, step = std::move(step)] {
+    // Without a running dispatcher (not started yet, or the game is closing)
+    // the step is dropped rather than run on the SDK's thread.
+    controller_.dispatcher().TryRunOnMainThread([alive, step = std::move(step)] {
         if (auto a = alive.lock(); a && *a)
             step();
     });

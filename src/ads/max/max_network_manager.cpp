@@ -20,7 +20,7 @@ MaxBaseAds::MaxBaseAds(MaxNetworkManager& owner, std::string adUnitId)
 void MaxBaseAds::ScheduleLoad(double seconds) {
     std::weak_ptr<bool> alive = alive_;
     const uint64_t serial = ++loadSerial_;
-    owner_.controller().dispatcher().RunOnMainThread(
+    owner_.controller().dispatcher().TryRunOnMainThread(
         [this, alive, serial] {
             if (!alive.expired() && serial == loadSerial_)
                 LoadAds();
@@ -172,7 +172,7 @@ void MaxRewardAds::OnHideDisplayAds() {
 void MaxRewardAds::RewardOnRewardedAdReceivedRewardEvent() {
     if (!m_RewardAction)
         return;  // no reward waiting: a second report, or one after a failure
-    owner_.controller().dispatcher().RunOnMainThread(
+    owner_.controller().dispatcher().TryRunOnMainThread(
         [this, alive = std::weak_ptr<bool>(alive_)] {
             if (!alive.expired())
                 Reward();
@@ -193,7 +193,7 @@ void MaxRewardAds::Reward() {
 
 MaxBannerAds::MaxBannerAds(MaxNetworkManager& owner, std::string adUnitId)
     : m_AdUnitId(std::move(adUnitId)), owner_(owner) {
-    owner_.controller().dispatcher().RunOnMainThread(
+    owner_.controller().dispatcher().TryRunOnMainThread(
         [this, alive = std::weak_ptr<bool>(alive_)] {
             if (!alive.expired())
                 InitBanner();
@@ -223,7 +223,7 @@ void MaxBannerAds::OnLoaded() {
 void MaxBannerAds::OnLoadFailed() {
     status = AdsStatus::WAIT_LOADING;
     ++m_RetryAttempt;
-    owner_.controller().dispatcher().RunOnMainThread(
+    owner_.controller().dispatcher().TryRunOnMainThread(
         [this, alive = std::weak_ptr<bool>(alive_)] {
             if (!alive.expired())
                 LoadAds();

@@ -223,7 +223,7 @@ class SimMaxSdk final : public IMaxSdk {
     void SetSdkKey(const std::string&) override {}  // never logged
     void Initialize(std::function<void()> onInitialized) override {
         sim_.Note("max initialize");
-        sim_.dispatcher().RunOnMainThread(std::move(onInitialized));
+        sim_.dispatcher().TryRunOnMainThread(std::move(onInitialized));
     }
     void SetInterstitialEvents(MaxAdEvents e) override { events_[1] = std::move(e); }
     void SetRewardedEvents(MaxAdEvents e) override { events_[2] = std::move(e); }
@@ -319,7 +319,7 @@ class SimAdMobAd final : public IAdMobFullScreenAd,
         if (used_ || destroyed_) {
             // Single use: a second show fails to display.
             auto self = shared_from_this();
-            sim_.dispatcher().RunOnMainThread([self] {
+            sim_.dispatcher().TryRunOnMainThread([self] {
                 if (self->OnAdFullScreenContentFailed)
                     self->OnAdFullScreenContentFailed("The ad has already been shown.");
             });
@@ -388,23 +388,44 @@ class SimAdMobBanner final : public IAdMobBannerView,
         const double revenue = sim_.config().At(SimNetwork::AdMob, SimFormat::Banner).revenue;
         sim_.Load(SimNetwork::AdMob, SimFormat::Banner, unit_,
                   [self, revenue](bool ok, int, const std::string& error) {
-                      self->sim_.worker().Post([self, ok, error, revenue] {
+                      self->loaded_ = ok;
+                      self->paid_ = false;
+                      self->sim_.worker().Post([self, ok, error] {
                           if (self->destroyed_)
                               return;
                           if (ok && self->OnBannerAdLoaded)
                               self->OnBannerAdLoaded();
                           if (!ok && self->OnBannerAdLoadFailed)
                               self->OnBannerAdLoadFailed(error);
-                          if (ok && self->OnAdPaid)
-                              self->OnAdPaid(ValueOf(revenue));
                       });
+                      (void)revenue;
+                      self->PayIfSeen();
                   });
     }
     void Show() override {
-        if (!destroyed_)
-            sim_.SetBannerVisible(SimNetwork::AdMob, true);
+        if (destroyed_)
+            return;
+        visible_ = true;
+        sim_.SetBannerVisible(SimNetwork::AdMob, true);
+        PayIfSeen();
     }
-    void Hide() override { sim_.SetBannerVisible(SimNetwork::AdMob, false); }
+    void Hide() override {
+        visible_ = false;
+        sim_.SetBannerVisible(SimNetwork::AdMob, false);
+    }
+    // A banner earns once per load, when it is loaded and on screen.
+    void PayIfSeen() {
+        if (!loaded_ || !visible_ || paid_ || destroyed_)
+            return;
+        paid_ = true;
+        auto self = shared_from_this();
+        const double revenue = sim_.config().At(SimNetwork::AdMob, SimFormat::Banner).revenue;
+        sim_.Note(fmt::format("paid {:.6f} USD", revenue));
+        sim_.worker().Post([self, revenue] {
+            if (!self->destroyed_ && self->OnAdPaid)
+                self->OnAdPaid(ValueOf(revenue));
+        });
+    }
     void Destroy() override {
         destroyed_ = true;
         sim_.SetBannerVisible(SimNetwork::AdMob, false);
@@ -414,6 +435,7 @@ class SimAdMobBanner final : public IAdMobBannerView,
     AdsSimulation& sim_;
     std::string unit_;
     std::atomic<bool> destroyed_{false};
+    bool loaded_ = false, visible_ = false, paid_ = false;  // main thread
 };
 
 class SimAdMobSdk final : public IAdMobSdk {
@@ -499,7 +521,7 @@ void AdsSimulation::Load(SimNetwork n, SimFormat f, const std::string& /*unit*/,
     const std::string name = std::string(SimNetworkName(n)) + " " + SimFormatName(f);
     Note(name + " load requested");
     std::weak_ptr<bool> alive = alive_;
-    dispatcher_.RunOnMainThread(
+    dispatcher_.TryRunOnMainThread(
         [this, alive, name, code, error, done] {
             if (alive.expired() || !*alive.lock())
                 return;
@@ -516,7 +538,7 @@ void AdsSimulation::Show(SimNetwork n, SimFormat f, const std::string& unit, Sho
     if (current_ || Draw(n, f) < c.displayFailRate) {
         const std::string why = current_ ? "another ad is on screen" : "display failed";
         Note(name + " show: " + why);
-        dispatcher_.RunOnMainThread([alive, hooks, why] {
+        dispatcher_.TryRunOnMainThread([alive, hooks, why] {
             if (!alive.expired() && *alive.lock() && hooks.failed)
                 hooks.failed(why);
         });
@@ -530,7 +552,7 @@ void AdsSimulation::Show(SimNetwork n, SimFormat f, const std::string& unit, Sho
     const uint64_t serial = cur.serial;
     current_ = std::move(cur);
     Note(name + " shown");
-    dispatcher_.RunOnMainThread([this, alive, serial, revenue = c.revenue] {
+    dispatcher_.TryRunOnMainThread([this, alive, serial, revenue = c.revenue] {
         if (alive.expired() || !*alive.lock() || !current_ || current_->serial != serial)
             return;
         if (current_->hooks.displayed)
@@ -541,7 +563,7 @@ void AdsSimulation::Show(SimNetwork n, SimFormat f, const std::string& unit, Sho
         }
     });
     if (f == SimFormat::Rewarded) {
-        dispatcher_.RunOnMainThread(
+        dispatcher_.TryRunOnMainThread(
             [this, alive, serial] {
                 if (alive.expired() || !*alive.lock() || !current_ || current_->serial != serial ||
                     current_->screen.rewardEarned)
@@ -554,7 +576,7 @@ void AdsSimulation::Show(SimNetwork n, SimFormat f, const std::string& unit, Sho
             c.countdown);
     }
     if (c.viewerSeconds >= 0) {
-        dispatcher_.RunOnMainThread(
+        dispatcher_.TryRunOnMainThread(
             [this, alive, serial] {
                 if (alive.expired() || !*alive.lock() || !current_ || current_->serial != serial)
                     return;
@@ -586,7 +608,7 @@ void AdsSimulation::Finish(bool reward) {
     Note("closed");
     std::weak_ptr<bool> alive = alive_;
     // The close event follows on the next frame, as the SDKs deliver it.
-    dispatcher_.RunOnMainThread([alive, hidden = cur.hooks.hidden] {
+    dispatcher_.TryRunOnMainThread([alive, hidden = cur.hooks.hidden] {
         if (!alive.expired() && *alive.lock() && hidden)
             hidden();
     });
