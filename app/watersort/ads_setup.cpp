@@ -12,10 +12,15 @@ void AddAdsOptions(CLI::App& app, AdsArgs& args) {
                    "the simulated ad networks' configuration (default: config/ads_sim.json)");
     app.add_option("--geo-endpoint", args.geoEndpoint,
                    "the IP-geolocation lookup URL (default: config/ads.json geoEndpoint; empty: "
-                   "no lookup)");
+                   "no lookup)")
+        ->each([&args](const std::string&) { args.geoEndpointGiven = true; });
 }
 
 std::unique_ptr<InAppAdvertising::AdsSystem> StartAds(const AdsArgs& args, bool headless) {
+    if (!args.geoEndpoint.empty() || args.geoEndpointGiven) {
+        meta::InternetConnectionManagerObject::endpointOverride = args.geoEndpoint;
+        meta::InternetConnectionManagerObject::overrideSet = true;
+    }
     InAppAdvertising::AdsSystemDef def;
     def.simConfigPath = args.simConfig;
     // Headless runs are repeatable frame by frame: no worker thread there.

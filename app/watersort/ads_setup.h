@@ -12,7 +12,8 @@ class App;
 
 struct AdsArgs {
     std::string simConfig;    // --ads-sim FILE
-    std::string geoEndpoint;  // --geo-endpoint URL
+    std::string geoEndpoint;  // --geo-endpoint URL ("" given: no lookup)
+    bool geoEndpointGiven = false;
 };
 void AddAdsOptions(CLI::App& app, AdsArgs& args);
 

@@ -13,6 +13,7 @@
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/scene_objects.h"
 #include "gameplay/win_screen.h"
+#include "meta/internet_connection_manager.h"
 #include "meta/user_data_manager.h"
 
 namespace gameplay {
@@ -32,6 +33,8 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
     Analytics::EnsureTrackerController(e);
     Analytics::EnsureRemoteConfigController(e);
     InAppAdvertising::EnsureAdsControllerObject(e);
+    e.AddBehaviour<meta::InternetConnectionManagerObject>(
+        e.CreateNode("InternetConnectionManager"));
     // A second profile object (the scene loaded again) removes itself when it wakes.
     e.AddBehaviour<UserDataManagerObject>(e.CreateNode("UserDataManager"));
     e.AddBehaviour<DataLevelManagerObject>(e.CreateNode("DataLevelManager"));

@@ -112,10 +112,17 @@ base::Result<std::vector<ScriptCommand>> ParseScript(std::string_view text) {
             noArgs(ScriptCommand::Kind::Resume);
         } else if (k == "ad") {
             c.kind = ScriptCommand::Kind::Ad;
-            if (w.size() != 2 || (w[1] != "close" && w[1] != "reward" && w[1] != "fail"))
-                bad = "'ad' needs 'close', 'reward' or 'fail'";
-            else
-                c.name = w[1];
+            const bool answer =
+                w.size() == 2 && (w[1] == "close" || w[1] == "reward" || w[1] == "fail");
+            const bool show = w.size() == 4 && w[1] == "show" &&
+                              (w[2] == "interstitial" || w[2] == "rewarded" || w[2] == "appopen");
+            if (!answer && !show)
+                bad =
+                    "'ad' needs 'close', 'reward', 'fail' or 'show interstitial|rewarded|appopen "
+                    "PLACEMENT'";
+            c.name = w.size() > 1 ? w[1] : "";
+            if (show)
+                c.args = {w[2], w[3]};
         } else if (k == "press" || k == "ui") {
             bad = ParseScreenCommand(w, c);
         } else {
@@ -191,13 +198,28 @@ bool HeadlessSession::Execute(const ScriptCommand& c, std::ostream& out, std::os
             // The ad controller's state rides in the same line.
             if (auto* ads = InAppAdvertising::AdsSystem::Instance();
                 ads && !line.empty() && line.back() == '}')
-                line.insert(line.size() - 1, ",\"ads\":" + ads->DumpJson());
+                line.insert(line.size() - 1, ",\"ads\":" + ads->DumpJson() + ",\"rewardsEarned\":" +
+                                                 std::to_string(rewardsEarned_));
             out << line << '\n';
             return true;
         }
         case K::Ad: {
             auto* ads = InAppAdvertising::AdsSystem::Instance();
             bool ok = false;
+            if (ads != nullptr && c.name == "show") {
+                // A request as the game's features make it; what it did shows in the dump.
+                auto& ctl = ads->controller();
+                const std::string& where = c.args[1];
+                if (c.args[0] == "interstitial")
+                    ctl.ShowInterstitialAds(nullptr, where, false);
+                else if (c.args[0] == "appopen")
+                    ctl.ShowAppOpenAds(nullptr, where, false);
+                else
+                    ctl.ShowRewardAds(
+                        nullptr, [this] { ++rewardsEarned_; }, where);
+                Wait(kFrame * 3);
+                return true;
+            }
             if (ads != nullptr) {
                 auto& sim = ads->simulation();
                 ok = c.name == "close"    ? sim.Close()

@@ -13,6 +13,9 @@
 //   ad close|reward|fail   answer the simulated ad on screen: close it now (a
 //              rewarded one early pays nothing), watch it to its end, or
 //              fail its display
+//   ad show interstitial|rewarded|appopen PLACEMENT   ask the ad controller
+//              for an ad as a feature would (a rewarded one counts in the
+//              dump's "rewardsEarned")
 // Blank lines and lines starting with # are skipped.
 #include <iosfwd>
 #include <memory>
@@ -49,10 +52,11 @@ struct ScriptCommand {
     };
     Kind kind = Kind::Dump;
     int line = 0;
-    int index = 0;      // tap
-    float seconds = 0;  // wait
-    bool on = false;    // x3, hint
-    std::string name;   // press; ad: close, reward or fail
+    int index = 0;                  // tap
+    float seconds = 0;              // wait
+    bool on = false;                // x3, hint
+    std::string name;               // press; ad: close, reward, fail or show
+    std::vector<std::string> args;  // ad show: format, placement
 };
 
 // Every bad line is reported ("line N: ..."), one per line of the error.
@@ -82,6 +86,7 @@ class HeadlessSession {
     bool Press(const ScriptCommand& c, std::ostream& err);
     void PrintUi(std::ostream& out);
     std::unique_ptr<engine::Engine> engine_;
+    int rewardsEarned_ = 0;
 };
 
 }  // namespace gameplay

@@ -128,3 +128,38 @@ void InternetConnectionManager::OnAnswer(const base::Result<platform::HttpRespon
 }
 
 }  // namespace meta
+
+#include "ads/ads_system.h"
+#include "core/config.h"
+#include "engine/engine.h"
+
+namespace meta {
+
+namespace {
+bool g_checkedThisLaunch = false;
+}
+
+void InternetConnectionManagerObject::Awake() {
+    if (g_checkedThisLaunch)
+        return;  // once per launch, however often the scene loads
+    g_checkedThisLaunch = true;
+    InternetConnectionDef def;
+    def.endpoint = InternetConnectionManagerObject::overrideSet
+                       ? endpointOverride
+                       : core::config::Get<std::string>("ads", "/geoEndpoint", "");
+    def.systemLanguage = engine().platform().systemLanguage;
+    def.showBanner = [] {
+        if (auto* ads = InAppAdvertising::AdsSystem::Instance()) {
+            ads->Start();
+            ads->controller().ShowBanner();
+        }
+    };
+    manager_ = std::make_unique<InternetConnectionManager>(std::move(def));
+    manager_->Awake();
+}
+
+void InternetConnectionManagerObject::OnDestroy() {
+    manager_.reset();  // waits for a lookup in flight; its answer is dropped
+}
+
+}  // namespace meta

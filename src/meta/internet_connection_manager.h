@@ -67,3 +67,24 @@ class InternetConnectionManager {
 };
 
 }  // namespace meta
+
+#include "engine/behaviour.h"
+
+namespace meta {
+
+// "InternetConnectionManager": runs the check once per launch when it wakes,
+// with the endpoint of config/ads.json "geoEndpoint" (or the override the
+// app sets from --geo-endpoint) and the device's system language.
+class InternetConnectionManagerObject : public engine::Behaviour {
+  public:
+    static inline std::string endpointOverride;  // non-empty: replaces the configured one
+    static inline bool overrideSet = false;
+    void Awake() override;
+    void OnDestroy() override;
+    const char* TypeName() const override { return "InternetConnectionManager"; }
+
+  private:
+    std::unique_ptr<InternetConnectionManager> manager_;
+};
+
+}  // namespace meta
