@@ -1,5 +1,6 @@
 #include "gameplay/game_scene.h"
 
+#include "ads/ad_screen_view.h"
 #include "ads/ads_system.h"
 #include "analytics/remote_config_controller.h"
 #include "analytics/tracker_controller.h"
@@ -87,6 +88,9 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
         e.Destroy(streamTemplate);
 
     gm->winScreen = WinScreen::Bind(e, *layout);
+    // The ad screens go over everything of the scene (the banner strip sits
+    // below the lowest tube: the board never reaches under -380 canvas units).
+    InAppAdvertising::BuildAdScreens(e);
     return gm;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ads/ad_screen_view.h"
 #include "ads/ads_system.h"
 #include "ads/iaa_controller.h"
 #include "analytics/remote_config_controller.h"
@@ -103,6 +104,7 @@ Splash* BuildSplashScene(engine::Engine& e) {
         return nullptr;
     }
     Splash* splash = e.AddBehaviour<Splash>(layout->root());
+    InAppAdvertising::BuildAdScreens(e);
     splash->textVersion = s.textVersion;
     splash->fillLoading = s.fillLoading;
     return splash;
