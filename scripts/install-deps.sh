@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libsdl2-image-dev
+  libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libsdl2-image-dev librsvg2-dev
   libimgui-dev nlohmann-json3-dev libsqlite3-dev libcpp-httplib-dev
   libfmt-dev libspdlog-dev libcli11-dev libgtest-dev libbenchmark-dev
   xvfb xauth

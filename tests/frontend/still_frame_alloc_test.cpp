@@ -40,7 +40,7 @@ TEST(StillFrame, DrawingAStillBoardAllocatesNothing) {
     auto opened = test_support::OpenOffscreenEngine(360, 640);
     ASSERT_TRUE(opened) << opened.error();
     engine::Engine& e = *opened->engine;
-    // A glass with liquid, a text and a background.
+    // A glass with liquid, a panel, a text and a background.
     engine::NodeDef bg;
     bg.size = {720, 1280};
     bg.image = engine::Image{};
@@ -59,15 +59,30 @@ TEST(StillFrame, DrawingAStillBoardAllocatesNothing) {
     l.image = engine::Image{};
     l.image->sprite = "tube/layer";
     e.CreateNode(l);
+    // A rounded panel with an icon on it (pictures drawn at their size).
+    engine::NodeDef p;
+    p.size = {500, 300};
+    p.position = {0, -400};
+    p.image = engine::Image{};
+    p.image->sprite = "ui/panel";
+    p.image->color = {0.9f, 0.8f, 0.6f, 1};
+    engine::NodeId panel = e.CreateNode(p);
+    engine::NodeDef i;
+    i.parent = panel;
+    i.size = {96, 96};
+    i.image = engine::Image{};
+    i.image->sprite = "icon/undo";
+    e.CreateNode(i);
     engine::NodeDef t;
     t.size = {400, 60};
     t.text = engine::Text{};
     t.text->text = "Level 1";
     e.CreateNode(t);
-    for (int i = 0; i < 3; ++i)
+    // The first frames draw the pictures at their size on screen (a few a frame).
+    for (int k = 0; k < 10; ++k)
         e.Step(1.0f / 60.0f);
     counting = true;
-    for (int i = 0; i < 10; ++i)
+    for (int k = 0; k < 40; ++k)  // past the renderer's half-second sweep of unused textures
         e.Step(1.0f / 60.0f);
     counting = false;
     EXPECT_EQ(allocations.load(), 0);
