@@ -2,10 +2,12 @@
 
 #include <fmt/format.h>
 
+#include "ads/iaa_table_gui.h"
 #include "base/json.h"
 #include "base/resources.h"
 #include "core/config.h"
 #include "core/main_thread_dispatcher.h"
+#include "core/settings_store.h"
 #include "engine/engine.h"
 
 namespace InAppAdvertising {
@@ -113,6 +115,11 @@ void IAAControllerObject::Awake() {
         return;
     }
     engine().DontDestroyOnLoad(node());
+    // The overlay listens for its key always; it opens at once when the
+    // scene setting or the stored "DrawDebugAds" asks for it.
+    const bool draw = core::config::Get<bool>("ads", "/drawDebugGUI", false) ||
+                      core::Settings().GetInt("DrawDebugAds", 0) != 0;
+    AddGUI(engine(), draw);
 }
 
 void IAAControllerObject::Start() {
