@@ -490,3 +490,33 @@ TEST(HeadlessTool, AnswersTheSimulatedAds) {
     EXPECT_NE(dumps[2].find("\"rewardsEarned\":1"), std::string::npos) << dumps[2];
     EXPECT_NE(errors.find("ad close: no ad is on screen"), std::string::npos) << errors;
 }
+
+// A designer's check of a simulation file, through the tools executable.
+TEST(AdsTool, SimulatePrintsTheRequestLogAndRefusesABadFile) {
+    const std::filesystem::path exe =
+        std::filesystem::path(WATERSORT_BINARY_DIR) / "app" / "watersort-tools";
+    if (!std::filesystem::exists(exe))
+        GTEST_SKIP() << "build the watersort-tools target first";
+    test_support::TempDir dir;
+    const auto good = dir.path() / "sim.json";
+    const auto bad = dir.path() / "bad.json";
+    const auto out = dir.path() / "out.txt";
+    std::ofstream(good) << R"({"max": {"interstitial": {"countdown": 2, "revenue": 0.5}}})";
+    std::ofstream(bad) << R"({"max": {"interstitial": {"fillRate": 1.5}}})";
+    auto run = [&](const std::filesystem::path& file) {
+        const std::string cmd = exe.string() + " ads simulate --config " + file.string() +
+                                " --seconds 40 --every 30 > " + out.string() + " 2>&1";
+        const int status = std::system(cmd.c_str());
+        std::ifstream in(out);
+        return std::pair{WEXITSTATUS(status), std::string(std::istreambuf_iterator<char>(in), {})};
+    };
+    auto [code, text] = run(good);
+    EXPECT_EQ(code, 0) << text;
+    EXPECT_NE(text.find("max interstitial shown"), std::string::npos) << text;
+    EXPECT_NE(text.find("ad_status _force_ads full_endgame _succeed"), std::string::npos) << text;
+    EXPECT_NE(text.find("total 0.500"), std::string::npos) << text;
+    std::tie(code, text) = run(bad);
+    EXPECT_EQ(code, 2);
+    EXPECT_NE(text.find("max.interstitial.fillRate: 1.5 is outside 0..1"), std::string::npos)
+        << text;
+}
