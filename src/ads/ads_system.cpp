@@ -66,9 +66,14 @@ base::Result<std::unique_ptr<AdsSystem>> AdsSystem::Create(AdsSystemDef def) {
 AdsSystem::~AdsSystem() {
     if (s_instance == this)
         s_instance = nullptr;
-    controller_.reset();
+    // The SDK's thread first finishes what it holds (its answers find the
+    // dispatcher stopped and are dropped); then the adapters go before the
+    // controller they point at.
+    if (worker_)
+        worker_->WaitIdle();
     max_.reset();
     admob_.reset();
+    controller_.reset();
     simulation_.reset();
     worker_.reset();
 }

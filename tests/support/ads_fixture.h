@@ -55,9 +55,11 @@ class AdsFixture : public MemorySettingsFixture {
             "AppLovin";
     }
     void TearDown() override {
-        controller.reset();
+        if (worker)
+            worker->WaitIdle();
         max.reset();
         admob.reset();
+        controller.reset();
         simulation.reset();
         worker.reset();
         platform::InstallAnalyticsClient(nullptr);
