@@ -221,6 +221,24 @@ TEST_F(IAAControllerTest, EveryCallbackRunsOnceUnderEachFault) {
     }
 }
 
+TEST_F(IAAControllerTest, MaxRewardReportedAfterTheClosePaysOnce) {
+    Boot();
+    Advance(3);
+    int done = 0, paid = 0;
+    controller->ShowRewardAds(Count(done), Count(paid), "ra_undo");
+    Advance(1);
+    simulation->Close();  // before the countdown: the SDK has not rewarded yet
+    Advance(0.2);
+    EXPECT_EQ(done, 1);
+    // MAX may report the reward after the close: it pays, once.
+    max->m_RewardAds->RewardOnRewardedAdReceivedRewardEvent();
+    max->m_RewardAds->RewardOnRewardedAdReceivedRewardEvent();
+    Advance(0.2);
+    EXPECT_EQ(paid, 1);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(rewardAds, 1);
+}
+
 TEST_F(IAAControllerTest, AdMobCallbacksOnAWorkerThreadReachTheMainThread) {
     threadedWorker = true;
     table = {-100, 1, -100, 1, -100, 1, 0, -99};  // AdMob full-screen, MAX banner
