@@ -120,11 +120,20 @@ void IAAControllerObject::Awake() {
         return;
     }
     engine().DontDestroyOnLoad(node());
+    // The device's reachability, as the engine's platform reports it.
+    engine::Engine* e = &engine();
+    IAAController::SetInternetReachability([e] { return e->platform().internetReachable; });
+    owner_ = true;
     // The overlay listens for its key always; it opens at once when the
     // scene setting or the stored "DrawDebugAds" asks for it.
     const bool draw = core::config::Get<bool>("ads", "/drawDebugGUI", false) ||
                       core::Settings().GetInt("DrawDebugAds", 0) != 0;
     AddGUI(engine(), draw);
+}
+
+void IAAControllerObject::OnDestroy() {
+    if (owner_)
+        IAAController::SetInternetReachability(nullptr);
 }
 
 void IAAControllerObject::Start() {

@@ -59,7 +59,11 @@ class IAAControllerObject : public engine::BehaviourOf<IAAControllerObject> {
     void Awake() override;
     void Start() override;
     void OnApplicationPause(bool paused) override;
+    void OnDestroy() override;
     const char* TypeName() const override { return "IAAController"; }
+
+  private:
+    bool owner_ = false;  // the registered one (a duplicate removes itself)
 };
 void EnsureAdsControllerObject(engine::Engine& e);
 
