@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "ads_setup.h"
 #include "base/log.h"
 #include "base/resources.h"
 #include "core/data_dir.h"
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
     AddWindowedOptions(app, windowedArgs);
     TelemetryArgs telemetryArgs;
     AddTelemetryOptions(app, telemetryArgs);
+    AdsArgs adsArgs;
+    AddAdsOptions(app, adsArgs);
     CLI11_PARSE(app, argc, argv);
     if (headless && headlessArgs.script.empty()) {
         std::fprintf(stderr, "watersort: --headless needs --script FILE\n");
@@ -51,6 +54,11 @@ int main(int argc, char** argv) {
     }
     core::InstallSettings(std::move(*store));
     auto telemetry = StartTelemetry(*dir, telemetryArgs, headless);
+    auto ads = StartAds(adsArgs, headless);
+    if (!ads) {
+        core::InstallSettings(nullptr);
+        return 1;
+    }
 
     int code = 0;
     if (headless) {
@@ -59,6 +67,7 @@ int main(int argc, char** argv) {
         windowedArgs.levelFile = headlessArgs.levelFile;
         code = RunWindowed(windowedArgs);
     }
+    ads.reset();
     // Closed here, while the log still works: writes the store kept in memory
     // get their last chance to land, and what cannot is reported.
     core::InstallSettings(nullptr);

@@ -32,6 +32,24 @@ MainThreadDispatcher::MainThreadDispatcher() : MainThreadDispatcher(SteadyClock(
 
 MainThreadDispatcher::MainThreadDispatcher(Clock clock) : clock_(std::move(clock)) {}
 
+void MainThreadDispatcher::SetClock(Clock clock) {
+    std::lock_guard lock(mutex_);
+    clock_ = std::move(clock);
+}
+
+double MainThreadDispatcher::Now() const {
+    std::lock_guard lock(mutex_);
+    return clock_();
+}
+
+bool MainThreadDispatcher::TryRunOnMainThread(Action action, double delaySeconds) {
+    std::lock_guard lock(mutex_);
+    if (!ready_ || !action)
+        return false;
+    queue_.emplace(Key{clock_() + delaySeconds, nextArrival_++}, std::move(action));
+    return true;
+}
+
 MainThreadDispatcher& MainThreadDispatcher::Instance() {
     static MainThreadDispatcher instance;
     return instance;

@@ -34,6 +34,12 @@ class MainThreadDispatcher {
     // Queues the action for the next frame.
     void RunOnMainThread(Action action) { RunOnMainThread(std::move(action), 0.0); }
 
+    // Queues like RunOnMainThread, but never runs the action on the caller's
+    // thread: before the dispatcher is ready (or once it stopped) the action
+    // is dropped and the answer is false. For work that must only ever run
+    // on the main thread in a running game (the ad SDKs' timers and answers).
+    bool TryRunOnMainThread(Action action, double delaySeconds = 0.0);
+
     // The single deferred slot: runs `action` once `seconds` of unscaled frame
     // time have passed; a new request replaces a pending one.
     void RunDeferred(Action action, double seconds);
@@ -45,11 +51,15 @@ class MainThreadDispatcher {
     // frame, so an action that queues itself cannot stall the frame.
     void Update(double unscaledDt);
 
+    // Replaces the clock (the game's object hands it the engine's real-time
+    // clock, so headless runs, stepped frame by frame, keep their timings).
+    // Queued due times are kept as they are.
+    void SetClock(Clock clock);
     void SetReady(bool ready);
     bool IsReady() const;
     // Queued actions not yet run.
     size_t Pending() const;
-    double Now() const { return clock_(); }
+    double Now() const;
 
   private:
     struct Key {

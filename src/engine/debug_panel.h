@@ -18,9 +18,29 @@ struct DebugItem {
     std::function<void()> onClick;  // buttons
 };
 
+// A grid of cells drawn under a window's rows (the ads table): text cells,
+// or buttons where a cell has an action; sizes in screen pixels. A drag of
+// the left button over the grid reports its horizontal movement.
+struct DebugGrid {
+    enum class LogColor { Normal, Success, Error };
+    std::vector<std::vector<std::string>> cells;              // rows of columns
+    std::vector<std::vector<std::function<void()>>> actions;  // same shape; empty: text
+    float cellWidth = 200;
+    float cellHeight = 60;
+    float textSize = 33;       // pixels
+    float smallTextSize = 22;  // the rows marked small
+    std::vector<bool> smallRows;
+    bool showLog = false;
+    float logHeight = 600;
+    std::vector<std::pair<std::string, LogColor>> log;
+    std::function<void(float dx)> onDrag;
+    bool Empty() const { return cells.empty(); }
+};
+
 struct DebugWindow {
     std::string title;
     std::vector<DebugItem> items;  // in the order shown
+    DebugGrid grid;
 
     // The row with this label, added at the end when there is none.
     void SetRow(std::string_view label, std::string value);

@@ -93,6 +93,70 @@ bool ImGuiLayer::ProcessEvent(const SDL_Event& ev, const engine::DebugPanel& pan
     return false;
 }
 
+namespace {
+
+// A grid of the panel (the ads table): fixed cells, buttons inset in their
+// cell, the text scaled from the 20-point font, and the log under it.
+void DrawGrid(const engine::DebugGrid& g, std::function<void()>& clicked) {
+    const float base = ImGui::GetFontSize() > 0 ? ImGui::GetFontSize() : 20.0f;
+    const int cols = g.cells.empty() ? 0 : static_cast<int>(g.cells[0].size());
+    if (cols == 0)
+        return;
+    ImGui::PushID("grid");
+    if (ImGui::BeginTable("cells", cols,
+                          ImGuiTableFlags_Borders | ImGuiTableFlags_SizingFixedFit)) {
+        for (int c = 0; c < cols; ++c)
+            ImGui::TableSetupColumn(nullptr, ImGuiTableColumnFlags_WidthFixed, g.cellWidth);
+        for (size_t r = 0; r < g.cells.size(); ++r) {
+            const bool small = r < g.smallRows.size() && g.smallRows[r];
+            ImGui::SetWindowFontScale((small ? g.smallTextSize : g.textSize) / base);
+            ImGui::TableNextRow(ImGuiTableRowFlags_None, g.cellHeight);
+            for (int c = 0; c < cols; ++c) {
+                ImGui::TableNextColumn();
+                const std::string& text = g.cells[r][c];
+                const bool button = r < g.actions.size() &&
+                                    c < static_cast<int>(g.actions[r].size()) && g.actions[r][c];
+                ImGui::PushID(static_cast<int>(r * 16 + c));
+                if (button) {
+                    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + g.cellWidth * 0.05f);
+                    if (ImGui::Button(text.empty() ? " " : text.c_str(),
+                                      {g.cellWidth * 0.9f, g.cellHeight * 0.5f}))
+                        clicked = g.actions[r][c];
+                } else {
+                    ImGui::TextUnformatted(text.c_str());
+                }
+                ImGui::PopID();
+            }
+        }
+        ImGui::EndTable();
+    }
+    ImGui::SetWindowFontScale(g.smallTextSize / base);
+    if (g.onDrag && ImGui::IsWindowHovered() && ImGui::IsMouseDragging(ImGuiMouseButton_Left)) {
+        const float dx = ImGui::GetIO().MouseDelta.x;
+        if (dx != 0) {
+            auto drag = g.onDrag;
+            clicked = [drag, dx] { drag(dx); };
+        }
+    }
+    if (g.showLog) {
+        ImGui::BeginChild("log", {g.cellWidth * static_cast<float>(cols), g.logHeight}, true);
+        for (const auto& [text, colour] : g.log) {
+            const ImVec4 c =
+                colour == engine::DebugGrid::LogColor::Success ? ImVec4{0.3f, 1, 0.3f, 1}
+                : colour == engine::DebugGrid::LogColor::Error ? ImVec4{1, 0.3f, 0.3f, 1}
+                                                               : ImVec4{1, 1, 1, 1};
+            ImGui::PushStyleColor(ImGuiCol_Text, c);
+            ImGui::TextWrapped("%s", text.c_str());
+            ImGui::PopStyleColor();
+        }
+        ImGui::EndChild();
+    }
+    ImGui::SetWindowFontScale(1.0f);
+    ImGui::PopID();
+}
+
+}  // namespace
+
 void ImGuiLayer::Draw(engine::DebugPanel& panel) {
     rects_.clear();
     drawnLastFrame_ = panel.shown();
@@ -105,7 +169,10 @@ void ImGuiLayer::Draw(engine::DebugPanel& panel) {
     float y = 10;
     for (const engine::DebugWindow& w : panel.windows()) {
         ImGui::SetNextWindowPos({10, y}, ImGuiCond_FirstUseEver);
-        ImGui::Begin(w.title.c_str(), nullptr, ImGuiWindowFlags_AlwaysAutoResize);
+        // A window with a grid takes drags for resizing the grid, so it stays put.
+        ImGui::Begin(
+            w.title.c_str(), nullptr,
+            ImGuiWindowFlags_AlwaysAutoResize | (w.grid.Empty() ? 0 : ImGuiWindowFlags_NoMove));
         if (ImGui::BeginTable("rows", 2)) {
             for (const engine::DebugItem& item : w.items) {
                 if (item.kind != engine::DebugItem::Kind::Row)
@@ -122,6 +189,8 @@ void ImGuiLayer::Draw(engine::DebugPanel& panel) {
             if (item.kind == engine::DebugItem::Kind::Button && ImGui::Button(item.label.c_str()))
                 clicked = item.onClick;
         }
+        if (!w.grid.Empty())
+            DrawGrid(w.grid, clicked);
         const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
         rects_.push_back({pos.x, pos.y, size.x, size.y});
         y = pos.y + size.y + 10;

@@ -1,5 +1,7 @@
 #include "gameplay/game_scene.h"
 
+#include "ads/ad_screen_view.h"
+#include "ads/ads_system.h"
 #include "analytics/remote_config_controller.h"
 #include "analytics/tracker_controller.h"
 #include "base/log.h"
@@ -14,6 +16,7 @@
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/scene_objects.h"
 #include "gameplay/win_screen.h"
+#include "meta/internet_connection_manager.h"
 #include "meta/user_data_manager.h"
 
 namespace gameplay {
@@ -32,6 +35,9 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
     // load of the scene finds them.
     Analytics::EnsureTrackerController(e);
     Analytics::EnsureRemoteConfigController(e);
+    InAppAdvertising::EnsureAdsControllerObject(e);
+    e.AddBehaviour<meta::InternetConnectionManagerObject>(
+        e.CreateNode("InternetConnectionManager"));
     // A second profile object (the scene loaded again) removes itself when it wakes.
     e.AddBehaviour<UserDataManagerObject>(e.CreateNode("UserDataManager"));
     e.AddBehaviour<DataLevelManagerObject>(e.CreateNode("DataLevelManager"));
@@ -86,6 +92,9 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
         e.Destroy(streamTemplate);
 
     gm->winScreen = WinScreen::Bind(e, *layout);
+    // The ad screens go over everything of the scene (the banner strip sits
+    // below the lowest tube: the board never reaches under -380 canvas units).
+    InAppAdvertising::BuildAdScreens(e);
     return gm;
 }
 

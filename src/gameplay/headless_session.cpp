@@ -5,10 +5,11 @@
 #include <ostream>
 #include <sstream>
 
+#include "ads/ads_system.h"
 #include "base/log.h"
 #include "engine/engine.h"
-#include "engine/ui/widget_dump.h"
 #include "engine/key_names.h"
+#include "engine/ui/widget_dump.h"
 #include "gameplay/board_dump.h"
 #include "gameplay/gameplay_manager.h"
 
@@ -135,12 +136,26 @@ base::Result<std::vector<ScriptCommand>> ParseScript(std::string_view text) {
             noArgs(ScriptCommand::Kind::Rebuild);
         } else if (k == "next") {
             noArgs(ScriptCommand::Kind::Next);
+        } else if (k == "ad") {
+            c.kind = ScriptCommand::Kind::Ad;
+            const bool answer =
+                w.size() == 2 && (w[1] == "close" || w[1] == "reward" || w[1] == "fail");
+            const bool show = w.size() == 4 && w[1] == "show" &&
+                              (w[2] == "interstitial" || w[2] == "rewarded" || w[2] == "appopen");
+            if (!answer && !show)
+                bad =
+                    "'ad' needs 'close', 'reward', 'fail' or 'show interstitial|rewarded|appopen "
+                    "PLACEMENT'";
+            c.name = w.size() > 1 ? w[1] : "";
+            if (show)
+                c.args = {w[2], w[3]};
         } else if (k == "press" || k == "ui") {
             bad = ParseScreenCommand(w, c);
         } else if (!ParseLifecycleCommand(k, w, c, bad)) {
             bad = "unknown command '" + k +
                   "' (tap I, wait S, dump, undo, rebuild, next, pause, resume, minimise, "
-                  "restore, quit, key NAME, x3 on|off, hint on|off, press NAME, ui)";
+                  "restore, quit, key NAME, x3 on|off, hint on|off, press NAME, ui, ad "
+                  "close|reward|fail|show)";
         }
         if (!bad.empty())
             errors += "line " + std::to_string(lineNo) + ": " + bad + "\n";
@@ -208,9 +223,44 @@ bool HeadlessSession::Execute(const ScriptCommand& c, std::ostream& out, std::os
         case K::Wait:
             Wait(c.seconds);
             return true;
-        case K::Dump:
-            out << DumpBoardLine(*g) << '\n';
+        case K::Dump: {
+            std::string line = DumpBoardLine(*g);
+            // The ad controller's state rides in the same line.
+            if (auto* ads = InAppAdvertising::AdsSystem::Instance();
+                ads && !line.empty() && line.back() == '}')
+                line.insert(line.size() - 1, ",\"ads\":" + ads->DumpJson() + ",\"rewardsEarned\":" +
+                                                 std::to_string(rewardsEarned_));
+            out << line << '\n';
             return true;
+        }
+        case K::Ad: {
+            auto* ads = InAppAdvertising::AdsSystem::Instance();
+            bool ok = false;
+            if (ads != nullptr && c.name == "show") {
+                // A request as the game's features make it; what it did shows in the dump.
+                auto& ctl = ads->controller();
+                const std::string& where = c.args[1];
+                if (c.args[0] == "interstitial")
+                    ctl.ShowInterstitialAds(nullptr, where, false);
+                else if (c.args[0] == "appopen")
+                    ctl.ShowAppOpenAds(nullptr, where, false);
+                else
+                    ctl.ShowRewardAds(
+                        nullptr, [this] { ++rewardsEarned_; }, where);
+                Wait(kFrame * 3);
+                return true;
+            }
+            if (ads != nullptr) {
+                auto& sim = ads->simulation();
+                ok = c.name == "close"    ? sim.Close()
+                     : c.name == "reward" ? sim.WatchToEnd()
+                                          : sim.FailDisplay();
+            }
+            if (!ok)
+                err << "line " << c.line << ": ad " << c.name << ": no ad is on screen\n";
+            Wait(kFrame * 3);
+            return true;
+        }
         case K::Undo:
             if (!g->Undo())
                 err << "line " << c.line

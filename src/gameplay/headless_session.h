@@ -13,6 +13,12 @@
 //   x3 on|off, hint on|off   the triple-speed and hint booster flags
 //   press NAME a tap on the centre of the widget whose node is named NAME
 //   ui         print one JSON line of the screens' widgets (engine/ui/widget_dump.h)
+//   ad close|reward|fail   answer the simulated ad on screen: close it now (a
+//              rewarded one early pays nothing), watch it to its end, or
+//              fail its display
+//   ad show interstitial|rewarded|appopen PLACEMENT   ask the ad controller
+//              for an ad as a feature would (a rewarded one counts in the
+//              dump's "rewardsEarned")
 // Blank lines and lines starting with # are skipped.
 #include <iosfwd>
 #include <memory>
@@ -49,15 +55,17 @@ struct ScriptCommand {
         Key,
         Minimise,
         Restore,
-        Quit
+        Quit,
+        Ad
     };
     Kind kind = Kind::Dump;
     int line = 0;
-    int index = 0;      // tap
-    float seconds = 0;  // wait
-    bool on = false;    // x3, hint
-    std::string name;   // press
-    int key = 0;        // key: the engine's key code
+    int index = 0;                  // tap
+    float seconds = 0;              // wait
+    bool on = false;                // x3, hint
+    std::string name;               // press; ad: close, reward, fail or show
+    std::vector<std::string> args;  // ad show: format, placement
+    int key = 0;                    // key: the engine's key code
 };
 
 // Every bad line is reported ("line N: ..."), one per line of the error.
@@ -93,6 +101,7 @@ class HeadlessSession {
 
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<engine::AppLifecycle> lifecycle_;
+    int rewardsEarned_ = 0;
 };
 
 }  // namespace gameplay

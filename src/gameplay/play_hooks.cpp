@@ -1,5 +1,6 @@
 #include "gameplay/play_hooks.h"
 
+#include "ads/iaa_controller.h"
 #include "analytics/feature_records.h"
 #include "analytics/tracker.h"
 
@@ -27,8 +28,36 @@ void PlayHooks::LogEventMLwin1level() {
     Analytics::Tracker::LogEventMLwin1level();
 }
 
+namespace {
+
+// The game's ads: the registered ad controller when there is one, else the
+// defaults (no ad; the callback at once).
+class AdsPlayHooks final : public PlayHooks {
+  public:
+    void ShowInterstitialAds(std::function<void()> done, std::string_view placement,
+                             bool ignoreAdsInterval) override {
+        if (auto* c = InAppAdvertising::IAAController::Instance())
+            c->ShowInterstitialAds(std::move(done), std::string(placement), ignoreAdsInterval);
+        else
+            PlayHooks::ShowInterstitialAds(std::move(done), placement, ignoreAdsInterval);
+    }
+    void ShowRewardAds(std::function<void()> callback, std::function<void()> reward,
+                       std::string_view placement) override {
+        if (auto* c = InAppAdvertising::IAAController::Instance())
+            c->ShowRewardAds(std::move(callback), std::move(reward), std::string(placement));
+        else
+            PlayHooks::ShowRewardAds(std::move(callback), std::move(reward), placement);
+    }
+    bool IsShowingAd() const override {
+        auto* c = InAppAdvertising::IAAController::Instance();
+        return c != nullptr && c->IsAdInFlight();
+    }
+};
+
+}  // namespace
+
 PlayHooks& DefaultPlayHooks() {
-    static PlayHooks hooks;
+    static AdsPlayHooks hooks;
     return hooks;
 }
 

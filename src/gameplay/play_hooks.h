@@ -37,6 +37,14 @@ class PlayHooks {
         if (done)
             done();
     }
+    // A rewarded ad at `placement`: `reward` runs only when the ad's reward is
+    // earned; `callback` runs when no ad can be shown (at once) or when the ad
+    // closes or fails.
+    virtual void ShowRewardAds(std::function<void()> callback, std::function<void()> reward,
+                               std::string_view /*placement*/) {
+        if (callback)
+            callback();
+    }
     // An ad is on screen (the pause handling writes the resume record only
     // when the app leaves while none is, or comes back while one is).
     virtual bool IsShowingAd() const { return false; }

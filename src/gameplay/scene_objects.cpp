@@ -45,44 +45,4 @@ void UserDataManagerObject::OnApplicationQuit() {
         UserDataManager::Instance().OnApplicationQuit();
 }
 
-namespace {
-engine::BehaviourId g_dispatcher;
-}
-
-void MainThreadDispatcherObject::Awake() {
-    if (engine().GetBehaviour(g_dispatcher) != nullptr) {
-        engine().Destroy(node());
-        return;
-    }
-    g_dispatcher = id();
-    registered_ = true;
-    engine().DontDestroyOnLoad(node());
-    core::MainThreadDispatcher::Instance().SetReady(true);
-}
-
-void MainThreadDispatcherObject::Update(float) {
-    if (!registered_)
-        return;
-    core::MainThreadDispatcher::Instance().Update(engine().clock().unscaledDeltaTime);
-    // Writes the store could not take (a lock, a full disk) are retried from
-    // the frame loop, so no thread is needed.
-    core::Settings().RetryPending();
-}
-
-void MainThreadDispatcherObject::OnDestroy() {
-    if (!registered_)
-        return;
-    // Without the object nothing would run the queue: actions run at once again.
-    core::MainThreadDispatcher::Instance().SetReady(false);
-    g_dispatcher = {};
-}
-
-void EnsureMainThreadDispatcher(engine::Engine& e) {
-    if (e.GetBehaviour(g_dispatcher) != nullptr ||
-        e.FindObjectOfType<MainThreadDispatcherObject>(true))
-        return;
-    engine::NodeId n = e.CreateNode("MainThreadDispatcher");
-    e.AddBehaviour<MainThreadDispatcherObject>(n);
-}
-
 }  // namespace gameplay

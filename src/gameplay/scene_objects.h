@@ -4,6 +4,7 @@
 // dispatcher.
 #include <memory>
 
+#include "core/main_thread_dispatcher_object.h"
 #include "core/scene_singleton.h"
 #include "engine/behaviour.h"
 #include "gameplay/data_level_manager.h"
@@ -38,22 +39,8 @@ class UserDataManagerObject : public core::SceneSingleton<UserDataManagerObject>
     bool handedClock_ = false;
 };
 
-// "MainThreadDispatcher": makes core::MainThreadDispatcher ready when it
-// wakes and runs its queue every frame in unscaled time; then gives the
-// settings store its chance to land writes it kept in memory. One per process
-// (a second one removes itself); survives scene changes.
-class MainThreadDispatcherObject : public engine::Behaviour {
-  public:
-    void Awake() override;
-    void Update(float dt) override;
-    void OnDestroy() override;
-    const char* TypeName() const override { return "MainThreadDispatcher"; }
-
-  private:
-    bool registered_ = false;
-};
-
-// Creates the dispatcher object unless one exists (scene 0 and scene 1 both call it).
-void EnsureMainThreadDispatcher(engine::Engine& e);
+// The dispatcher object is core's (scene 0 needs it too).
+using core::EnsureMainThreadDispatcher;
+using core::MainThreadDispatcherObject;
 
 }  // namespace gameplay

@@ -2,7 +2,13 @@
 
 #include <algorithm>
 
+#include "ads/ad_screen_view.h"
+#include "ads/ads_system.h"
+#include "ads/iaa_controller.h"
+#include "analytics/remote_config_controller.h"
+#include "analytics/tracker_controller.h"
 #include "base/log.h"
+#include "core/main_thread_dispatcher_object.h"
 #include "core/settings_store.h"
 #include "engine/engine.h"
 #include "meta/settings_keys.h"
@@ -29,8 +35,32 @@ void Splash::Start() {
         if (!s.HasKey(key)) {
             s.SetInt(key, 1);
             s.Save();
+            LoadScene();
+            return;
         }
-        LoadScene();
+        auto* rc = Analytics::RemoteConfigController::instance.Get();
+        if (rc == nullptr || !rc->isFirebaseInitialized || rc->startapp_enable == 0) {
+            LoadScene();
+            return;
+        }
+        const float t =
+            rc->time_load_startapp < 0 ? 5.0f : static_cast<float>(rc->time_load_startapp);
+        base::log::Info("time_load_startapp_{}", t);
+        engine().tasks().After(node(), t, [this, t] {
+            base::log::Info("show start ads{}", t);
+            auto* ads = InAppAdvertising::IAAController::Instance();
+            if (ads == nullptr) {
+                LoadScene();
+                return;
+            }
+            engine::Engine* en = &engine();
+            ads->ShowAppOpenAds(
+                [this, en, n = node()] {
+                    if (en->IsAlive(n))
+                        LoadScene();
+                },
+                "Open_Ads", false);
+        });
     });
 }
 
@@ -55,6 +85,12 @@ void Splash::LoadScene() {
 }
 
 Splash* BuildSplashScene(engine::Engine& e) {
+    // The splash's app-open ad and remote configuration answer through the
+    // dispatcher, so it exists from scene 0 on.
+    core::EnsureMainThreadDispatcher(e);
+    Analytics::EnsureTrackerController(e);
+    Analytics::EnsureRemoteConfigController(e);
+    InAppAdvertising::EnsureAdsControllerObject(e);
     auto layout = e.layouts().Instantiate(e, "splash");
     if (!layout.ok()) {
         e.layouts().ReportError(layout.error());
@@ -68,6 +104,7 @@ Splash* BuildSplashScene(engine::Engine& e) {
         return nullptr;
     }
     Splash* splash = e.AddBehaviour<Splash>(layout->root());
+    InAppAdvertising::BuildAdScreens(e);
     splash->textVersion = s.textVersion;
     splash->fillLoading = s.fillLoading;
     return splash;

@@ -1,7 +1,7 @@
 #pragma once
 // Scene 0, the splash: the version text, a loading bar, then the game scene.
-// (The app-open ad of later launches is not part of this build: every launch
-// goes on to the game scene once the version has shown for 2 s.)
+// Later launches may wait the remote-configured time and show an app-open
+// ad first (placement "Open_Ads").
 #include "engine/behaviour.h"
 #include "engine/node.h"
 

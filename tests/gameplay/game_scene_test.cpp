@@ -458,3 +458,65 @@ TEST(HeadlessTool, WhatItCannotDoIsAClearFailure) {
 }
 
 }  // namespace
+
+// The simulated ads answered from the script, through the executable.
+TEST(HeadlessTool, AnswersTheSimulatedAds) {
+    const std::filesystem::path exe =
+        std::filesystem::path(WATERSORT_BINARY_DIR) / "app" / "watersort";
+    if (!std::filesystem::exists(exe))
+        GTEST_SKIP() << "build the watersort target first";
+    test_support::TempDir dir;
+    const auto script = dir.path() / "s.txt";
+    const auto out = dir.path() / "out.txt";
+    std::ofstream(script) << "wait 4\n"
+                             "ad show rewarded ra_undo\nwait 1\ndump\nad close\nwait 1\ndump\n"
+                             "wait 61\nad show rewarded ra_skip_level\nwait 1\nad reward\nwait 1\n"
+                             "dump\nad close\n";
+    const std::string cmd = exe.string() + " --headless --script " + script.string() +
+                            " --data-dir " + (dir.path() / "data").string() + " > " + out.string() +
+                            " 2>&1";
+    const int status = std::system(cmd.c_str());
+    std::ifstream in(out);
+    std::vector<std::string> dumps;
+    std::string errors;
+    for (std::string l; std::getline(in, l);)
+        (l.rfind("{", 0) == 0 ? dumps.emplace_back(l) : errors += l + "\n");
+    EXPECT_EQ(WEXITSTATUS(status), 0) << errors;
+    ASSERT_EQ(dumps.size(), 3u) << errors;
+    EXPECT_NE(dumps[0].find("\"screen\":\"max rewarded"), std::string::npos) << dumps[0];
+    EXPECT_NE(dumps[0].find("\"adInFlight\":true"), std::string::npos) << dumps[0];
+    EXPECT_NE(dumps[1].find("\"rewardsEarned\":0"), std::string::npos) << dumps[1];  // closed early
+    EXPECT_NE(dumps[1].find("\"adInFlight\":false"), std::string::npos) << dumps[1];
+    EXPECT_NE(dumps[2].find("\"rewardsEarned\":1"), std::string::npos) << dumps[2];
+    EXPECT_NE(errors.find("ad close: no ad is on screen"), std::string::npos) << errors;
+}
+
+// A designer's check of a simulation file, through the tools executable.
+TEST(AdsTool, SimulatePrintsTheRequestLogAndRefusesABadFile) {
+    const std::filesystem::path exe =
+        std::filesystem::path(WATERSORT_BINARY_DIR) / "app" / "watersort-tools";
+    if (!std::filesystem::exists(exe))
+        GTEST_SKIP() << "build the watersort-tools target first";
+    test_support::TempDir dir;
+    const auto good = dir.path() / "sim.json";
+    const auto bad = dir.path() / "bad.json";
+    const auto out = dir.path() / "out.txt";
+    std::ofstream(good) << R"({"max": {"interstitial": {"countdown": 2, "revenue": 0.5}}})";
+    std::ofstream(bad) << R"({"max": {"interstitial": {"fillRate": 1.5}}})";
+    auto run = [&](const std::filesystem::path& file) {
+        const std::string cmd = exe.string() + " ads simulate --config " + file.string() +
+                                " --seconds 40 --every 30 > " + out.string() + " 2>&1";
+        const int status = std::system(cmd.c_str());
+        std::ifstream in(out);
+        return std::pair{WEXITSTATUS(status), std::string(std::istreambuf_iterator<char>(in), {})};
+    };
+    auto [code, text] = run(good);
+    EXPECT_EQ(code, 0) << text;
+    EXPECT_NE(text.find("max interstitial shown"), std::string::npos) << text;
+    EXPECT_NE(text.find("ad_status _force_ads full_endgame _succeed"), std::string::npos) << text;
+    EXPECT_NE(text.find("total 0.500"), std::string::npos) << text;
+    std::tie(code, text) = run(bad);
+    EXPECT_EQ(code, 2);
+    EXPECT_NE(text.find("max.interstitial.fillRate: 1.5 is outside 0..1"), std::string::npos)
+        << text;
+}

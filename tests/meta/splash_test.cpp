@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "analytics/remote_config_controller.h"
 #include "base/log.h"
 #include "engine/engine.h"
 #include "meta/loading_control.h"
@@ -54,6 +55,28 @@ TEST_F(SplashTest, LaterLaunchesLoadTheGameAtTheSameTime) {
     EXPECT_EQ(gameLoads_, 0);
     engine_->Run(0.2f);
     EXPECT_EQ(gameLoads_, 1);
+}
+
+TEST_F(SplashTest, LaterLaunchesWaitTheRemoteTimeForTheAppOpenAd) {
+    // No ad can be shown here, so the game comes right after the wait.
+    for (auto [remote, gameAt] : {std::pair{7, 9.0f}, std::pair{-3, 7.0f}}) {
+        SCOPED_TRACE(remote);
+        TearDown();
+        SetUp();
+        gameLoads_ = 0;
+        settings().SetInt("FIRSTOPEN", 1);
+        engine_->LoadScene(meta::kSplashSceneIndex);
+        engine_->Run(0.1f);
+        auto* rc = Analytics::RemoteConfigController::instance.Get();
+        ASSERT_NE(rc, nullptr);
+        rc->isFirebaseInitialized = true;
+        rc->startapp_enable = 1;
+        rc->time_load_startapp = remote;
+        engine_->Run(gameAt - 0.2f);
+        EXPECT_EQ(gameLoads_, 0);
+        engine_->Run(0.2f);
+        EXPECT_EQ(gameLoads_, 1);
+    }
 }
 
 TEST_F(SplashTest,
