@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "level/struct_level.h"
 #include "level/level_check.h"
+#include "level/struct_level.h"
 
 namespace fuzz {
 

@@ -5,42 +5,25 @@
 #include <memory>
 #include <string>
 
-#include "base/log.h"
 #include "core/settings_store.h"
 #include "engine/engine.h"
 #include "fuzz_check.h"
+#include "fuzz_play_session.h"
 #include "gameplay/bottle_control.h"
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/headless_session.h"
 #include "gameplay/store_keys.h"
 
-namespace {
-
-// One session for the whole run: booting per input would be most of the time.
-gameplay::HeadlessSession* session = nullptr;
-
-void Frames(int n) {
-    for (int i = 0; i < n; ++i)
-        session->engine().Step(gameplay::HeadlessSession::kFrame);
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    base::log::SetMinLevel(base::LogLevel::Off);
-    core::InstallSettings(core::MakeMemorySettingsStore());
-    gameplay::GameSceneDef def;
-    def.random = [](int lo, int) { return lo; };
-    session = new gameplay::HeadlessSession(std::move(def));
-    session->Boot();
+    fuzz::BootPlaySession();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    gameplay::GameplayManager& g = session->gm();
+    gameplay::GameplayManager& g = fuzz::PlaySession().gm();
     if (g.IsWinScreenShown())
         g.Next();
-    Frames(1);
+    fuzz::Frames(1);
     core::Settings().SetString(gameplay::keys::kResumeRecord,
                                std::string(reinterpret_cast<const char*>(data), size));
     const size_t before = g.bottleControls.size();
@@ -60,11 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 (void)g.Undo();
                 break;
             default:
-                Frames(static_cast<int>(draw.Next(40)));
+                fuzz::Frames(static_cast<int>(draw.Next(40)));
                 break;
         }
     }
-    Frames(120);
+    fuzz::Frames(120);
     for (const gameplay::BottleControl* b : g.bottleControls)
         fuzz::Require(b->idWater.size() <= 64, "a tube grew past any level's capacity");
     return 0;
