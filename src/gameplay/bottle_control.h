@@ -26,6 +26,7 @@ class BottleControl : public engine::BehaviourOf<BottleControl> {
     std::vector<engine::NodeId> imgWater;  // the coloured fill of each box
     std::vector<engine::NodeId> objMark;   // the mark over each box
     engine::NodeId imgBottle, imgBottleMask;
+    engine::NodeId imgOutline;  // shown while the tube is lifted
     engine::NodeId lidObj, lidImage;
     engine::NodeId bottle;               // liquid container, kept upright while tilting
     engine::NodeId objBottle;            // visual group, shifted when the pivot moves
@@ -43,6 +44,7 @@ class BottleControl : public engine::BehaviourOf<BottleControl> {
     engine::AudioSource audioSourceFinish{"sfx/finish"};
     engine::AudioSource audioPickup{"sfx/pickup"};
     engine::AudioSource audioPickDown{"sfx/pickdown"};
+    engine::AudioSource audioRefuse{"sfx/refuse"};
 
     // ---- run-time state ----
     std::vector<int32_t> idWater;
@@ -83,6 +85,8 @@ class BottleControl : public engine::BehaviourOf<BottleControl> {
     void MoveToPositionFill(BottleControl* otherBottle, int amount, int32_t id);
     void SetListIDWater(const std::vector<int32_t>& id, bool isfinish);
     void AddSize();
+    // A refused pour: a small shake and a soft sound.
+    void ShakeRefused();
     void ChangeLidImage();
     bool CheckFinish() const { return isFinish; }
     bool CheckNullWater() const { return idWater.empty() || idWater[0] == 0; }

@@ -37,17 +37,34 @@ class PlayHooks {
         if (done)
             done();
     }
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+    // A rewarded ad at `placement`: `reward` runs only when the ad's reward is
+    // earned; `callback` runs when no ad can be shown (at once) or when the ad
+    // closes or fails.
+    virtual void ShowRewardAds(std::function<void()> callback, std::function<void()> reward,
+                               std::string_view /*placement*/) {
+        if (callback)
+            callback();
+    }
+#pragma GCC diagnostic pop
     // An ad is on screen (the pause handling writes the resume record only
     // when the app leaves while none is, or comes back while one is).
-    virtual bool IsShowingAd() const { return false; }
+    virtual bool IsShowingAd() const {
+        return false;
+    }
 
     // ---- HUD ----
     // Counters, level label, skip button, extra-tube bubble and item buttons.
     virtual void RefreshHud() {}
     virtual void RefreshHudCounters() {}
     // True when the HUD opened its own win popup (then play's default is not shown).
-    virtual bool OpenWinPopup() { return false; }
-    virtual bool IsWinPopupShown() const { return false; }
+    virtual bool OpenWinPopup() {
+        return false;
+    }
+    virtual bool IsWinPopupShown() const {
+        return false;
+    }
 
     // ---- tutorials, keyed by the level file index ----
     virtual void OnLevelStartTutorials(int /*indexLevel*/) {}
