@@ -221,10 +221,11 @@ void UIControl::Tint(engine::NodeId n, engine::Color c) {
     engine::Node* node = engine().Get(n);
     if (node == nullptr)
         return;
-    if (node->image)
-        node->image->color = c;
+    // A count text tints its digits (its badge keeps its colour); an icon its image.
     if (node->text)
         node->text->color = c;
+    else if (node->image)
+        node->image->color = c;
 }
 
 void UIControl::ActiveHintUI() {
