@@ -233,7 +233,8 @@ void GameplayManager::RelayoutExisting() {
         b->SetStartPosition({p.x, p.y});
         b->SetPar(parentOfBottle[static_cast<size_t>(p.row)]);
     }
-    InitTutorialLevel1();
+    if (tutorials.tutorial1 != nullptr && tutorials.tutorial1->shown())
+        InitTutorialLevel1();  // the lifted tube went down: the hand is back at step 1
 }
 
 // ---------------------------------------------------------------- skip
@@ -413,38 +414,54 @@ void GameplayManager::CheckTutorial() {
     });
 }
 
+void GameplayManager::StartLevelGuides() {
+    if (tutorials.tutorial1 != nullptr) {
+        if (indexLevel == 1)
+            InitTutorialLevel1();
+        else
+            tutorials.tutorial1->Close();
+    }
+    if (tutorials.tutorial2 != nullptr) {
+        if (indexLevel == 2)
+            tutorials.tutorial2->Init1();
+        else
+            tutorials.tutorial2->Close();
+    }
+    DeActiveCheckLevel2();
+}
+
+namespace {
+
+// Under tube `i`, in the board's frame (the guide scales with the board).
+engine::Vec2 UnderTube(const BottleControl& b, float highBottle) {
+    return {b.startPosition.x, b.startPosition.y - (highBottle * 0.5f + 50)};
+}
+
+}  // namespace
+
 void GameplayManager::InitTutorialLevel1() {
-    if (tutorials.tutorial1 == nullptr)
-        return;
     Tutorial1Control* t = tutorials.tutorial1;
-    if (indexLevel != 1 || bottleControls.empty()) {
+    if (t == nullptr || indexLevel != 1)
+        return;
+    if (bottleControls.empty()) {
         t->Close();
         return;
     }
-    const bool second = currentPickup != nullptr;
-    // A file with one tube has no second tube to point at.
-    if (second && bottleControls.size() < 2) {
-        t->Close();
-        return;
-    }
-    const BottleControl* b = bottleControls[second ? 1 : 0];
-    // In the board's frame: the guide scales with the board.
-    const engine::Vec2 at = b->startPosition;
-    const engine::Vec2 pos{at.x, at.y - (highBottle * 0.5f + 50)};
-    if (second)
-        t->Init2(pos);
-    else
-        t->Init1(pos);
+    t->Init1(UnderTube(*bottleControls[0], highBottle));
     engine().SetLocalScale(t->hand, {scale, scale});
 }
 
 void GameplayManager::InitTutorialLevel2() {
-    if (tutorials.tutorial2 == nullptr)
+    Tutorial1Control* t = tutorials.tutorial1;
+    if (t == nullptr || indexLevel != 1)
         return;
-    if (indexLevel == 2)
-        tutorials.tutorial2->Init1();
-    else
-        tutorials.tutorial2->Close();
+    // A file with one tube has no second tube to point at.
+    if (bottleControls.size() < 2) {
+        t->Close();
+        return;
+    }
+    t->Init2(UnderTube(*bottleControls[1], highBottle));
+    engine().SetLocalScale(t->hand, {scale, scale});
 }
 
 void GameplayManager::InitTutorialLevel4() {

@@ -267,9 +267,7 @@ bool GameplayManager::StartLevel(const StructLevel& level,
         SetInt(ms::kIsUseItem, 0);
         isCheckFirstClick = false;
     }
-    InitTutorialLevel1();
-    InitTutorialLevel2();
-    DeActiveCheckLevel2();
+    StartLevelGuides();
     hooks->OnLevelStartTutorials(indexLevel);
     CheckEndBool();
     CheckEndGame();
@@ -430,7 +428,7 @@ int GameplayManager::CheckPickUp(BottleControl* t) {
         case PickUp::Lift:
             currentPickup = t;
             if (firstGuide) {
-                InitTutorialLevel2();
+                InitTutorialLevel2();  // the hand moves under the second tube
                 hooks->FirstLevelGuide(1);
             }
             break;

@@ -174,6 +174,10 @@ class GameplayManager : public engine::Behaviour {
     void RefreshHudCounters();
     void ShowBusyMessage();
     void CheckTutorial();
+    // The guides of the level start: the first- and second-level guides by
+    // file index, the marks hidden.
+    void StartLevelGuides();
+    // The first-level guide's steps: the hand under the first or the second tube.
     void InitTutorialLevel1();
     void InitTutorialLevel2();
     void InitTutorialLevel4();
