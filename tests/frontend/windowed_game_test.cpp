@@ -43,14 +43,22 @@ GameRun RunUnderXvfb(const std::string& args, const fs::path& dir) {
                             Game().string() + " --data-dir '" + (dir / "data").string() +
                             "' --window 720x1280 " + args + " >'" + out.string() + "' 2>'" +
                             err.string() + "'";
-    const int status = std::system(cmd.c_str());
     auto slurp = [](const fs::path& p) {
         std::ifstream f(p);
         std::stringstream s;
         s << f.rdbuf();
         return s.str();
     };
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+    // Two xvfb-run -a started together can pick the same display; the loser
+    // says so and is tried again.
+    GameRun run;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int status = std::system(cmd.c_str());
+        run = {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+        if (run.err.find("Xvfb failed to start") == std::string::npos)
+            break;
+    }
+    return run;
 }
 
 struct Png {
