@@ -302,7 +302,8 @@ void BottleControl::Init(const std::vector<int32_t>& id, int index) {
     GlassSize glass = GlassFor(tmpl, hightBottle, slots, count);
     for (engine::NodeId n : {imgBottle, imgBottleMask, imgOutline}) {
         if (engine::Node* p = e.Get(n)) {
-            const float grow = n == imgOutline ? 2 * kOutline : 0;
+            // The outline keeps its width on screen on boards drawn smaller.
+            const float grow = n == imgOutline ? 2 * kOutline * std::max(1.0f, g.scale / 1.45f) : 0;
             p->size = {glass.width + grow, glass.height + grow};
             p->image->fillAmount = glass.fill;
         }
