@@ -9,6 +9,7 @@
 #include "gameplay/data_level_manager.h"
 #include "gameplay/ui_control.h"
 #include "gameplay/win_screen.h"
+#include "meta/loading_control.h"
 #include "meta/ticks.h"
 #include "support/game_session.h"
 #include "support/reward_hooks.h"
@@ -319,6 +320,24 @@ TEST_F(Boosters, ReplayCountsTheFailureAndStartsTheSameLevelAgain) {
     Run("press btnReplay\nwait 0.2");
     EXPECT_TRUE(Shown("skipLevelButton"));
     EXPECT_TRUE(Shown("notiTube"));
+}
+
+TEST_F(Boosters, BackToMainStartsTheSameLevelAgainBehindTheCurtain) {
+    SetInt("current_level1", 4);
+    SetInt("highest_level", 4);
+    Boot(Def());
+    const int file = gm().indexLevel;
+    Run("tap 0\nwait 0.3\nrebuild\npress btnHint\npress btnHome");
+    auto* curtain = session->engine().FindObjectOfType<meta::LoadingControl>(true);
+    ASSERT_NE(curtain, nullptr);
+    EXPECT_TRUE(curtain->shown());
+    Run("wait 1.5");
+    EXPECT_FALSE(curtain->shown());
+    EXPECT_EQ(gm().levelNumber, 4);
+    EXPECT_EQ(gm().indexLevel, file);
+    EXPECT_FALSE(gm().isHinting);
+    EXPECT_TRUE(gm().structUndo.listUndo.empty());
+    EXPECT_EQ(core::Settings().GetString("currentLevel", "x"), "");
 }
 
 }  // namespace
