@@ -372,7 +372,9 @@ void GameplayManager::ChangeToCanBack() {
 }
 
 bool GameplayManager::IsBlocking() const {
-    return engine().ActiveInHierarchy(objBlockRaycast) || IsWinScreenShown();
+    // The extra-tube overlay's mask covers the board as well.
+    return engine().ActiveInHierarchy(objBlockRaycast) || IsWinScreenShown() ||
+           (tutorials.tutorialTube != nullptr && tutorials.tutorialTube->shown());
 }
 
 void GameplayManager::OpenAudioButton() {

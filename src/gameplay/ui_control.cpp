@@ -152,8 +152,6 @@ void UIControl::Update(float) {
     GameplayManager* g = Gm();
     if (g == nullptr || !e.GetKeyDown(engine::key::kEscape) || g->IsBlocking())
         return;
-    if (g->tutorials.tutorialTube != nullptr && g->tutorials.tutorialTube->shown())
-        return;
     if (g->isHinting)
         g->CloseHint();
     else if (g->currentPickup != nullptr)

@@ -129,11 +129,10 @@ TEST_F(Tutorials, TheExtraTubeTutorialGivesOneFullSizeTubeOnce) {
     EXPECT_FALSE(Shown("objAdsTube"));
 
     core::Settings().SetInt("is_use_item", 0);
-    Run("tap 0\nwait 0.2\npress trsBtn\nwait 0.2");
+    Run("tap 0");
+    EXPECT_NE(lastErr.find("stopped by the input blocker"), std::string::npos) << "the mask";
+    Run("press trsBtn\nwait 0.2");
     ASSERT_EQ(gm().bottleControls.size(), 4u);
-    EXPECT_EQ(gm().currentPickup, nullptr) << "the lifted tube went down before the new layout";
-    EXPECT_FLOAT_EQ(E().LocalPosition(gm().bottleControls[0]->node()).y,
-                    gm().bottleControls[0]->startPosition.y);
     EXPECT_EQ(gm().bottleControls.back()->idWater, (std::vector<int32_t>{0, 0, 0, 0}));
     EXPECT_EQ(core::Settings().GetInt("is_tutorial_tube", 0), 1);
     EXPECT_EQ(core::Settings().GetInt("is_use_item", 0), 0) << "the gift is no booster";
