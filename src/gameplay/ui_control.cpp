@@ -111,6 +111,8 @@ UIControl* UIControl::Bind(engine::Engine& e, const engine::LayoutInstance& layo
     ui->canvasBlockAds = probe.canvasBlockAds;
     ui->txtBlock = probe.txtBlock;
     ui->panelMain = root;
+    if (const engine::Node* icon = e.Get(ui->imgAdsHint); icon && icon->image)
+        ui->adsIconColour_ = icon->image->color;
     instance = ui;
 
     ui->Wire(ui->btnHint, [] { Gm()->HintBtn(); });
@@ -250,13 +252,11 @@ void UIControl::DeactiveHintUI() {
         e.SetActive(objAdsTube, adsTubeBeforeHint_);
     hintLook_ = false;
     e.SetActive(popupHint, false);
-    // The ad icons keep their own colour: white tints them as authored.
+    // The ad icons go back to their authored colour (white would tint them so).
     for (engine::NodeId n : {textHint, textUndo})
         Tint(n, kWhite);
-    for (engine::NodeId n : {imgAdsHint, imgAdsUndo}) {
-        if (engine::Node* node = e.Get(n); node && node->image)
-            node->image->color = {1.0f, 200 / 255.0f, 61 / 255.0f, 1};
-    }
+    Tint(imgAdsHint, adsIconColour_);
+    Tint(imgAdsUndo, adsIconColour_);
 }
 
 bool UIControl::bannerShown() const {

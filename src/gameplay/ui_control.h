@@ -74,6 +74,7 @@ class UIControl : public engine::BehaviourOf<UIControl> {
     void Tint(engine::NodeId n, engine::Color c);
     bool hintLook_ = false;
     bool adsTubeBeforeHint_ = true;
+    engine::Color adsIconColour_{1, 1, 1, 1};
 };
 
 // "mm:ss" of a remaining time in whole seconds (minutes may pass 99).
