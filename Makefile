@@ -1,11 +1,21 @@
 # Two commands: `make run` and `make test`. Both install missing packages
-# (as root), configure and build first.
+# (as root), configure and build first. `make test` runs the suite twice: the
+# plain build, then the sanitizer build (ASan + UBSan, in $(ASAN_DIR)), which
+# with clang also holds the fuzz targets and runs each for a short time.
 BUILD_DIR ?= build
+ASAN_DIR ?= build-asan
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
+FUZZ_SECONDS ?= 60
+KILLS ?= 40
+# The sanitizer build uses clang (and so gets the fuzz targets) when present.
+ASAN_CONFIG = $(if $(shell command -v clang++ 2>/dev/null),CC=clang CXX=clang++ cmake -S . -B $(ASAN_DIR) -G Ninja -DWATERSORT_FUZZ=ON,cmake -S . -B $(ASAN_DIR) -G Ninja -DWATERSORT_SANITIZE=ON)
+FUZZ_TARGETS = level level_play profile level_records resume resume_play script
+# `make levels`: levels generated at once (0: one per core).
+LEVEL_THREADS ?= 0
 
-.PHONY: all deps configure build test run bench levels format clean
+.PHONY: all deps configure build test test-plain test-sanitize fuzz killtest playpack run bench levels format clean
 
 all: build
 
@@ -22,8 +32,39 @@ configure: deps
 build: deps $(BUILD_DIR)/build.ninja
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-test: build
+test: test-plain test-sanitize
+
+test-plain: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+
+$(ASAN_DIR)/build.ninja:
+	@$(MAKE) --no-print-directory deps
+	$(ASAN_CONFIG)
+
+# Every test under the sanitizers, plus the short fuzz runs (label "fuzz").
+test-sanitize: deps $(ASAN_DIR)/build.ninja
+	cmake --build $(ASAN_DIR) -j $(JOBS)
+	cd $(ASAN_DIR) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+
+# Each fuzz target for FUZZ_SECONDS (needs clang), JOBS at a time; the corpus
+# grows in $(ASAN_DIR)/fuzz/corpus, findings land in $(ASAN_DIR)/fuzz/artifacts.
+fuzz: deps $(ASAN_DIR)/build.ninja
+	@test -e $(ASAN_DIR)/fuzz/run_level.sh || { echo "make fuzz: needs clang++ (libFuzzer)" >&2; exit 1; }
+	cmake --build $(ASAN_DIR) --target fuzz_targets -j $(JOBS)
+	@printf '%s\n' $(FUZZ_TARGETS) | xargs -P $(JOBS) -I{} sh -c \
+	  'sh $(ASAN_DIR)/fuzz/run_{}.sh $(FUZZ_SECONDS) > $(ASAN_DIR)/fuzz/{}.log 2>&1; rc=$$?; \
+	   runs=$$(sed -n "s/^stat::number_of_executed_units: *//p" $(ASAN_DIR)/fuzz/{}.log); \
+	   echo "fuzz {}: exit $$rc, $$runs executions in $(FUZZ_SECONDS) s"; \
+	   [ $$rc -eq 0 ] || { tail -40 $(ASAN_DIR)/fuzz/{}.log; exit 255; }'
+
+# The headless game SIGKILLed KILLS times at random moments, the store checked after each.
+killtest: build
+	WATERSORT_KILLS=$(KILLS) $(BUILD_DIR)/tests/test_gameplay --gtest_filter='KillTest.*'
+
+# The whole level pack played through taps by the play bot (bench/bench_tools_playpack).
+playpack: build
+	cmake --build $(BUILD_DIR) --target bench_tools_playpack -j $(JOBS)
+	$(BUILD_DIR)/bench/bench_tools_playpack
 
 run: build
 	$(BUILD_DIR)/app/watersort $(ARGS)
@@ -33,10 +74,11 @@ bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b; done
 
 levels: build
-	$(BUILD_DIR)/app/watersort-tools generate --out assets/level --count 1900 --seed 20261222
+	$(BUILD_DIR)/app/watersort-tools generate --out assets/level --count 1900 --seed 20261222 \
+		--threads $(LEVEL_THREADS)
 
 format:
-	find src app tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	find src app tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR)

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project builds and tests with.
+# Installs the Debian packages the project builds and tests with (clang and its
+# runtime libraries: the sanitizer build and the libFuzzer targets).
 # As root it installs what is missing; otherwise it prints the one apt-get line to run.
 set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libsdl2-image-dev
+  libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libsdl2-image-dev librsvg2-dev
   libimgui-dev nlohmann-json3-dev libsqlite3-dev libcpp-httplib-dev
   libfmt-dev libspdlog-dev libcli11-dev libgtest-dev libbenchmark-dev
   xvfb xauth
+  clang libclang-rt-14-dev
 )
 
 missing=()

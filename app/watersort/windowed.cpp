@@ -4,18 +4,23 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 
+#include "engine/app_lifecycle.h"
 #include "engine/engine.h"
 #include "frontend/display.h"
+#include "frontend/imgui_layer.h"
 #include "frontend/picture_book.h"
 #include "frontend/sdl_audio.h"
 #include "frontend/sdl_input.h"
+#include "frontend/sdl_lifecycle.h"
 #include "frontend/sdl_renderer.h"
 #include "gameplay/board_dump.h"
 #include "gameplay/camera_setup.h"
 #include "gameplay/game_scene.h"
 #include "gameplay/gameplay_manager.h"
+#include "gameplay/scene_objects.h"
 #include "level/struct_level.h"
 #include "meta/splash.h"
 #include "meta/theme_data.h"
@@ -50,6 +55,88 @@ void PushMouse(Uint32 type, int x, int y) {
     SDL_PushEvent(&ev);
 }
 
+// A scripted window event (--event T:NAME). Scripted times (--click,
+// --event, --after) count frames of 1/60 s from the start, so they are game
+// seconds except for frames spent in the background, where the game stands still.
+struct ScriptedEvent {
+    float time = 0;
+    std::string name;  // minimise, restore, focus-lost, focus-gained, close, key:NAME
+    SDL_Keycode key = SDLK_UNKNOWN;
+};
+
+bool ParseEvent(const std::string& s, ScriptedEvent& ev) {
+    const size_t colon = s.find(':');
+    if (colon == std::string::npos)
+        return false;
+    float t = 0;
+    char tail = 0;
+    if (std::sscanf(s.substr(0, colon).c_str(), "%f%c", &t, &tail) != 1 || t < 0)
+        return false;
+    ev.time = t;
+    ev.name = s.substr(colon + 1);
+    if (ev.name.rfind("key:", 0) == 0) {
+        ev.key = SDL_GetKeyFromName(ev.name.substr(4).c_str());
+        return ev.key != SDLK_UNKNOWN;
+    }
+    return ev.name == "minimise" || ev.name == "restore" || ev.name == "focus-lost" ||
+           ev.name == "focus-gained" || ev.name == "close";
+}
+
+void PushWindowEvent(SDL_Window* w, Uint8 which) {
+    SDL_Event ev{};
+    ev.type = SDL_WINDOWEVENT;
+    ev.window.windowID = SDL_GetWindowID(w);
+    ev.window.event = which;
+    SDL_PushEvent(&ev);
+}
+
+void PushKey(Uint32 type, SDL_Keycode key) {
+    SDL_Event ev{};
+    ev.type = type;
+    ev.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    ev.key.keysym.sym = key;
+    SDL_PushEvent(&ev);
+}
+
+// What the window manager would send for the scripted event.
+void PushScripted(const ScriptedEvent& ev, SDL_Window* w) {
+    if (ev.key != SDLK_UNKNOWN) {
+        PushKey(SDL_KEYDOWN, ev.key);
+        PushKey(SDL_KEYUP, ev.key);
+    } else if (ev.name == "minimise") {
+        PushWindowEvent(w, SDL_WINDOWEVENT_FOCUS_LOST);
+        PushWindowEvent(w, SDL_WINDOWEVENT_MINIMIZED);
+    } else if (ev.name == "restore") {
+        PushWindowEvent(w, SDL_WINDOWEVENT_RESTORED);
+        PushWindowEvent(w, SDL_WINDOWEVENT_FOCUS_GAINED);
+    } else if (ev.name == "focus-lost") {
+        PushWindowEvent(w, SDL_WINDOWEVENT_FOCUS_LOST);
+    } else if (ev.name == "focus-gained") {
+        PushWindowEvent(w, SDL_WINDOWEVENT_FOCUS_GAINED);
+    } else if (ev.name == "close") {
+        PushWindowEvent(w, SDL_WINDOWEVENT_CLOSE);
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    }
+}
+
+// SIGTERM and Ctrl+C ask for the quit handling; the loop sees the flag within
+// one frame, or within 0.1 s while it waits in the background.
+volatile std::sig_atomic_t g_signalled = 0;
+
+extern "C" void OnSignal(int) {
+    g_signalled = 1;
+}
+
+void CatchQuitSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = OnSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
 void SyncScreenSize(const frontend::Display& d, engine::Engine& e) {
     int w = 0, h = 0;
     d.OutputSize(w, h);
@@ -61,20 +148,134 @@ void SyncScreenSize(const frontend::Display& d, engine::Engine& e) {
         cs->Apply();
 }
 
+int SaveShot(const WindowedArgs& args, frontend::SdlRenderer& renderer) {
+    if (auto ok = renderer.SaveScreenshot(args.screenshot); !ok) {
+        std::fprintf(stderr, "watersort: %s\n", ok.error().c_str());
+        return 1;
+    }
+    if (args.dump && gameplay::GameplayManager::instance)
+        std::printf("%s\n", gameplay::DumpBoardLine(*gameplay::GameplayManager::instance).c_str());
+    return 0;
+}
+
+int RunLoop(const WindowedArgs& args, frontend::Display& d, engine::Engine& e,
+            frontend::SdlRenderer& renderer, frontend::SdlAudio& sound,
+            frontend::ImGuiLayer* overlay, engine::AppLifecycle& life, std::vector<Click>& clicks,
+            const std::vector<ScriptedEvent>& events, bool scripted) {
+    // The developer overlay goes over the frame the engine just drew.
+    auto drawOverlay = [&] {
+        if (overlay)
+            overlay->Draw(e.debugPanel());
+    };
+    constexpr float kFrame = 1.0f / 60.0f;
+    size_t nextClick = 0, nextEvent = 0;
+    // Scripted runs count time in frames of 1/60 s, also those spent in the
+    // background (where the game's clock stands still), so a restore can follow.
+    double scriptTime = 0;
+    bool soundPaused = false;
+    Uint64 last = SDL_GetPerformanceCounter();
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    while (true) {
+        // Replayed clicks: press in one frame, release in the next, like a quick tap.
+        for (Click& c : clicks) {
+            if (c.down) {
+                PushMouse(SDL_MOUSEBUTTONUP, c.x, c.y);
+                c.down = false;
+                c.time = -1;
+            }
+        }
+        while (nextClick < clicks.size() && scriptTime + 1e-4 >= clicks[nextClick].time) {
+            PushMouse(SDL_MOUSEBUTTONDOWN, clicks[nextClick].x, clicks[nextClick].y);
+            clicks[nextClick].down = true;
+            ++nextClick;
+        }
+        while (nextEvent < events.size() && scriptTime + 1e-4 >= events[nextEvent].time)
+            PushScripted(events[nextEvent++], d.window());
+        SDL_Event ev;
+        bool exposed = false;
+        // In the background nothing moves: wait for events instead of spinning.
+        const bool idle = life.inBackground() && !scripted;
+        for (bool got = idle ? SDL_WaitEventTimeout(&ev, 100) != 0 : SDL_PollEvent(&ev) != 0; got;
+             got = SDL_PollEvent(&ev) != 0) {
+            frontend::HandleLifecycleEvent(ev, life);
+            if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_EXPOSED)
+                exposed = true;
+            if (overlay && overlay->ProcessEvent(ev, e.debugPanel()))
+                continue;  // a tap on the overlay is not a tap on the board
+            frontend::InputResult r = frontend::HandleEvent(ev, d.window(), e);
+            if (r.resized) {
+                SyncScreenSize(d, e);
+                exposed = true;
+            }
+        }
+        if (g_signalled)
+            life.Quit();
+        if (life.inBackground() != soundPaused) {
+            soundPaused = life.inBackground();
+            sound.SetPaused(soundPaused);
+        }
+        if (life.quitting() || e.quitRequested())
+            return 0;
+        if (scripted)
+            scriptTime += kFrame;
+        const bool takeShot = !args.screenshot.empty() && scriptTime + 1e-4 >= args.after;
+        if (life.inBackground()) {
+            // No frames while in the background; keep the last picture on screen.
+            if (exposed || takeShot) {
+                renderer.Render(e);
+                drawOverlay();
+            }
+            if (takeShot)
+                return SaveShot(args, renderer);
+            if (exposed)
+                renderer.Present();
+            last = SDL_GetPerformanceCounter();
+            continue;
+        }
+        float dt = kFrame;
+        if (!scripted) {
+            const Uint64 now = SDL_GetPerformanceCounter();
+            dt = std::clamp(static_cast<float>((now - last) / freq), 0.0f, 0.1f);
+            last = now;
+        }
+        e.Step(dt);
+        frontend::SyncTextInput(e);
+        if (!e.layouts().firstError().empty()) {
+            std::fprintf(stderr, "watersort: %s\n", e.layouts().firstError().c_str());
+            return 1;  // a screen could not be built
+        }
+        drawOverlay();
+        if (takeShot)
+            return SaveShot(args, renderer);
+        renderer.Present();
+        if (!scripted) {
+            // Hold 60 frames per second when vsync does not.
+            const double spent = (SDL_GetPerformanceCounter() - last) / freq;
+            const double budget = 1.0 / std::max(1, e.targetFrameRate());
+            if (spent < budget)
+                SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
+        }
+    }
+}
+
 }  // namespace
 
 void AddWindowedOptions(CLI::App& app, WindowedArgs& a) {
     app.add_option("--screenshot", a.screenshot,
-                   "write a PNG of the window after --after seconds of game time, then exit");
-    app.add_option("--after", a.after, "seconds of game time before the screenshot (default 3)")
+                   "write a PNG of the window after --after seconds, then exit");
+    app.add_option("--after", a.after,
+                   "seconds before the screenshot, in frames of 1/60 s (default 3)")
         ->check(CLI::NonNegativeNumber);
     app.add_option("--window", a.window,
                    "window size WxH in screen points (default: fit the display)");
     app.add_flag("--dump", a.dump, "with --screenshot: also print the board as one JSON line");
     app.add_flag("--software", a.software, "draw with SDL's software renderer");
     app.add_option("--click", a.clicks,
-                   "T:X,Y: a click at window point X,Y (from the top-left) at T seconds of game "
-                   "time; may repeat");
+                   "T:X,Y: a click at window point X,Y (from the top-left) at T seconds; may "
+                   "repeat");
+    app.add_option("--event", a.events,
+                   "T:NAME: at T seconds, a window event: minimise, restore, focus-lost, "
+                   "focus-gained, close, or key:NAME (an SDL key name, e.g. key:F12); may repeat");
 }
 
 int RunWindowed(const WindowedArgs& args) {
@@ -100,6 +301,21 @@ int RunWindowed(const WindowedArgs& args) {
     }
     std::sort(clicks.begin(), clicks.end(),
               [](const Click& a, const Click& b) { return a.time < b.time; });
+    std::vector<ScriptedEvent> events;
+    for (const std::string& s : args.events) {
+        ScriptedEvent ev;
+        if (!ParseEvent(s, ev)) {
+            std::fprintf(stderr,
+                         "watersort: --event %s: expected T:NAME with NAME minimise, restore, "
+                         "focus-lost, focus-gained, close or key:KEY, e.g. 4:minimise\n",
+                         s.c_str());
+            return 2;
+        }
+        events.push_back(ev);
+    }
+    std::stable_sort(
+        events.begin(), events.end(),
+        [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.time < b.time; });
 
     gameplay::GameSceneDef game;
     if (!args.levelFile.empty()) {
@@ -111,7 +327,10 @@ int RunWindowed(const WindowedArgs& args) {
         game.startLevel = std::move(*level);
     }
 
-    const bool scripted = !args.screenshot.empty() || !clicks.empty();
+    const bool scripted = !args.screenshot.empty() || !clicks.empty() || !events.empty();
+    // Our own handlers, so a signal runs the game's quit handling like a closed window.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    CatchQuitSignals();
     dd.software = args.software;
     dd.vsync = !scripted;
     auto display = frontend::Display::Open(dd);
@@ -130,77 +349,30 @@ int RunWindowed(const WindowedArgs& args) {
 
     engine::EngineDef ed;
     ed.renderer = std::move(*created);
-    ed.audio = std::make_unique<frontend::SdlAudio>();
+    auto audio = std::make_unique<frontend::SdlAudio>();
+    frontend::SdlAudio* sound = audio.get();
+    ed.audio = std::move(audio);
     int w = 720, h = 1280;
     d.OutputSize(w, h);
     ed.screenWidth = w;
     ed.screenHeight = h;
     engine::Engine e(std::move(ed));
+    engine::AppLifecycle life(e);
     renderer->RegisterSizes(e.sprites());
     renderer->InstallTextMeasure(e);
     meta::RegisterSplashScene(e);
     gameplay::RegisterGameScene(e, std::move(game));
+    // The profile's scene object from the first frame on (it survives the
+    // change of scene; the game scene's copy removes itself), so a pause or a
+    // quit during the splash reaches the profile too, and play time counts
+    // on the engine's clock from the start.
+    e.AddBehaviour<gameplay::UserDataManagerObject>(e.CreateNode("UserDataManager"));
     e.LoadScene(meta::kSplashSceneIndex);
 
-    constexpr float kFrame = 1.0f / 60.0f;
-    size_t nextClick = 0;
-    Uint64 last = SDL_GetPerformanceCounter();
-    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-    while (!e.quitRequested()) {
-        // Replayed clicks: press in one frame, release in the next, like a quick tap.
-        for (Click& c : clicks) {
-            if (c.down) {
-                PushMouse(SDL_MOUSEBUTTONUP, c.x, c.y);
-                c.down = false;
-                c.time = -1;
-            }
-        }
-        while (nextClick < clicks.size() &&
-               e.clock().realtimeSinceStartup >= clicks[nextClick].time) {
-            PushMouse(SDL_MOUSEBUTTONDOWN, clicks[nextClick].x, clicks[nextClick].y);
-            clicks[nextClick].down = true;
-            ++nextClick;
-        }
-        SDL_Event ev;
-        bool quit = false;
-        while (SDL_PollEvent(&ev)) {
-            frontend::InputResult r = frontend::HandleEvent(ev, d.window(), e);
-            quit = quit || r.quit;
-            if (r.resized)
-                SyncScreenSize(d, e);
-        }
-        if (quit)
-            break;
-        float dt = kFrame;
-        if (!scripted) {
-            const Uint64 now = SDL_GetPerformanceCounter();
-            dt = std::clamp(static_cast<float>((now - last) / freq), 0.0f, 0.1f);
-            last = now;
-        }
-        e.Step(dt);
-        frontend::SyncTextInput(e);
-        if (!e.layouts().firstError().empty()) {
-            std::fprintf(stderr, "watersort: %s\n", e.layouts().firstError().c_str());
-            return 1;  // a screen could not be built
-        }
-        if (!args.screenshot.empty() && e.clock().realtimeSinceStartup + 1e-4 >= args.after) {
-            if (auto ok = renderer->SaveScreenshot(args.screenshot); !ok) {
-                std::fprintf(stderr, "watersort: %s\n", ok.error().c_str());
-                return 1;
-            }
-            if (args.dump && gameplay::GameplayManager::instance)
-                std::printf("%s\n",
-                            gameplay::DumpBoardLine(*gameplay::GameplayManager::instance).c_str());
-            return 0;
-        }
-        renderer->Present();
-        if (!scripted) {
-            // Hold 60 frames per second when vsync does not.
-            const double spent = (SDL_GetPerformanceCounter() - last) / freq;
-            const double budget = 1.0 / std::max(1, e.targetFrameRate());
-            if (spent < budget)
-                SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
-        }
-    }
-    return 0;
+    // Without the overlay the game still plays; only the developer windows are missing.
+    auto overlay = frontend::ImGuiLayer::Create(d.window(), d.renderer());
+    if (!overlay)
+        std::fprintf(stderr, "watersort: %s\n", overlay.error().c_str());
+    return RunLoop(args, d, e, *renderer, *sound, overlay ? overlay->get() : nullptr, life, clicks,
+                   events, scripted);
 }

@@ -13,6 +13,7 @@
 #include "engine/camera.h"
 #include "engine/clip.h"
 #include "engine/clock.h"
+#include "engine/debug_panel.h"
 #include "engine/input.h"
 #include "engine/layout.h"
 #include "engine/node.h"
@@ -164,6 +165,9 @@ class Engine {
     bool SetNativeSize(NodeId node);
     PlatformInfo& platform() { return platform_; }
     const PlatformInfo& platform() const { return platform_; }
+    // The developer overlay's windows, drawn by the front end while shown.
+    DebugPanel& debugPanel() { return debugPanel_; }
+    const DebugPanel& debugPanel() const { return debugPanel_; }
 
     // Plays a named clip on the node, replacing the one it plays. False (and a
     // log line) for an unknown clip or node.
@@ -296,6 +300,7 @@ class Engine {
     std::unique_ptr<IAudio> audio_;
     std::unique_ptr<IRenderer> renderer_;
     PlatformInfo platform_;
+    DebugPanel debugPanel_;
     Sprites sprites_;
     LayoutLibrary layouts_;
 

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
+#include <cstdio>
 
 #include "base/log.h"
+#include "base/resources.h"
 #include "frontend/glass_profile.h"
+#include "frontend/svg_pictures.h"
 
 namespace frontend {
 namespace {
@@ -16,68 +18,6 @@ constexpr float kGlassInset = 0.045f;  // outline thickness, fraction of the gla
 const char* const kShapes[] = {"classic", "slim",      "flask",  "round",
                                "square",  "hourglass", "potion", "test_tube"};
 
-using Inside = std::function<float(float u, float v)>;  // coverage 0..1 of a sample
-
-// Paints `c` wherever `inside` holds, with 4 samples per pixel for soft edges.
-// u runs -0.5..0.5 left to right, v 0 at the bottom .. 1 at the top.
-void Paint(Bitmap& b, Rgba c, const Inside& inside) {
-    static constexpr float kOff[4][2] = {
-        {0.25f, 0.25f}, {0.75f, 0.25f}, {0.25f, 0.75f}, {0.75f, 0.75f}};
-    for (int y = 0; y < b.height; ++y) {
-        for (int x = 0; x < b.width; ++x) {
-            float cover = 0;
-            for (const auto& o : kOff) {
-                float u = (x + o[0]) / b.width - 0.5f;
-                float v = 1.0f - (y + o[1]) / b.height;
-                cover += inside(u, v);
-            }
-            b.Blend(x, y, c, cover * 0.25f);
-        }
-    }
-}
-
-float Box(float u, float v, float x0, float y0, float x1, float y1) {
-    return u >= x0 && u <= x1 && v >= y0 && v <= y1 ? 1.0f : 0.0f;
-}
-
-// A rounded rectangle centred in the picture; r in width units, aspect h/w.
-float RoundRect(float u, float v, float hw, float hh, float r, float aspect) {
-    float x = std::fabs(u), y = std::fabs((v - 0.5f) * aspect);
-    float ex = hw, ey = hh * aspect;
-    if (x > ex || y > ey)
-        return 0;
-    if (x > ex - r && y > ey - r) {
-        float dx = x - (ex - r), dy = y - (ey - r);
-        return dx * dx + dy * dy <= r * r ? 1.0f : 0.0f;
-    }
-    return 1;
-}
-
-float Circle(float u, float v, float cx, float cy, float r, float aspect) {
-    float dx = u - cx, dy = (v - cy) * aspect;
-    return dx * dx + dy * dy <= r * r ? 1.0f : 0.0f;
-}
-
-bool InPolygon(float x, float y, const Vec2* p, int n) {
-    bool in = false;
-    for (int i = 0, j = n - 1; i < n; j = i++) {
-        if ((p[i].y > y) != (p[j].y > y) &&
-            x < (p[j].x - p[i].x) * (y - p[i].y) / (p[j].y - p[i].y) + p[i].x)
-            in = !in;
-    }
-    return in;
-}
-
-float Star(float u, float v, float cx, float cy, float r, float aspect) {
-    Vec2 p[10];
-    for (int i = 0; i < 10; ++i) {
-        float a = kPi / 2 + i * kPi / 5;
-        float rr = i % 2 == 0 ? r : r * 0.45f;
-        p[i] = {cx + rr * std::cos(a), cy * aspect + rr * std::sin(a)};
-    }
-    return InPolygon(u, v * aspect, p, 10) ? 1.0f : 0.0f;
-}
-
 float Hash(int i) {
     uint32_t x = static_cast<uint32_t>(i) * 2654435761u;
     x ^= x >> 13;
@@ -86,145 +26,242 @@ float Hash(int i) {
     return (x & 0xFFFF) / 65535.0f;
 }
 
-Bitmap Glass(const engine::Picture* pic, std::string_view shape, bool mask) {
-    Bitmap b(160, 286);
+// The glass as an SVG document drawn from the same outline as the liquid
+// mask, so glass and mask match at any pixel size.
+std::string SvgColor(Rgba c) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "fill=\"#%02X%02X%02X\" fill-opacity=\"%.3f\"",
+                  static_cast<int>(std::lround(c.r * 255)),
+                  static_cast<int>(std::lround(c.g * 255)),
+                  static_cast<int>(std::lround(c.b * 255)), c.a);
+    return buf;
+}
+
+// A closed path around an outline (both sides), in a 258 x 460 view box;
+// `from`..`to` keep the heights within a band, `lo`..`hi` scale the half-width
+// to a strip (-1..1 is the whole width).
+std::string OutlinePath(const std::vector<Vec2>& o, float from = 0, float to = 1, float lo = -1,
+                        float hi = 1) {
+    constexpr float W = 258, H = 460;
+    std::vector<Vec2> pts;  // (v, hw)
+    from = std::max(from, o.front().x);
+    to = std::min(to, o.back().x);
+    pts.push_back({from, HalfWidthAt(o, from)});
+    for (const Vec2& p : o) {
+        if (p.x > from && p.x < to)
+            pts.push_back(p);
+    }
+    pts.push_back({to, HalfWidthAt(o, to)});
+    std::string d;
+    char buf[64];
+    auto point = [&](float v, float hw, bool first) {
+        std::snprintf(buf, sizeof buf, "%s%.2f %.2f ", first ? "M" : "L", (0.5f + hw) * W,
+                      (1.0f - v) * H);
+        d += buf;
+    };
+    for (size_t i = 0; i < pts.size(); ++i)
+        point(pts[i].x, pts[i].y * hi, i == 0);
+    for (size_t i = pts.size(); i-- > 0;)
+        point(pts[i].x, pts[i].y * lo, false);
+    return d + "Z ";
+}
+
+std::string GlassSvg(const engine::Picture* pic, std::string_view shape, bool mask) {
     GlassShape gs;
     gs.neck = pic ? pic->neck : 1.0f;
     gs.roundness = pic ? pic->roundness : 1.0f;
     const auto outer = GlassOutline(shape, gs);
     const auto inner = InsetOutline(outer, kGlassInset, gs.aspect);
-    auto in = [](const std::vector<Vec2>& o, float u, float v) {
-        return std::fabs(u) <= HalfWidthAt(o, v);
-    };
+    std::string svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"258\" height=\"460\" "
+        "viewBox=\"0 0 258 460\">";
     if (mask) {
-        Paint(b, {1, 1, 1, 0.10f}, [&](float u, float v) { return in(inner, u, v) ? 1.f : 0.f; });
-        return b;
+        svg += "<path " + SvgColor({1, 1, 1, 0.10f}) + " d=\"" + OutlinePath(inner) + "\"/>";
+        return svg + "</svg>";
     }
-    Rgba body = ParseHexColor(pic && !pic->colors.empty() ? pic->colors[0] : "", {1, 1, 1, 0.25f});
-    Rgba line = ParseHexColor(pic && pic->colors.size() > 1 ? pic->colors[1] : "", {1, 1, 1, 1});
-    Paint(b, body, [&](float u, float v) { return in(inner, u, v) ? 1.f : 0.f; });
-    Paint(b, line,
-          [&](float u, float v) { return in(outer, u, v) && !in(inner, u, v) ? 1.f : 0.f; });
+    const Rgba body =
+        ParseHexColor(pic && !pic->colors.empty() ? pic->colors[0] : "", {1, 1, 1, 0.25f});
+    const Rgba line =
+        ParseHexColor(pic && pic->colors.size() > 1 ? pic->colors[1] : "", {1, 1, 1, 1});
+    svg += "<path " + SvgColor(body) + " d=\"" + OutlinePath(inner) + "\"/>";
+    svg += "<path fill-rule=\"evenodd\" " + SvgColor(line) + " d=\"" + OutlinePath(outer) +
+           OutlinePath(inner) + "\"/>";
     // A soft highlight down the left side reads as glass.
-    Paint(b, {1, 1, 1, 0.35f}, [&](float u, float v) {
-        float hw = HalfWidthAt(inner, v);
-        return v > 0.12f && v < 0.9f && u > -hw * 0.78f && u < -hw * 0.58f ? 1.f : 0.f;
-    });
-    return b;
+    svg += "<path " + SvgColor({1, 1, 1, 0.35f}) + " d=\"" +
+           OutlinePath(inner, 0.12f, 0.9f, -0.78f, -0.58f) + "\"/>";
+    return svg + "</svg>";
 }
 
-Bitmap Lid(const engine::Picture& pic) {
-    Bitmap b(128, 48);
-    const float asp = 48.0f / 128.0f;
-    Rgba body = ParseHexColor(pic.colors.empty() ? "" : pic.colors[0], {0.78f, 0.55f, 0.35f, 1});
-    Rgba acc = ParseHexColor(pic.colors.size() > 1 ? pic.colors[1] : "", {0.5f, 0.35f, 0.2f, 1});
-    const std::string& s = pic.shape;
-    if (s == "cork") {
-        Paint(b, body, [&](float u, float v) { return RoundRect(u, v, 0.36f, 0.48f, 0.06f, asp); });
-        Paint(b, acc, [&](float u, float v) {
-            return RoundRect(u, v, 0.36f, 0.48f, 0.06f, asp) * (std::fmod(u + 1.0f, 0.12f) < 0.02f);
-        });
-    } else if (s == "cap") {
-        Paint(b, body, [&](float u, float v) { return RoundRect(u, v, 0.47f, 0.48f, 0.08f, asp); });
-        Paint(b, acc, [&](float u, float v) { return Box(u, v, -0.47f, 0.02f, 0.47f, 0.3f); });
-    } else if (s == "dome") {
-        Paint(b, body, [&](float u, float v) {
-            float x = u / 0.46f, y = v / 0.98f;
-            return x * x + y * y <= 1.0f ? 1.f : 0.f;
-        });
-        Paint(b, acc, [&](float u, float v) { return Box(u, v, -0.47f, 0.0f, 0.47f, 0.22f); });
-    } else if (s == "crown") {
-        Paint(b, body, [&](float u, float v) {
-            if (Box(u, v, -0.44f, 0.0f, 0.44f, 0.45f) > 0)
-                return 1.f;
-            float t = std::fmod(u + 0.44f, 0.293f) / 0.293f;  // three spikes
-            float top = 0.45f + 0.55f * (1.0f - std::fabs(t * 2 - 1));
-            return std::fabs(u) <= 0.44f && v <= top ? 1.f : 0.f;
-        });
-        Paint(b, acc, [&](float u, float v) {
-            return Circle(u, v, -0.2f, 0.22f, 0.05f, asp) + Circle(u, v, 0.0f, 0.22f, 0.05f, asp) +
-                   Circle(u, v, 0.2f, 0.22f, 0.05f, asp);
-        });
-    } else if (s == "flat") {
-        Paint(b, body, [&](float u, float v) { return RoundRect(u, v, 0.49f, 0.3f, 0.04f, asp); });
-        Paint(b, acc, [&](float u, float v) { return Box(u, v, -0.49f, 0.2f, 0.49f, 0.32f); });
-    } else if (s == "screw") {
-        Paint(b, body, [&](float u, float v) { return RoundRect(u, v, 0.45f, 0.48f, 0.05f, asp); });
-        Paint(b, acc, [&](float u, float v) {
-            return std::fabs(u) < 0.45f && std::fmod(v, 0.2f) < 0.06f ? 1.f : 0.f;
-        });
-    } else if (s == "heart") {
-        Paint(b, body, [&](float u, float v) {
-            float x = u * 2.2f, y = (v - 0.45f) * 2.2f * asp * 2.4f;
-            float a = x * x + y * y - 1;
-            return a * a * a - x * x * y * y * y <= 0 ? 1.f : 0.f;
-        });
-    } else if (s == "star") {
-        Paint(b, body, [&](float u, float v) { return Star(u, v, 0, 0.5f, 0.2f, asp); });
-        Paint(b, acc, [&](float u, float v) { return Box(u, v, -0.45f, 0.0f, 0.45f, 0.16f); });
-    } else {
-        Paint(b, body, [&](float u, float v) { return RoundRect(u, v, 0.45f, 0.45f, 0.06f, asp); });
+Bitmap Glass(const engine::Picture* pic, std::string_view shape, bool mask, int w, int h) {
+    auto b = RasterizeSvg(GlassSvg(pic, shape, mask), w, h);
+    if (!b) {
+        base::log::Error("glass picture {}: {}", shape, b.error());
+        return Bitmap(1, 1);
     }
-    return b;
+    return std::move(*b);
+}
+
+// A lid as an SVG document on its 200 x 75 box, from its shape and two colours.
+std::string LidSvg(const engine::Picture& pic) {
+    const Rgba body =
+        ParseHexColor(pic.colors.empty() ? "" : pic.colors[0], {0.78f, 0.55f, 0.35f, 1});
+    const Rgba acc =
+        ParseHexColor(pic.colors.size() > 1 ? pic.colors[1] : "", {0.5f, 0.35f, 0.2f, 1});
+    const std::string b = SvgColor(body), a = SvgColor(acc);
+    char buf[200];
+    auto rect = [&](const std::string& fill, float x0, float y0, float x1, float y1, float r) {
+        std::snprintf(buf, sizeof buf,
+                      "<rect %s x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" rx=\"%.1f\"/>",
+                      fill.c_str(), x0, y0, x1 - x0, y1 - y0, r);
+        return std::string(buf);
+    };
+    std::string svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"75\" viewBox=\"0 0 200 "
+        "75\">";
+    const std::string& shape = pic.shape;
+    if (shape == "cork") {
+        svg += rect(b, 28, 1.5f, 172, 73.5f, 12);
+        for (float x = 28; x < 172; x += 24)
+            svg += rect(a, x, 1.5f, x + 4, 73.5f, 0);
+    } else if (shape == "cap") {
+        svg += rect(b, 6, 1.5f, 194, 73.5f, 16) + rect(a, 6, 52.5f, 194, 73.5f, 0);
+    } else if (shape == "dome") {
+        svg +=
+            "<path " + b + " d=\"M8 75 A92 73.5 0 0 1 192 75 Z\"/>" + rect(a, 6, 58.5f, 194, 75, 0);
+    } else if (shape == "crown") {
+        svg +=
+            "<path " + b +
+            " d=\"M12 75 L12 41 L12 0 L41.3 41 L70.6 0 L100 41 L129.4 0 L158.7 41 L188 0 L188 75 "
+            "Z\"/>";
+        for (float x : {60.0f, 100.0f, 140.0f}) {
+            std::snprintf(buf, sizeof buf, "<circle %s cx=\"%.1f\" cy=\"58.5\" r=\"10\"/>",
+                          a.c_str(), x);
+            svg += buf;
+        }
+    } else if (shape == "flat") {
+        svg += rect(b, 2, 15, 198, 60, 8) + rect(a, 2, 51, 198, 60, 0);
+    } else if (shape == "screw") {
+        svg += rect(b, 10, 1.5f, 190, 73.5f, 10);
+        for (float y = 0; y < 75; y += 15)
+            svg += rect(a, 10, 75 - y - 4.5f, 190, 75 - y, 0);
+    } else if (shape == "heart") {
+        svg += "<path " + b +
+               " d=\"M100 72 C60 50 48 34 48 20 C48 8 58 2 70 2 C84 2 94 10 100 20 C106 10 116 2 "
+               "130 2 "
+               "C142 2 152 8 152 20 C152 34 140 50 100 72 Z\"/>";
+    } else if (shape == "star") {
+        std::string d;
+        for (int k = 0; k < 10; ++k) {
+            const float ang = -kPi / 2 + k * kPi / 5, r = k % 2 == 0 ? 40.0f : 18.0f;
+            std::snprintf(buf, sizeof buf, "%s%.1f %.1f ", k == 0 ? "M" : "L",
+                          100 + r * std::cos(ang), 37.5f + r * std::sin(ang));
+            d += buf;
+        }
+        svg += "<path " + b + " d=\"" + d + "Z\"/>" + rect(a, 10, 63, 190, 75, 0);
+    } else {
+        svg += rect(b, 10, 4, 190, 71, 12);
+    }
+    return svg + "</svg>";
+}
+
+Bitmap Lid(const engine::Picture& pic, int w, int h) {
+    auto b = RasterizeSvg(LidSvg(pic), w, h);
+    if (!b) {
+        base::log::Error("lid picture {}: {}", pic.shape, b.error());
+        return Bitmap(1, 1);
+    }
+    return std::move(*b);
+}
+
+// A background as an SVG document on the 720 x 1280 canvas: the gradient of
+// its two colours and the pattern over it in white.
+std::string BackgroundSvg(const engine::Picture& pic) {
+    constexpr float W = 720, H = 1280;
+    const Rgba top = ParseHexColor(pic.colors.empty() ? "" : pic.colors[0], {0.5f, 0.8f, 0.95f, 1});
+    const Rgba bottom =
+        ParseHexColor(pic.colors.size() > 1 ? pic.colors[1] : "", {0.2f, 0.4f, 0.8f, 1});
+    auto hex = [](Rgba c) {
+        char b[16];
+        std::snprintf(b, sizeof b, "#%02X%02X%02X", static_cast<int>(std::lround(c.r * 255)),
+                      static_cast<int>(std::lround(c.g * 255)),
+                      static_cast<int>(std::lround(c.b * 255)));
+        return std::string(b);
+    };
+    std::string svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"720\" height=\"1280\" "
+        "viewBox=\"0 0 720 1280\" preserveAspectRatio=\"none\"><defs><linearGradient id=\"g\" "
+        "x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\"><stop offset=\"0\" stop-color=\"" +
+        hex(top) + "\"/><stop offset=\"1\" stop-color=\"" + hex(bottom) +
+        "\"/></linearGradient></defs><rect width=\"720\" height=\"1280\" fill=\"url(#g)\"/>";
+    char buf[160];
+    const std::string& p = pic.pattern;
+    std::string shapes;
+    if (p == "bubbles") {
+        for (int i = 0; i < 18; ++i) {
+            const float r = (0.02f + 0.07f * Hash(i * 3 + 2)) * W;
+            std::snprintf(buf, sizeof buf,
+                          "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%.1f\" stroke-width=\"%.1f\"/>",
+                          Hash(i * 3) * W, (1 - Hash(i * 3 + 1)) * H, r * 0.9f, r * 0.2f);
+            shapes += buf;
+        }
+        svg += "<g fill=\"none\" stroke=\"#FFFFFF\" stroke-opacity=\"0.13\">" + shapes + "</g>";
+    } else if (p == "waves" || p == "stripes") {
+        // Wavy bands across (waves) or diagonal bands (stripes), as polygons.
+        const bool waves = p == "waves";
+        const float period = waves ? W / 6 : 0.16f * W,
+                    band = (waves ? 0.22f : 0.05f / 0.16f) * period;
+        for (float c = -H - W; c < H + W; c += period) {
+            std::string d;
+            for (int k = 0; k <= 48; ++k) {
+                const float x = W * k / 48;
+                const float y = waves ? c - 0.25f * period * std::sin(x / W * 2 * kPi * 2) : c + x;
+                std::snprintf(buf, sizeof buf, "%s%.1f %.1f ", k == 0 ? "M" : "L", x, y);
+                d += buf;
+            }
+            for (int k = 48; k >= 0; --k) {
+                const float x = W * k / 48;
+                const float y =
+                    (waves ? c - 0.25f * period * std::sin(x / W * 2 * kPi * 2) : c + x) - band;
+                std::snprintf(buf, sizeof buf, "L%.1f %.1f ", x, y);
+                d += buf;
+            }
+            shapes += "<path d=\"" + d + "Z\"/>";
+        }
+        svg += "<g fill=\"#FFFFFF\" fill-opacity=\"0.13\">" + shapes + "</g>";
+    } else if (p == "dots") {
+        for (float y = H - 0.05f * W; y > -20; y -= 0.1f * W) {
+            for (float x = 0.05f * W; x < W + 20; x += 0.1f * W) {
+                std::snprintf(buf, sizeof buf, "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%.1f\"/>", x, y,
+                              0.012f * W);
+                shapes += buf;
+            }
+        }
+        svg += "<g fill=\"#FFFFFF\" fill-opacity=\"0.13\">" + shapes + "</g>";
+    } else if (p == "stars") {
+        for (int i = 0; i < 24; ++i) {
+            const float cx = Hash(i * 5) * W, cy = (1 - Hash(i * 5 + 1)) * H;
+            const float r = (0.012f + 0.02f * Hash(i * 5 + 2)) * W;
+            std::string d;
+            for (int k = 0; k < 10; ++k) {
+                const float a = -kPi / 2 + k * kPi / 5, rr = k % 2 == 0 ? r : r * 0.45f;
+                std::snprintf(buf, sizeof buf, "%s%.1f %.1f ", k == 0 ? "M" : "L",
+                              cx + rr * std::cos(a), cy + rr * std::sin(a));
+                d += buf;
+            }
+            shapes += "<path d=\"" + d + "Z\"/>";
+        }
+        svg += "<g fill=\"#FFFFFF\" fill-opacity=\"0.35\">" + shapes + "</g>";
+    }
+    return svg + "</svg>";
 }
 
 Bitmap Background(const engine::Picture& pic, int w, int h) {
-    Bitmap b(w, h);
-    const float asp = static_cast<float>(h) / w;
-    Rgba top = ParseHexColor(pic.colors.empty() ? "" : pic.colors[0], {0.5f, 0.8f, 0.95f, 1});
-    Rgba bottom = ParseHexColor(pic.colors.size() > 1 ? pic.colors[1] : "", {0.2f, 0.4f, 0.8f, 1});
-    for (int y = 0; y < h; ++y) {
-        float t = static_cast<float>(y) / (h - 1);
-        Rgba c{top.r + (bottom.r - top.r) * t, top.g + (bottom.g - top.g) * t,
-               top.b + (bottom.b - top.b) * t, 1};
-        for (int x = 0; x < w; ++x)
-            b.Set(x, y, c);
+    auto b = RasterizeSvg(BackgroundSvg(pic), w, h);
+    if (!b) {
+        base::log::Error("background picture: {}", b.error());
+        return Bitmap(1, 1);
     }
-    const Rgba overlay{1, 1, 1, 0.13f};
-    const std::string& p = pic.pattern;
-    if (p == "bubbles") {
-        Paint(b, overlay, [&](float u, float v) {
-            float c = 0;
-            for (int i = 0; i < 18; ++i) {
-                float cx = Hash(i * 3) - 0.5f, cy = Hash(i * 3 + 1),
-                      r = 0.02f + 0.07f * Hash(i * 3 + 2);
-                float dx = u - cx, dy = (v - cy) * asp, d = std::sqrt(dx * dx + dy * dy);
-                c += d <= r && d >= r * 0.8f ? 1.0f : 0.0f;
-            }
-            return std::min(c, 1.0f);
-        });
-    } else if (p == "waves") {
-        Paint(b, overlay, [&](float u, float v) {
-            float y = v * asp * 6 + 0.25f * std::sin(u * 2 * kPi * 2);
-            return std::fmod(y, 1.0f) < 0.22f ? 1.f : 0.f;
-        });
-    } else if (p == "dots") {
-        Paint(b, overlay, [&](float u, float v) {
-            float x = std::fmod(u + 1.0f, 0.1f) - 0.05f, y = std::fmod(v * asp, 0.1f) - 0.05f;
-            return x * x + y * y < 0.012f * 0.012f ? 1.f : 0.f;
-        });
-    } else if (p == "stripes") {
-        Paint(b, overlay, [&](float u, float v) {
-            return std::fmod(u + v * asp + 4, 0.16f) < 0.05f ? 1.f : 0.f;
-        });
-    } else if (p == "stars") {
-        Paint(b, {1, 1, 1, 0.35f}, [&](float u, float v) {
-            float c = 0;
-            for (int i = 0; i < 24; ++i)
-                c += Star(u, v, Hash(i * 5) - 0.5f, Hash(i * 5 + 1),
-                          0.012f + 0.02f * Hash(i * 5 + 2), asp);
-            return std::min(c, 1.0f);
-        });
-    }
-    return b;
-}
-
-Bitmap Wave(int periods, float amplitude) {
-    Bitmap b(256, 32);
-    Paint(b, {1, 1, 1, 1}, [&](float u, float v) {
-        return v <= 0.55f + amplitude * std::sin((u + 0.5f) * 2 * kPi * periods) ? 1.f : 0.f;
-    });
-    return b;
+    return std::move(*b);
 }
 
 }  // namespace
@@ -257,16 +294,16 @@ PictureBook::PictureBook() {
         names_.push_back(std::string("tube/glass:") + s);
         names_.push_back(std::string("tube/mask:") + s);
     }
-    for (const char* n : {"tube/layer", "tube/mark", "tube/wave0", "tube/wave1", "tube/stream",
-                          "fx/confetti", "fx/spark", "fx/border", "ui/panel", "ui/button",
-                          "ui/round", "ui/bar", "ui/spinner", "ui/logo"})
-        names_.emplace_back(n);
     for (const char* s : kShapes) {
         GlassShape gs;
         masks_[std::string("tube/mask:") + s] =
             InsetOutline(GlassOutline(s, gs), kGlassInset, gs.aspect);
     }
 }
+
+PictureBook::PictureBook(PictureBook&&) noexcept = default;
+PictureBook& PictureBook::operator=(PictureBook&&) noexcept = default;
+PictureBook::~PictureBook() = default;
 
 void PictureBook::AddSkin(Skin skin) {
     const std::string id = std::to_string(skin.id);
@@ -289,7 +326,22 @@ void PictureBook::AddSkin(Skin skin) {
 }
 
 PictureBook PictureBook::Load(std::span<const engine::SkinPicture> skins) {
+    auto files = SvgPictures::Load(base::resources::Root() / "pictures");
+    if (!files) {
+        base::log::Error("pictures: {}; the authored pictures are missing", files.error());
+        return Load(skins, nullptr);
+    }
+    return Load(skins, std::move(*files));
+}
+
+PictureBook PictureBook::Load(std::span<const engine::SkinPicture> skins,
+                              std::unique_ptr<PictureSource> files) {
     PictureBook book;
+    book.files_ = std::move(files);
+    if (book.files_) {
+        for (std::string& n : book.files_->Names())
+            book.names_.push_back(std::move(n));
+    }
     for (const engine::SkinPicture& skin : skins)
         book.AddSkin(skin);
     return book;
@@ -348,22 +400,39 @@ std::optional<engine::Vec2> PictureBook::Size(std::string_view name) const {
                : k->typeSkin == 2 ? Vec2{200, 75}
                                   : Vec2{129, 230};
     }
-    static const std::pair<const char*, Vec2> kFixed[] = {
-        {"tube/layer", {200, 100}}, {"tube/mark", {60, 60}},    {"tube/wave0", {1600, 40}},
-        {"tube/wave1", {1600, 40}}, {"tube/stream", {24, 100}}, {"fx/confetti", {16, 24}},
-        {"fx/spark", {24, 24}},     {"fx/border", {720, 1280}}, {"ui/panel", {400, 400}},
-        {"ui/button", {240, 100}},  {"ui/round", {100, 100}},   {"ui/bar", {500, 40}},
-        {"ui/spinner", {80, 80}},   {"ui/logo", {200, 200}},
-    };
-    for (const auto& [n, size] : kFixed) {
-        if (name == n)
-            return size;
+    if (files_) {
+        if (auto info = files_->Find(name))
+            return info->size;
     }
     return std::nullopt;
 }
 
-std::optional<DrawnPicture> PictureBook::Draw(std::string_view name) const {
-    std::optional<DrawnPicture> pic = DrawBitmap(name);
+float PictureBook::Slice(std::string_view name) const {
+    if (files_) {
+        if (auto info = files_->Find(name))
+            return info->slice;
+    }
+    return 0;
+}
+
+bool PictureBook::Scalable(std::string_view name) const {
+    return name.substr(0, 5) == "tube/" || name.substr(0, 5) == "skin:" ||
+           name.substr(0, 3) == "bg:" || name.substr(0, 4) == "lid:" ||
+           (files_ && files_->Find(name));
+}
+
+std::optional<DrawnPicture> PictureBook::Draw(std::string_view name, float pixelScale) const {
+    const std::optional<Vec2> size = Size(name);
+    if (!size)
+        return std::nullopt;
+    int w = 0, h = 0;
+    PixelSize(*size, pixelScale, w, h);
+    return DrawAtPixels(name, w, h);
+}
+
+std::optional<DrawnPicture> PictureBook::DrawAtPixels(std::string_view name, int width,
+                                                      int height) const {
+    std::optional<DrawnPicture> pic = DrawBitmap(name, width, height);
     if (pic) {
         if (auto size = Size(name))
             pic->size = *size;
@@ -371,7 +440,7 @@ std::optional<DrawnPicture> PictureBook::Draw(std::string_view name) const {
     return pic;
 }
 
-std::optional<DrawnPicture> PictureBook::DrawBitmap(std::string_view name) const {
+std::optional<DrawnPicture> PictureBook::DrawBitmap(std::string_view name, int w, int h) const {
     auto after = [&](std::string_view prefix) -> std::optional<std::string_view> {
         if (name.substr(0, prefix.size()) != prefix)
             return std::nullopt;
@@ -389,130 +458,38 @@ std::optional<DrawnPicture> PictureBook::DrawBitmap(std::string_view name) const
         return FindSkin(id);
     };
     if (auto s = after("tube/glass:"))
-        return DrawnPicture{Glass(TubePicture(*s), *s, false), {258, 460}};
+        return DrawnPicture{Glass(TubePicture(*s), *s, false, w, h), {258, 460}};
     if (auto s = after("tube/mask:"))
-        return DrawnPicture{Glass(TubePicture(*s), *s, true), {258, 460}};
+        return DrawnPicture{Glass(TubePicture(*s), *s, true, w, h), {258, 460}};
     if (auto s = after("lid:")) {
         const Skin* k = skinId(*s);
         if (!k || k->typeSkin != 2)
             return std::nullopt;
-        return DrawnPicture{Lid(k->picture), {200, 75}};
+        return DrawnPicture{Lid(k->picture, w, h), {200, 75}};
     }
     if (auto s = after("bg:")) {
         const Skin* k = skinId(*s);
         if (!k || k->typeSkin != 0)
             return std::nullopt;
-        return DrawnPicture{Background(k->picture, 270, 480), {720, 1280}};
+        return DrawnPicture{Background(k->picture, w, h), {720, 1280}};
     }
     if (auto s = after("skin:")) {
         const Skin* k = skinId(*s);
         if (!k)
             return std::nullopt;
         if (k->typeSkin == 0)
-            return DrawnPicture{Background(k->picture, 90, 160), {180, 320}};
+            return DrawnPicture{Background(k->picture, w, h), {180, 320}};
         if (k->typeSkin == 2)
-            return DrawnPicture{Lid(k->picture), {200, 75}};
-        return DrawnPicture{Glass(&k->picture, k->picture.shape, false), {129, 230}};
+            return DrawnPicture{Lid(k->picture, w, h), {200, 75}};
+        return DrawnPicture{Glass(&k->picture, k->picture.shape, false, w, h), {129, 230}};
     }
-    if (name == "tube/layer") {
-        Bitmap b(32, 8);
-        for (int x = 0; x < 32; ++x) {
-            float u = (x + 0.5f) / 32 - 0.5f;
-            float shade = 1.0f - 0.5f * u * u;  // 1 in the middle, 0.875 at the sides
-            for (int y = 0; y < 8; ++y)
-                b.Set(x, y, {shade, shade, shade, 1});
+    if (files_ && files_->Find(name)) {
+        auto b = files_->RasterizeAt(name, w, h);
+        if (!b) {
+            base::log::Error("picture \"{}\": {}", name, b.error());
+            return std::nullopt;
         }
-        return DrawnPicture{std::move(b), {200, 100}};
-    }
-    if (name == "tube/mark") {
-        // A plain badge; the renderer writes a "?" over it with the font.
-        Bitmap b(64, 64);
-        Paint(b, {1, 1, 1, 0.18f},
-              [](float u, float v) { return Circle(u, v, 0, 0.5f, 0.46f, 1); });
-        return DrawnPicture{std::move(b), {60, 60}};
-    }
-    if (name == "tube/wave0")
-        return DrawnPicture{Wave(4, 0.12f), {1600, 40}};
-    if (name == "tube/wave1")
-        return DrawnPicture{Wave(8, 0.22f), {1600, 40}};
-    if (name == "tube/stream") {
-        Bitmap b(16, 64);
-        Paint(b, {1, 1, 1, 1}, [](float u, float) { return std::fabs(u) < 0.34f ? 1.f : 0.f; });
-        return DrawnPicture{std::move(b), {24, 100}};
-    }
-    if (name == "fx/confetti") {
-        Bitmap b(8, 12);
-        Paint(b, {1, 1, 1, 1},
-              [](float u, float v) { return Box(u, v, -0.45f, 0.05f, 0.45f, 0.95f); });
-        return DrawnPicture{std::move(b), {16, 24}};
-    }
-    if (name == "fx/spark") {
-        Bitmap b(16, 16);
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x) {
-                float dx = (x + 0.5f) / 16 - 0.5f, dy = (y + 0.5f) / 16 - 0.5f;
-                float d = std::sqrt(dx * dx + dy * dy) * 2;
-                b.Set(x, y, {1, 1, 1, std::clamp(1.0f - d, 0.0f, 1.0f)});
-            }
-        return DrawnPicture{std::move(b), {24, 24}};
-    }
-    if (name == "fx/border") {
-        Bitmap b(90, 160);
-        for (int y = 0; y < 160; ++y)
-            for (int x = 0; x < 90; ++x) {
-                float dx = std::min(x + 0.5f, 90 - x - 0.5f) / 90.0f;
-                float dy = std::min(y + 0.5f, 160 - y - 0.5f) / 90.0f;
-                float d = std::min(dx, dy);
-                float a = std::clamp(1.0f - d / 0.14f, 0.0f, 1.0f);
-                b.Set(x, y, {1, 1, 1, a * a});
-            }
-        return DrawnPicture{std::move(b), {720, 1280}};
-    }
-    if (name == "ui/panel") {
-        Bitmap b(128, 128);
-        Paint(b, {1, 1, 1, 1},
-              [](float u, float v) { return RoundRect(u, v, 0.49f, 0.49f, 0.1f, 1); });
-        return DrawnPicture{std::move(b), {400, 400}};
-    }
-    if (name == "ui/button") {
-        Bitmap b(128, 64);
-        Paint(b, {0.8f, 0.8f, 0.8f, 1},
-              [](float u, float v) { return RoundRect(u, v, 0.49f, 0.48f, 0.12f, 0.5f); });
-        Paint(b, {1, 1, 1, 1}, [](float u, float v) {
-            return v > 0.16f ? RoundRect(u, v, 0.49f, 0.48f, 0.12f, 0.5f) : 0.f;
-        });
-        return DrawnPicture{std::move(b), {240, 100}};
-    }
-    if (name == "ui/round") {
-        Bitmap b(64, 64);
-        Paint(b, {1, 1, 1, 1}, [](float u, float v) { return Circle(u, v, 0, 0.5f, 0.48f, 1); });
-        return DrawnPicture{std::move(b), {100, 100}};
-    }
-    if (name == "ui/bar") {
-        Bitmap b(128, 32);
-        Paint(b, {1, 1, 1, 1},
-              [](float u, float v) { return RoundRect(u, v, 0.49f, 0.46f, 0.11f, 0.25f); });
-        return DrawnPicture{std::move(b), {500, 40}};
-    }
-    if (name == "ui/spinner") {
-        Bitmap b(64, 64);
-        Paint(b, {1, 1, 1, 1}, [](float u, float v) {
-            float dx = u, dy = v - 0.5f, d = std::sqrt(dx * dx + dy * dy);
-            float a = std::atan2(dy, dx);
-            return d < 0.46f && d > 0.34f && a > -kPi * 0.75f ? 1.f : 0.f;
-        });
-        return DrawnPicture{std::move(b), {80, 80}};
-    }
-    if (name == "ui/logo") {
-        Bitmap b(128, 128);
-        // A drop: a circle with a point on top.
-        Paint(b, {1, 1, 1, 1}, [](float u, float v) {
-            if (Circle(u, v, 0, 0.38f, 0.3f, 1) > 0)
-                return 1.f;
-            return v >= 0.38f && v <= 0.95f && std::fabs(u) <= 0.3f * (0.95f - v) / 0.57f ? 1.f
-                                                                                          : 0.f;
-        });
-        return DrawnPicture{std::move(b), {200, 200}};
+        return DrawnPicture{std::move(*b), {}};
     }
     return std::nullopt;
 }

@@ -1,10 +1,11 @@
 #pragma once
-// Draws every picture name the play code uses (see PICTURES.md at the
-// repository's work notes: tube glass and masks, layers, waves, stream, lids,
-// backgrounds, effects, UI pieces) into bitmaps, from shapes and gradients and
-// the skin descriptions of assets/config/skins.json. No SDL here: the
-// renderer uploads what this draws.
+// Every picture name the game uses, drawn into bitmaps at a pixel scale: the
+// authored SVG pictures of assets/pictures/ (icons, badges, panels, effects,
+// the tube's layer, wave and stream), and from data the pictures of the skins
+// of assets/config/skins.json (glass outlines as generated SVG, lids and
+// backgrounds painted by code). No SDL here: the renderer uploads what this draws.
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,6 +15,7 @@
 #include "engine/math.h"
 #include "engine/picture.h"
 #include "frontend/bitmap.h"
+#include "frontend/picture_source.h"
 
 namespace frontend {
 
@@ -24,16 +26,32 @@ struct DrawnPicture {
 
 class PictureBook {
   public:
-    // The built-in pictures plus the given skins' (the game hands over its
-    // skin list; with none, only the built-in pictures).
+    // The SVG pictures of <assets root>/pictures plus the given skins' (the
+    // game hands over its skin list; with none, only the glass shapes).
     static PictureBook Load(std::span<const engine::SkinPicture> skins = {});
+    // The same with another source of authored pictures (PNG files for a
+    // build without librsvg; null for none).
+    static PictureBook Load(std::span<const engine::SkinPicture> skins,
+                            std::unique_ptr<PictureSource> files);
+    PictureBook(PictureBook&&) noexcept;
+    PictureBook& operator=(PictureBook&&) noexcept;
+    ~PictureBook();
 
     // Every name this book draws.
     const std::vector<std::string>& Names() const { return names_; }
-    // The picture, drawn now (from a few to some tens of milliseconds).
-    std::optional<DrawnPicture> Draw(std::string_view name) const;
+    // The picture drawn now at `pixelScale` pixels per canvas unit (from a
+    // few to some tens of milliseconds). Pictures painted by code have one
+    // resolution whatever the scale.
+    std::optional<DrawnPicture> Draw(std::string_view name, float pixelScale = 1.0f) const;
+    // The picture drawn to exactly `width` x `height` pixels (scalable pictures;
+    // the others at their one resolution).
+    std::optional<DrawnPicture> DrawAtPixels(std::string_view name, int width, int height) const;
     // Its own size without drawing it; none for a name this book does not draw.
     std::optional<engine::Vec2> Size(std::string_view name) const;
+    // The nine-slice border of the picture in canvas units (0: it stretches whole).
+    float Slice(std::string_view name) const;
+    // Drawn anew at another pixel scale (SVG pictures), or of one resolution.
+    bool Scalable(std::string_view name) const;
     // The inside of a glass ("tube/mask:<shape>"), in the outline form of
     // glass_profile.h; null for any other name.
     const std::vector<engine::Vec2>* MaskOutline(std::string_view name) const;
@@ -43,10 +61,11 @@ class PictureBook {
 
   private:
     PictureBook();
-    std::optional<DrawnPicture> DrawBitmap(std::string_view name) const;
+    std::optional<DrawnPicture> DrawBitmap(std::string_view name, int width, int height) const;
     const Skin* FindSkin(int id) const;
     const engine::Picture* TubePicture(std::string_view shape) const;
 
+    std::unique_ptr<PictureSource> files_;
     std::vector<Skin> skins_;
     std::vector<std::string> names_;
     std::map<std::string, std::vector<engine::Vec2>, std::less<>> masks_;

@@ -26,10 +26,9 @@ int Px(float size, float pxPerUnit) {
 }  // namespace
 
 SDL_Surface* RenderRichText(TTF_Font* font, std::string_view text, float baseSize, float pxPerUnit,
-                            engine::TextAlign align) {
+                            engine::TextAlign align, SDL_Color color) {
     engine::RichText rich;
     engine::ParseRichText(text, baseSize, rich);
-    const SDL_Color white{255, 255, 255, 255};
     std::vector<Piece> pieces;
     std::vector<int> lineWidth(1, 0), lineAscent(1, 0), lineDescent(1, 0);
     int line = 0;
@@ -54,7 +53,7 @@ SDL_Surface* RenderRichText(TTF_Font* font, std::string_view text, float baseSiz
             if (!piece.empty()) {
                 int a = 0, d = 0;
                 fontAt(Px(run.fontSize, pxPerUnit), a, d);
-                if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, piece.c_str(), white)) {
+                if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, piece.c_str(), color)) {
                     pieces.push_back({s, a, line});
                     lineWidth[line] += s->w;
                     lineAscent[line] = std::max(lineAscent[line], a);

@@ -32,6 +32,11 @@ SdlAudio::SdlAudio() {
         SDL_PauseAudioDevice(device_, 0);
 }
 
+void SdlAudio::SetPaused(bool paused) {
+    if (device_ != 0)
+        SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+}
+
 SdlAudio::~SdlAudio() {
     if (device_ != 0)
         SDL_CloseAudioDevice(device_);

@@ -30,6 +30,9 @@ class SdlAudio final : public engine::IAudio {
 
     bool deviceOpen() const { return device_ != 0; }
     int voicesInUse() const;
+    // Stops (and restarts) the device while the app is in the background, so
+    // nothing plays on with the game stopped (a looped fill would gurgle on).
+    void SetPaused(bool paused);
 
   private:
     struct Voice {

@@ -12,6 +12,7 @@
 #include "engine/engine.h"
 #include "engine/ui/rich_text.h"
 #include "frontend/rich_text_surface.h"
+#include "frontend/glass_profile.h"
 
 namespace frontend {
 
@@ -19,21 +20,16 @@ using engine::Affine;
 using engine::DrawItem;
 using engine::Vec2;
 
-struct SdlRenderer::Tex {
-    SDL_Texture* texture = nullptr;
-    Vec2 size;
-    ~Tex() {
-        if (texture)
-            SDL_DestroyTexture(texture);
-    }
-};
-
 struct SdlRenderer::TextEntry {
     engine::NodeId node;
     std::string text;
     int px = 0;
     int wrap = 0;
     engine::TextAlign align = engine::TextAlign::Center;
+    uint32_t rgb = 0;     // the text's colour, drawn into the texture (0xRRGGBB00)
+    float drawScale = 1;  // drawn this much larger than the texture (a size in change)
+    int pendingPx = 0, pendingWrap = 0;
+    uint64_t pendingFrame = 0;
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
     uint64_t lastFrame = 0;
@@ -125,6 +121,25 @@ void RadialFill(P& pie, float w, float h, int origin, float amount) {
         pie.Push(at(start - steps[i]));  // clockwise: the angle falls
 }
 
+// The rectangle x0..x1, y0..y1 of an item (mapped into the mask's units by
+// `toMask`) lies inside the outline below `top`: its corners and edge middles do.
+bool InsideOutline(const std::vector<Vec2>& o, float top, Vec2 maskSize, const Affine& toMask,
+                   float x0, float y0, float x1, float y1) {
+    if (maskSize.x <= 0 || maskSize.y <= 0)
+        return false;
+    const float xm = (x0 + x1) / 2, ym = (y0 + y1) / 2;
+    const Vec2 pts[8] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1},
+                         {xm, y0}, {x1, ym}, {xm, y1}, {x0, ym}};
+    for (const Vec2& p : pts) {
+        const Vec2 m = toMask.Apply(p);
+        const float v = m.y / maskSize.y + 0.5f;
+        if (v < o.front().x || v > std::min(top, o.back().x) ||
+            std::fabs(m.x) > HalfWidthAt(o, v) * maskSize.x)
+            return false;
+    }
+    return true;
+}
+
 engine::NodeId FindMask(const engine::Engine& e, engine::NodeId start) {
     for (engine::NodeId n = start; n; n = e.Parent(n)) {
         const engine::Node* nd = e.TryGet(n);
@@ -132,6 +147,11 @@ engine::NodeId FindMask(const engine::Engine& e, engine::NodeId start) {
             return n;
     }
     return {};
+}
+
+uint32_t Packed(SDL_Color c) {
+    return static_cast<uint32_t>(c.r) << 24 | static_cast<uint32_t>(c.g) << 16 |
+           static_cast<uint32_t>(c.b) << 8 | c.a;
 }
 
 SDL_Color ToSdl(const engine::Color& c) {
@@ -153,7 +173,7 @@ SDL_Texture* Upload(SDL_Renderer* r, SDL_Surface* s) {
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, TTF_Font* font, PictureBook book)
-    : renderer_(renderer), font_(font), book_(std::move(book)) {
+    : renderer_(renderer), font_(font), cache_(renderer, std::move(book)) {
     batch_.reserve(4096);
     list_.items.reserve(512);
 }
@@ -176,55 +196,44 @@ base::Result<std::unique_ptr<SdlRenderer>> SdlRenderer::Create(SDL_Renderer* ren
 
 base::Result<void> SdlRenderer::Upload() {
     // What every screen shows at once is drawn up front; the rest (skins,
-    // other glass shapes) the first time it is used.
-    for (const char* name : {"tube/layer", "tube/mark", "tube/wave0", "tube/wave1", "tube/stream",
-                             "fx/confetti", "fx/spark", "ui/bar", "ui/logo", "bg:0"}) {
-        if (auto ok = Load(name); !ok)
+    // other glass shapes, most icons) the first time it is used.
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    if (h > 0)
+        cache_.SetPixelScale(static_cast<float>(h) / engine::Camera::kCanvasReferenceHeight);
+    // The pieces most popups share are here too, so a popup's first opening
+    // does not draw them all in one frame.
+    for (const char* name : {"tube/layer",
+                             "tube/mark",
+                             "tube/wave0",
+                             "tube/wave1",
+                             "tube/stream",
+                             "fx/confetti",
+                             "fx/spark",
+                             "ui/bar",
+                             "ui/logo",
+                             "bg:0",
+                             "ui/panel",
+                             "ui/button",
+                             "ui/button_pressed",
+                             "ui/button_disabled",
+                             "ui/round",
+                             "icon/close",
+                             "ui/coin",
+                             "ui/gem",
+                             "ui/ad",
+                             "ui/star",
+                             "ui/star_empty"}) {
+        if (auto ok = cache_.Load(name); !ok)
             return ok;
     }
     return {};
 }
 
-base::Result<void> SdlRenderer::Load(const std::string& name) {
-    std::optional<DrawnPicture> pic = book_.Draw(name);
-    if (!pic)
-        return base::MakeError("the front end cannot draw picture \"" + name + "\"");
-    Bitmap& b = pic->bitmap;
-    SDL_Surface* s =
-        SDL_CreateRGBSurfaceWithFormat(0, b.width, b.height, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!s)
-        return base::MakeError(std::string("cannot make a picture surface: ") + SDL_GetError());
-    for (int y = 0; y < b.height; ++y)
-        std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch,
-                    b.pixels.data() + static_cast<size_t>(y) * b.width, b.width * 4u);
-    if (name == "tube/mark" && font_) {
-        TTF_SetFontSize(font_, 46);
-        if (SDL_Surface* g = TTF_RenderUTF8_Blended(font_, "?", SDL_Color{235, 235, 235, 255})) {
-            SDL_SetSurfaceBlendMode(g, SDL_BLENDMODE_BLEND);
-            SDL_Rect at{(b.width - g->w) / 2, (b.height - g->h) / 2, g->w, g->h};
-            SDL_BlitSurface(g, nullptr, s, &at);
-            SDL_FreeSurface(g);
-        }
-    }
-    SDL_Texture* t = frontend::Upload(renderer_, s);
-    SDL_FreeSurface(s);
-    if (!t)
-        return base::MakeError("cannot upload picture " + name + ": " + SDL_GetError());
-    bool opaque = true;
-    for (uint32_t px : b.pixels)
-        opaque = opaque && (px >> 24) == 0xFF;
-    if (opaque)
-        opaque_.insert(t);
-    auto tex = std::make_unique<Tex>();
-    tex->texture = t;
-    tex->size = pic->size;
-    textures_[name] = std::move(tex);
-    return {};
-}
-
 void SdlRenderer::RegisterSizes(engine::Sprites& sprites) const {
-    for (const std::string& name : book_.Names()) {
-        if (auto size = book_.Size(name))
+    const PictureBook& book = cache_.book();
+    for (const std::string& name : book.Names()) {
+        if (auto size = book.Size(name))
             sprites.Set(name, *size);
     }
 }
@@ -247,15 +256,8 @@ void SdlRenderer::InstallTextMeasure(engine::Engine& engine) const {
 }
 
 SDL_Texture* SdlRenderer::TextureFor(const std::string& name) {
-    auto it = textures_.find(name);
-    if (it != textures_.end())
-        return it->second->texture;
-    if (warned_.count(name) == 0 && book_.Size(name) && Load(name))
-        return textures_[name]->texture;
-    if (warned_.insert(name).second)
-        base::log::Warning(
-            "picture \"{}\" is not known to the front end; drawn as a plain rectangle", name);
-    return nullptr;
+    const TextureCache::Entry* e = cache_.Get(name);
+    return e ? e->texture : nullptr;
 }
 
 const SdlRenderer::TextEntry* SdlRenderer::TextFor(const DrawItem& item, float scale) {
@@ -271,9 +273,30 @@ const SdlRenderer::TextEntry* SdlRenderer::TextFor(const DrawItem& item, float s
             break;
         }
     }
-    if (e && e->px == px && e->wrap == wrap && e->align == t.align && e->text == t.text) {
+    // The colour goes into the glyphs (a plain copy blends fastest); only the
+    // alpha is applied when drawn, so a fade does not draw the text again.
+    SDL_Color fg = ToSdl(item.color);
+    fg.a = 255;
+    const uint32_t rgb = Packed(fg) & 0xFFFFFF00u;
+    if (e && e->px == px && e->wrap == wrap && e->align == t.align && e->rgb == rgb &&
+        e->text == t.text) {
         e->lastFrame = frame_;
+        e->drawScale = 1;
         return e;
+    }
+    // Only the size differs (a popup scaling in): the texture there is
+    // stretched until the size holds for two frames, then drawn anew.
+    if (e && e->texture && e->align == t.align && e->rgb == rgb && e->text == t.text) {
+        const bool steady =
+            e->pendingPx == px && e->pendingWrap == wrap && e->pendingFrame + 1 == frame_;
+        if (!steady) {
+            e->pendingPx = px;
+            e->pendingWrap = wrap;
+            e->pendingFrame = frame_;
+            e->lastFrame = frame_;
+            e->drawScale = static_cast<float>(px) / static_cast<float>(e->px);
+            return e;
+        }
     }
     if (!e) {
         texts_.emplace_back();
@@ -288,18 +311,19 @@ const SdlRenderer::TextEntry* SdlRenderer::TextFor(const DrawItem& item, float s
     e->px = px;
     e->wrap = wrap;
     e->align = t.align;
+    e->rgb = rgb;
     e->lastFrame = frame_;
+    e->drawScale = 1;
     TTF_SetFontSize(font_, px);
     TTF_SetFontWrappedAlign(font_, t.align == engine::TextAlign::Left ? TTF_WRAPPED_ALIGN_LEFT
                                    : t.align == engine::TextAlign::Right
                                        ? TTF_WRAPPED_ALIGN_RIGHT
                                        : TTF_WRAPPED_ALIGN_CENTER);
-    const SDL_Color white{255, 255, 255, 255};
     SDL_Surface* s = engine::HasRichTags(t.text)
-                         ? RenderRichText(font_, t.text, t.fontSize, scale, t.align)
-                     : wrap > 0 ? TTF_RenderUTF8_Blended_Wrapped(font_, t.text.c_str(), white,
+                         ? RenderRichText(font_, t.text, t.fontSize, scale, t.align, fg)
+                     : wrap > 0 ? TTF_RenderUTF8_Blended_Wrapped(font_, t.text.c_str(), fg,
                                                                  static_cast<uint32_t>(wrap))
-                                : TTF_RenderUTF8_Blended(font_, t.text.c_str(), white);
+                                : TTF_RenderUTF8_Blended(font_, t.text.c_str(), fg);
     if (!s)
         return nullptr;
     e->texture = frontend::Upload(renderer_, s);
@@ -309,9 +333,18 @@ const SdlRenderer::TextEntry* SdlRenderer::TextFor(const DrawItem& item, float s
     return e->texture ? e : nullptr;
 }
 
+void SdlRenderer::ClearOnce() {
+    if (cleared_)
+        return;
+    cleared_ = true;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+}
+
 void SdlRenderer::Flush() {
     if (batch_.empty())
         return;
+    ClearOnce();
     SDL_RenderGeometry(renderer_, batchTexture_, batch_.data(), static_cast<int>(batch_.size()),
                        nullptr, 0);
     stats_.batches++;
@@ -320,32 +353,64 @@ void SdlRenderer::Flush() {
 }
 
 void SdlRenderer::Copy(SDL_Texture* tex, const DrawItem& item, float x0, float y0, float x1,
-                       float y1, float qx0, float qy0, float qw, float qh) {
+                       float y1, float qx0, float qy0, float qw, float qh,
+                       const TextureCache::Entry* pic, const std::string* name) {
     Flush();
     batchTexture_ = nullptr;
     const Affine& m = item.toScreen;
     const Vec2 p0 = m.Apply({x0, y0}), p1 = m.Apply({x1, y1});
-    const SDL_FRect dst{std::min(p0.x, p1.x), screenHeight_ - std::max(p0.y, p1.y),
-                        std::fabs(p1.x - p0.x), std::fabs(p1.y - p0.y)};
-    const SDL_Color col = ToSdl(item.color);
+    SDL_FRect dst{std::min(p0.x, p1.x), screenHeight_ - std::max(p0.y, p1.y),
+                  std::fabs(p1.x - p0.x), std::fabs(p1.y - p0.y)};
+    SDL_Color col = ToSdl(item.color);
+    if (item.kind == DrawItem::Kind::Text)
+        col.r = col.g = col.b = 255;  // in the glyphs already
     ++stats_.batches;
     if (!tex) {
+        ClearOnce();
         SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
         SDL_RenderFillRectF(renderer_, &dst);
         return;
     }
+    bool opaque = pic && pic->opaque;
+    // A picture that keeps its size on screen is copied from a texture drawn
+    // at exactly that size: pixel for pixel, with no scaling pass.
+    bool exact = false;
+    if (pic && name && pic->slice <= 0 && m.a > 0 && m.d > 0) {
+        const int pw = static_cast<int>(std::lround(qw * m.a));
+        const int ph = static_cast<int>(std::lround(qh * m.d));
+        if (const TextureCache::Entry* e = cache_.AtPixelSize(*name, pw, ph, Packed(col))) {
+            tex = e->texture;
+            opaque = e->opaque;
+            exact = true;
+            col = {255, 255, 255, 255};  // in its pixels already
+        }
+    }
     int tw = 0, th = 0;
     SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+    // Already pixel for pixel (texts, pictures at their own size): snap to
+    // whole pixels so SDL does not take its scaling path for a rounding.
+    if (!exact && m.a > 0 && m.d > 0 && std::fabs(qw * m.a - static_cast<float>(tw)) < 0.5f &&
+        std::fabs(qh * m.d - static_cast<float>(th)) < 0.5f)
+        exact = true;
     const float u0 = (x0 - qx0) / qw, u1 = (x1 - qx0) / qw;
     const float v0 = 1.0f - (y1 - qy0) / qh, v1 = 1.0f - (y0 - qy0) / qh;
     SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)), 0,
                  0};
     src.w = std::max(1, static_cast<int>(std::lround(u1 * tw)) - src.x);
     src.h = std::max(1, static_cast<int>(std::lround(v1 * th)) - src.y);
+    if (exact) {
+        const Vec2 corner = m.Apply({qx0, qy0 + qh});  // the picture's top left
+        dst = {std::round(corner.x) + src.x, std::round(screenHeight_ - corner.y) + src.y,
+               static_cast<float>(src.w), static_cast<float>(src.h)};
+    }
+    const bool noBlend = col.a == 255 && opaque;
+    if (!cleared_ && !(noBlend && dst.x <= 0 && dst.y <= 0 && dst.x + dst.w >= screenWidth_ &&
+                       dst.y + dst.h >= screenHeight_))
+        ClearOnce();
+    cleared_ = true;  // a full-screen opaque picture needs no clear under it
     SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
     SDL_SetTextureAlphaMod(tex, col.a);
-    SDL_SetTextureBlendMode(
-        tex, col.a == 255 && opaque_.count(tex) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(tex, noBlend ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     const int flip = (m.a < 0 ? SDL_FLIP_HORIZONTAL : 0) | (m.d < 0 ? SDL_FLIP_VERTICAL : 0);
     if (flip == 0)
         SDL_RenderCopyF(renderer_, tex, &src, &dst);
@@ -356,6 +421,74 @@ void SdlRenderer::Copy(SDL_Texture* tex, const DrawItem& item, float x0, float y
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
 }
 
+void SdlRenderer::CopySliced(const TextureCache::Entry& pic, const std::string& name,
+                             const DrawItem& item, float w, float h) {
+    Flush();
+    ClearOnce();
+    batchTexture_ = nullptr;
+    int tw = 0, th = 0;
+    SDL_QueryTexture(pic.texture, nullptr, nullptr, &tw, &th);
+    // The corners keep `slice` units of the node (its own scale applies), so
+    // a panel's round corners look the same on any size of panel.
+    const float bx = std::min(pic.slice, w / 2), by = std::min(pic.slice, h / 2);
+    const float tbx = pic.slice * tw / pic.size.x, tby = pic.slice * th / pic.size.y;
+    const float lx[4] = {-w / 2, -w / 2 + bx, w / 2 - bx, w / 2};
+    const float ly[4] = {h / 2, h / 2 - by, -h / 2 + by, -h / 2};  // top row first, as the texture
+    const int tx[4] = {0, static_cast<int>(std::lround(tbx)),
+                       tw - static_cast<int>(std::lround(tbx)), tw};
+    const int ty[4] = {0, static_cast<int>(std::lround(tby)),
+                       th - static_cast<int>(std::lround(tby)), th};
+    const SDL_Color col = ToSdl(item.color);
+    const Affine& m = item.toScreen;
+    // At a steady size: one copy of the panel composed at that size.
+    const int pw = static_cast<int>(std::lround(w * m.a)),
+              ph = static_cast<int>(std::lround(h * m.d));
+    if (const TextureCache::Entry* e = cache_.AtPixelSize(
+            name, pw, ph, Packed(col), std::max(1, static_cast<int>(std::lround(bx * m.a))),
+            std::max(1, static_cast<int>(std::lround(by * m.d))))) {
+        const Vec2 corner = m.Apply({-w / 2, h / 2});
+        const SDL_FRect dst{std::round(corner.x), std::round(screenHeight_ - corner.y),
+                            static_cast<float>(pw), static_cast<float>(ph)};
+        SDL_SetTextureColorMod(e->texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(e->texture, 255);
+        SDL_RenderCopyF(renderer_, e->texture, nullptr, &dst);
+        ++stats_.batches;
+        return;
+    }
+    // Its size or alpha in change (a popup scaling and fading in): the panel
+    // composed at its size at rest, in its colour, stretched and faded as one.
+    const float s = cache_.pixelScale();
+    SDL_Color rgb = col;
+    rgb.a = 255;
+    if (const TextureCache::Entry* e = cache_.AtPixelSize(
+            name, static_cast<int>(std::lround(w * s)), static_cast<int>(std::lround(h * s)),
+            Packed(rgb), std::max(1, static_cast<int>(std::lround(bx * s))),
+            std::max(1, static_cast<int>(std::lround(by * s))))) {
+        const Vec2 p0 = m.Apply({-w / 2, h / 2}), p1 = m.Apply({w / 2, -h / 2});
+        const SDL_FRect dst{p0.x, screenHeight_ - p0.y, p1.x - p0.x, p0.y - p1.y};
+        SDL_SetTextureColorMod(e->texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(e->texture, col.a);
+        SDL_RenderCopyF(renderer_, e->texture, nullptr, &dst);
+        SDL_SetTextureAlphaMod(e->texture, 255);
+        ++stats_.batches;
+        return;
+    }
+    SDL_SetTextureColorMod(pic.texture, col.r, col.g, col.b);
+    SDL_SetTextureAlphaMod(pic.texture, col.a);
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            if (lx[c + 1] - lx[c] <= 0 || ly[r] - ly[r + 1] <= 0 || tx[c + 1] <= tx[c] ||
+                ty[r + 1] <= ty[r])
+                continue;
+            const Vec2 p0 = m.Apply({lx[c], ly[r]}), p1 = m.Apply({lx[c + 1], ly[r + 1]});
+            const SDL_FRect dst{p0.x, screenHeight_ - p0.y, p1.x - p0.x, p0.y - p1.y};
+            const SDL_Rect src{tx[c], ty[r], tx[c + 1] - tx[c], ty[r + 1] - ty[r]};
+            SDL_RenderCopyF(renderer_, pic.texture, &src, &dst);
+            ++stats_.batches;
+        }
+    }
+}
+
 void SdlRenderer::Emit(SDL_Texture* tex, const DrawItem& item, const Poly& poly, float qx0,
                        float qy0, float qw, float qh) {
     if (poly.n < 3)
@@ -364,7 +497,9 @@ void SdlRenderer::Emit(SDL_Texture* tex, const DrawItem& item, const Poly& poly,
         Flush();
         batchTexture_ = tex;
     }
-    const SDL_Color col = ToSdl(item.color);
+    SDL_Color col = ToSdl(item.color);
+    if (item.kind == DrawItem::Kind::Text)
+        col.r = col.g = col.b = 255;  // in the glyphs already
     auto vertex = [&](Vec2 p) {
         Vec2 s = item.toScreen.Apply(p);
         SDL_Vertex v;
@@ -387,8 +522,10 @@ void SdlRenderer::Render(const engine::Engine& engine) {
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
     screenHeight_ = static_cast<float>(oh);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    screenWidth_ = static_cast<float>(ow);
+    if (oh > 0)
+        cache_.SetPixelScale(static_cast<float>(oh) / engine::Camera::kCanvasReferenceHeight);
+    cleared_ = false;  // cleared before the first drawing, unless that covers the screen
     batchTexture_ = nullptr;
 
     engine::NodeId lastMask;
@@ -405,11 +542,14 @@ void SdlRenderer::Render(const engine::Engine& engine) {
         float x0 = -w / 2, y0 = -h / 2, x1 = w / 2, y1 = h / 2;  // drawn part
         float qx0 = x0, qy0 = y0, qw = w, qh = h;                // picture's rectangle
         SDL_Texture* tex = nullptr;
+        const TextureCache::Entry* pic = nullptr;
         switch (item.kind) {
             case DrawItem::Kind::Image: {
                 const engine::Image& img = *item.image;
-                if (!img.sprite.empty())
-                    tex = TextureFor(img.sprite);
+                if (!img.sprite.empty()) {
+                    pic = cache_.Get(img.sprite);
+                    tex = pic ? pic->texture : nullptr;
+                }
                 // Backgrounds cover any screen shape without stretching: the
                 // picture keeps its portrait proportions and its middle shows.
                 if (img.sprite.compare(0, 3, "bg:") == 0 && w > 0 && h > 0) {
@@ -450,8 +590,8 @@ void SdlRenderer::Render(const engine::Engine& engine) {
                 if (!te)
                     continue;
                 tex = te->texture;
-                qw = te->width / sx;
-                qh = te->height / sy;
+                qw = te->width * te->drawScale / sx;
+                qh = te->height * te->drawScale / sy;
                 const engine::TextAlign al = item.text->align;
                 qx0 = al == engine::TextAlign::Left    ? -w / 2
                       : al == engine::TextAlign::Right ? w / 2 - qw
@@ -485,8 +625,13 @@ void SdlRenderer::Render(const engine::Engine& engine) {
             // Upright pictures take SDL's own copy, much faster than triangles
             // on the software renderer.
             const Affine& m = item.toScreen;
-            if (std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f)
-                Copy(tex, item, x0, y0, x1, y1, qx0, qy0, qw, qh);
+            const bool whole = x0 == -w / 2 && x1 == w / 2 && y0 == -h / 2 && y1 == h / 2;
+            if (std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f && pic && pic->slice > 0 &&
+                whole && m.a > 0 && m.d > 0)
+                CopySliced(*pic, item.image->sprite, item, w, h);
+            else if (std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f)
+                Copy(tex, item, x0, y0, x1, y1, qx0, qy0, qw, qh, pic,
+                     item.kind == DrawItem::Kind::Image ? &item.image->sprite : item.sprite);
             else
                 Emit(tex, item, quad, qx0, qy0, qw, qh);
             continue;
@@ -507,14 +652,21 @@ void SdlRenderer::Render(const engine::Engine& engine) {
             maskTop = mi.fillMethod == engine::FillMethod::Vertical && mi.fillOrigin == 0
                           ? std::clamp(mi.fillAmount, 0.0f, 1.0f)
                           : 1.0f;
-            outline = book_.MaskOutline(mi.sprite);
+            outline = cache_.book().MaskOutline(mi.sprite);
             if (!outline)
                 outline = &kRectOutline;
+        }
+        // An item wholly inside the glass (a "?" mark) is drawn in one piece:
+        // cut into bands, a translucent one would show seams.
+        const auto& o = *outline;
+        if (InsideOutline(o, maskTop, maskSize, maskToScreen.Inverse() * item.toScreen, x0, y0, x1,
+                          y1)) {
+            Emit(tex, item, quad, qx0, qy0, qw, qh);
+            continue;
         }
         // Mask units -> this item's units; each band of the glass outline is
         // convex, so the cut pieces never overlap.
         const Affine toItem = item.toScreen.Inverse() * maskToScreen;
-        const auto& o = *outline;
         for (size_t i = 1; i < o.size(); ++i) {
             float v0 = o[i - 1].x, v1 = o[i].x, hw0 = o[i - 1].y, hw1 = o[i].y;
             if (v0 >= maskTop)
@@ -535,6 +687,8 @@ void SdlRenderer::Render(const engine::Engine& engine) {
         }
     }
     Flush();
+    ClearOnce();
+    cache_.EndFrame();
     // Texts of nodes that were not drawn this frame let their textures go.
     for (size_t i = 0; i < texts_.size();) {
         if (texts_[i].lastFrame + 120 < frame_) {

@@ -1,7 +1,9 @@
 #pragma once
 // The SDL2 backend of the engine's renderer: draws the engine's draw list
 // (images with colour, alpha, rotation and fill amount; texts through SDL_ttf;
-// particles) with pictures from the PictureBook, uploaded once as textures.
+// particles) with pictures from the PictureBook, uploaded as textures at the
+// window's pixel scale (texture_cache.h). Pictures with a nine-slice border
+// keep their corners whatever size they are drawn at.
 // Descendants of a mask image are cut to the exact inside of its glass shape,
 // also while the glass is turned, by clipping their polygons in the mask's
 // own frame before they are drawn.
@@ -14,6 +16,7 @@
 #include "base/result.h"
 #include "engine/renderer.h"
 #include "frontend/picture_book.h"
+#include "frontend/texture_cache.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -50,33 +53,35 @@ class SdlRenderer final : public engine::IRenderer {
     // Text fields place their caret by the font's own widths.
     void InstallTextMeasure(engine::Engine& engine) const;
     const RenderStats& stats() const { return stats_; }
+    const TextureCache& textures() const { return cache_; }
 
   private:
-    struct Tex;
     struct TextEntry;
     struct Poly;
     SdlRenderer(SDL_Renderer* renderer, TTF_Font* font, PictureBook book);
     base::Result<void> Upload();
-    base::Result<void> Load(const std::string& name);
     SDL_Texture* TextureFor(const std::string& name);
+    void CopySliced(const TextureCache::Entry& pic, const std::string& name,
+                    const engine::DrawItem& item, float w, float h);
     const TextEntry* TextFor(const engine::DrawItem& item, float pxSize);
     void Emit(SDL_Texture* tex, const engine::DrawItem& item, const Poly& poly, float qx0,
               float qy0, float qw, float qh);
     void Copy(SDL_Texture* tex, const engine::DrawItem& item, float x0, float y0, float x1,
-              float y1, float qx0, float qy0, float qw, float qh);
+              float y1, float qx0, float qy0, float qw, float qh,
+              const TextureCache::Entry* pic = nullptr, const std::string* name = nullptr);
+    void ClearOnce();
     void Flush();
 
     SDL_Renderer* renderer_;
     TTF_Font* font_;
-    PictureBook book_;
-    std::unordered_map<std::string, std::unique_ptr<Tex>> textures_;
-    std::unordered_set<std::string> warned_;
-    std::unordered_set<SDL_Texture*> opaque_;  // every pixel opaque: copied without blending
+    TextureCache cache_;
     std::vector<TextEntry> texts_;
     engine::DrawList list_;
     std::vector<SDL_Vertex> batch_;
     SDL_Texture* batchTexture_ = nullptr;
     float screenHeight_ = 0;
+    float screenWidth_ = 0;
+    bool cleared_ = false;
     uint64_t frame_ = 0;
     RenderStats stats_;
 };

@@ -21,30 +21,43 @@ std::vector<float> Blip(int rate, float seconds, float f0, float f1, float gain)
     return s;
 }
 
-// Bubbles over a low rumble; starts and ends at silence so it loops cleanly.
+// Bubbles over a low rumble, made to loop without a seam: the rumble runs on
+// past the loop's end and that tail is cross-faded into the start, and bubbles
+// near the end wrap round to the start, so the level never dips at the join.
 std::vector<float> Gurgle(int rate) {
     const int n = rate * 6 / 10;
-    std::vector<float> s(n, 0.0f);
+    const int fade = rate / 20;
     uint32_t seed = 7;
     auto rnd = [&] {
         seed = seed * 1664525u + 1013904223u;
         return (seed >> 8) / 16777216.0f;
     };
+    std::vector<float> rumble(static_cast<size_t>(n + fade));
     float lp = 0;
-    for (int i = 0; i < n; ++i) {
+    for (float& v : rumble) {
         lp += 0.05f * ((rnd() * 2 - 1) - lp);
-        const float t = static_cast<float>(i) / n;
-        s[i] = 0.25f * lp * std::sin(kTau * 0.5f * t * 2);  // fades at both ends
+        v = lp;
+    }
+    std::vector<float> s(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        // Two slow swells per loop (whole periods, so they join too), never below 80 %.
+        const float swell = 0.9f + 0.1f * std::cos(kTau * 2.0f * i / n);
+        float v = rumble[i];
+        if (i < fade) {
+            const float t = static_cast<float>(i) / fade;
+            v = v * std::sqrt(t) + rumble[n + i] * std::sqrt(1.0f - t);
+        }
+        s[i] = 0.3f * swell * v;
     }
     for (int b = 0; b < 7; ++b) {
-        const int start = static_cast<int>(rnd() * (n - rate / 10));
+        const int start = static_cast<int>(rnd() * n);
         const float f = 350.0f + rnd() * 500.0f;
         const int len = rate / 18;
         float phase = 0;
-        for (int i = 0; i < len && start + i < n; ++i) {
+        for (int i = 0; i < len; ++i) {
             const float t = static_cast<float>(i) / len;
             phase += kTau * f * (1.0f + 0.8f * t) / rate;
-            s[start + i] += 0.22f * (1.0f - t) * std::sin(t * 3.14159f) * std::sin(phase);
+            s[(start + i) % n] += 0.22f * (1.0f - t) * std::sin(t * 3.14159f) * std::sin(phase);
         }
     }
     return s;

@@ -1,6 +1,6 @@
 #pragma once
 // The game's sounds, made at start from a few oscillators and noise: the fill
-// (a loopable gurgle), the finish chime, the lift and lower blips, the button
+// (a gurgle that loops without a seam), the finish chime, the lift and lower blips, the button
 // click. Mono float samples in -1..1.
 #include <string>
 #include <utility>

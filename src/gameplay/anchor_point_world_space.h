@@ -2,10 +2,11 @@
 // Pins a world-space object to a corner, an edge or the centre of the screen.
 #include "engine/behaviour.h"
 #include "engine/math.h"
+#include "meta/screen_anchored.h"
 
 namespace gameplay {
 
-class AnchorPointWorldSpace : public engine::Behaviour {
+class AnchorPointWorldSpace : public engine::Behaviour, public meta::IScreenAnchored {
   public:
     enum class AnchorType : int {
         TopLeft = 0,
@@ -24,7 +25,7 @@ class AnchorPointWorldSpace : public engine::Behaviour {
     // bottom-left corner; false for a value outside the table.
     static bool Fractions(AnchorType type, engine::Vec2& out);
 
-    void Anchor();
+    void Anchor() override;
     void Start() override { Anchor(); }
     const char* TypeName() const override { return "AnchorPointWorldSpace"; }
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <limits>
 
 #include "base/log.h"
@@ -37,6 +38,8 @@ std::vector<engine::NodeId> Points(engine::Engine& e, engine::NodeId parent,
 
 constexpr float kLidHeight = 60.0f;
 constexpr float kMarkSize = 60.0f;
+constexpr float kLidDropTime = 0.3f;     // seconds
+constexpr float kLidDropHeight = 90.0f;  // tube units above its place
 
 constexpr float kOutline = 14;       // outline width, tube units
 constexpr float kShakeStep = 0.05f;  // seconds per swing of a refused pour's shake
@@ -105,6 +108,19 @@ BottleControl* BottleControl::Build(engine::Engine& e, engine::NodeId parent,
                                      : engine::Vec2{t.trsClamp[0].x, t.trsClamp[0].y};
     b->bottle = e.CreateNode(cd);
 
+    engine::NodeDef fd;
+    fd.name = "imgWaterBottom";
+    fd.parent = b->bottle;
+    // Deep enough to reach the glass bottom at any tilt; the mask cuts the rest.
+    const float depth = std::max(t.glassWidth / 2, cd.position.y + gd.size.y / 2);
+    fd.size = {t.layerWidth, depth};
+    fd.position = {0, -depth / 2};
+    fd.image = engine::Image{};
+    fd.image->sprite = "tube/layer";
+    fd.image->raycastTarget = false;
+    fd.image->enabled = false;
+    b->imgWaterBottom = e.CreateNode(fd);
+
     for (int i = 0; i < t.layerBoxCount; ++i) {
         engine::NodeDef bd;
         bd.name = "objWater" + std::to_string(i);
@@ -160,6 +176,7 @@ void BottleControl::RemapRefs(engine::NodeRemap& r) {
     r(objWater);
     r(imgWater);
     r(objMark);
+    r(imgWaterBottom);
     r(imgBottle);
     r(imgBottleMask);
     r(imgOutline);
@@ -224,6 +241,51 @@ void BottleControl::SetLayerHeight(int i, float h) {
         e.SetLocalPosition(objWater[k], {0, y});
         y += LayerHeight(static_cast<int>(k));
     }
+    SyncBottomFill();
+    PlaceMarks();
+}
+
+void BottleControl::SyncBottomFill() {
+    engine::Engine& e = engine();
+    engine::Node* foot = e.TryGet(imgWaterBottom);
+    const engine::Node* first = imgWater.empty() ? nullptr : e.TryGet(imgWater[0]);
+    if (!foot || !foot->image)
+        return;
+    foot->image->enabled = first && first->image->enabled && first->size.y > 0;
+    if (first)
+        foot->image->color = first->image->color;
+}
+
+void BottleControl::PlaceMarks() {
+    engine::Engine& e = engine();
+    const engine::Node* mask = e.TryGet(imgBottleMask);
+    if (!mask)
+        return;
+    // The glass's inside (as narrow as the slimmest body) as a quadrilateral
+    // in the liquid container's frame.
+    constexpr float kWall = 12.0f;
+    const float hw = mask->size.x * 0.24f;
+    const float bottom = -mask->size.y / 2 + kWall;
+    const float top = -mask->size.y / 2 + mask->size.y * mask->image->fillAmount - kWall;
+    std::array<engine::Vec2, 4> glass;
+    const engine::Vec2 local[4] = {{-hw, bottom}, {hw, bottom}, {hw, top}, {-hw, top}};
+    for (size_t k = 0; k < 4; ++k)
+        glass[k] = e.WorldToLocal(bottle, e.LocalToWorld(imgBottleMask, local[k]));
+    for (size_t i = 0; i < objMark.size() && i < objWater.size(); ++i) {
+        if (!e.ActiveSelf(objMark[i]))
+            continue;
+        const MarkPlace m = PlaceMark(glass, e.LocalPosition(objWater[i]).y,
+                                      LayerHeight(static_cast<int>(i)), kMarkSize);
+        e.SetLocalPosition(objMark[i], m.position);
+        e.SetLocalScale(objMark[i], {m.scale, m.scale});
+    }
+}
+
+float BottleControl::DrainProgress() const {
+    const float span = drainToAngle - drainFromAngle;
+    if (std::fabs(span) < 1e-4f)
+        return 1.0f;
+    return std::clamp((engine().Rotation(node()) - drainFromAngle) / span, 0.0f, 1.0f);
 }
 
 void BottleControl::ShowLayersAtRest() {
@@ -311,7 +373,8 @@ void BottleControl::Init(const std::vector<int32_t>& id, int index) {
     if (slots < count)
         LowerMouth(tmpl, hightBottle, slots, count);
     PlaceMouth();
-    e.SetLocalPosition(lidObj, {0, glass.height / 2 + kLidHeight / 2});
+    lidRest = {0, glass.height / 2 + kLidHeight / 2};
+    e.SetLocalPosition(lidObj, lidRest);
 
     hightColor = hightBottle / static_cast<float>(count);
     highNormalColor = 1.0f / static_cast<float>(count);
@@ -322,8 +385,9 @@ void BottleControl::Init(const std::vector<int32_t>& id, int index) {
     isActiveRoteChange = false;
     incoming = {};
     pendingRemoval = 0;
+    drainAmount = 0;
     ChangeLidImage();
-    e.SetActive(lidObj, false);
+    PlaceLid(false);
     if (waterFall) {
         g.ReleaseWaterFall(waterFall);
         waterFall = {};
@@ -355,6 +419,35 @@ void BottleControl::SetPar(engine::NodeId p) {
 
 void BottleControl::ChangeLidImage() {
     gm().ChangeLidImage(lidImage);
+}
+
+void BottleControl::PlaceLid(bool shown) {
+    engine::Engine& e = engine();
+    e.tweens().Kill(lidObj);
+    e.SetActive(lidObj, shown);
+    e.SetLocalPosition(lidObj, lidRest);
+    e.SetLocalScale(lidObj, {1, 1});
+    if (engine::Node* n = e.TryGet(lidObj); n && n->image)
+        n->image->color.a = 1;
+}
+
+void BottleControl::DropLid() {
+    // The lid falls onto the mouth, fading in, and settles with a small squash.
+    engine::Engine& e = engine();
+    PlaceLid(true);
+    const engine::NodeId lid = lidObj;
+    const engine::Vec2 rest = lidRest;
+    auto at = [&e, lid, rest](float t) {
+        const float fall = t < 0.7f ? t / 0.7f : 1.0f;
+        const float settle = t < 0.7f ? 0.0f : (t - 0.7f) / 0.3f;
+        e.SetLocalPosition(lid, {rest.x, rest.y + kLidDropHeight * (1 - fall * fall)});
+        const float squash = 0.12f * std::sin(settle * 3.14159265f);
+        e.SetLocalScale(lid, {1 + squash, 1 - squash});
+        if (engine::Node* n = e.TryGet(lid); n && n->image)
+            n->image->color.a = std::min(1.0f, t / 0.4f);
+    };
+    at(0);  // this frame already shows the start of the fall
+    e.tweens().Value(lid, 0, 1, kLidDropTime, at).SetOwner(lid);
 }
 
 void BottleControl::AddSize() {
@@ -484,7 +577,7 @@ void BottleControl::CallDecreaseSpeed(BottleControl* /*bt*/) {
                 gm().hooks->SecondLevelGuideAdvance();
             }
             gm().CheckEndBool();
-            e.SetActive(lidObj, true);
+            DropLid();
             audioSourceFinish.Play(e.audio());
         }
     } else if (incoming.Stalled()) {
@@ -578,6 +671,8 @@ void BottleControl::OnArrive(BottleControl* target, int amount, int32_t id, int 
     target->CallFill();
     ClearTopLayers(idWater, amount);
     pendingRemoval = 0;
+    drainFrom = FilledSlots();
+    drainAmount = amount;
     valueWaterCurrent = static_cast<float>(FilledSlots()) / static_cast<float>(count);
 
     const float pour = PourTime(g.timeFill, amount, g.isX3Time);
@@ -609,6 +704,8 @@ void BottleControl::OnArrive(BottleControl* target, int amount, int32_t id, int 
     e.SetRotation(self, now);
     const float end = EndRotation(angleClamp1, angleClamp2, now, emptyBefore, amount,
                                   static_cast<int>(idWater.size()));
+    drainFromAngle = now;
+    drainToAngle = end;
     const uint32_t serial = g.boardSerial();
     TurnTo(end, pour).OnComplete([this, target, clockwise, serial] {
         if (gm().boardSerial() == serial)
@@ -619,6 +716,7 @@ void BottleControl::OnArrive(BottleControl* target, int amount, int32_t id, int 
 void BottleControl::OnPourEnd(BottleControl* target, bool clockwise) {
     engine::Engine& e = engine();
     GameplayManager& g = gm();
+    drainAmount = 0;
     const int revealed = RevealHighestHidden(idWater, indexInList, g.curentLevel);
     for (size_t i = 0; i < idWater.size() && i < imgWater.size(); ++i) {
         if (idWater[i] == kEmptySlot) {
@@ -631,6 +729,7 @@ void BottleControl::OnPourEnd(BottleControl* target, bool clockwise) {
             n->image->color = ColorOf(idWater[static_cast<size_t>(revealed)]);
         e.SetActive(objMark[static_cast<size_t>(revealed)], false);
     }
+    SyncBottomFill();
     PivotToCentre();
     if (waterFall) {
         g.ReleaseWaterFall(waterFall);
@@ -689,7 +788,7 @@ void BottleControl::DeactiveWave() {
 
 void BottleControl::SetListIDWater(const std::vector<int32_t>& id, bool isfinish) {
     isFinish = isfinish;
-    engine().SetActive(lidObj, isfinish);
+    PlaceLid(isfinish);
     for (size_t i = 0; i < id.size() && i < idWater.size(); ++i)
         idWater[i] = id[i];
     ShowLayersAtRest();
@@ -720,6 +819,7 @@ void BottleControl::ShakeRefused() {
 
 void BottleControl::CancelAnimations() {
     engine::Engine& e = engine();
+    drainAmount = 0;
     e.tweens().Kill(node());
     e.tweens().Kill(objBottle);
     e.tasks().CancelOwned(node());
@@ -783,8 +883,12 @@ void BottleControl::KeepLevel(const std::vector<engine::NodeId>& upper) {
     const float scale = gm().scale;
     float y = coords::ScreenToWorld(e.WorldPosition(bottle).y);
     for (size_t i = 0; i < imgWater.size(); ++i) {
-        float h = TiltedLayerHeight(hightColor, theta, i == 0);
-        h = ClampToMouth(h, y, limit, scale, hightColor);
+        const float tilted = TiltedLayerHeight(hightColor, theta, i == 0);
+        float h = ClampToMouth(tilted, y, limit, scale, hightColor);
+        // What is still leaving shows until the stream stops, as a film at the lip.
+        const int j = static_cast<int>(i) - drainFrom;
+        if (drainAmount > 0 && j >= 0 && j < drainAmount)
+            h = std::max(h, tilted * DrainedShare(j, drainAmount, DrainProgress()));
         if (engine::Node* n = e.TryGet(imgWater[i])) {
             n->size.y = h;
             n->position.y = h / 2;

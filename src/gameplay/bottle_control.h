@@ -25,6 +25,9 @@ class BottleControl : public engine::BehaviourOf<BottleControl> {
     std::vector<engine::NodeId> objWater;  // layer boxes, bottom first (origin at the box bottom)
     std::vector<engine::NodeId> imgWater;  // the coloured fill of each box
     std::vector<engine::NodeId> objMark;   // the mark over each box
+    // The bottom layer's colour carried down into the round bottom of the
+    // glass (the boxes start above it); the mask cuts it to the inside.
+    engine::NodeId imgWaterBottom;
     engine::NodeId imgBottle, imgBottleMask;
     engine::NodeId imgOutline;  // shown while the tube is lifted
     engine::NodeId lidObj, lidImage;
@@ -114,12 +117,26 @@ class BottleControl : public engine::BehaviourOf<BottleControl> {
     float LowestWorldY(const std::vector<engine::NodeId>& points) const;
 
   private:
+    // The layers leaving during a pour: slots drainFrom .. drainFrom + drainAmount - 1,
+    // drained as the turn goes from drainFromAngle to drainToAngle.
+    engine::Vec2 lidRest;
+    int drainFrom = 0;
+    int drainAmount = 0;
+    float drainFromAngle = 0;
+    float drainToAngle = 0;
+
     GameplayManager& gm() const;
     int FilledSlots() const;
     int EmptySlots() const;
     void ShowLayersAtRest();
     void SetLayerHeight(int i, float h);
     float LayerHeight(int i) const;
+    void SyncBottomFill();
+    // The lid at its place, shown or hidden (any drop cut short); DropLid animates it in.
+    void PlaceLid(bool shown);
+    void DropLid();
+    void PlaceMarks();
+    float DrainProgress() const;
     void PlaceMouth();
     void SetRaycast(bool on);
     void ShowWaveOnTop(int typeWave);

@@ -9,6 +9,7 @@
 #include "gameplay/store_keys.h"
 #include "level/struct_level.h"
 #include "meta/progress.h"
+#include "meta/settings_keys.h"
 
 namespace gameplay {
 
@@ -43,7 +44,7 @@ void DataLevelManager::Init() {
             dataLevelUse_ = std::move(*parsed);
         } else {
             // Keep the unreadable text aside so the next save does not destroy it.
-            const std::string aside = std::string(keys::kDataLevelUser) + ".unreadable";
+            const std::string aside(meta::settings::kDataLevelUserUnreadable.key);
             s.SetString(aside, text);
             base::log::Error(
                 "level records: \"{}\" does not parse ({}); starting empty, the old text is kept "

@@ -6,24 +6,55 @@ namespace gameplay {
 
 namespace {
 
+// The effect object stands at the tube's bottom; the bursts come out of the
+// mouth, above the liquid, so nothing covers the layers.
+constexpr float kMouthAbove = 450.0f;
+
 engine::NodeId Emitter(engine::Engine& e, engine::NodeId parent, const char* name,
-                       const char* sprite, int count) {
+                       void (*describe)(engine::ParticleBurstDef&)) {
     engine::NodeDef d;
     d.name = name;
     d.parent = parent;
+    d.position = {0, kMouthAbove};
     engine::NodeId n = e.CreateNode(d);
     engine::ParticleEmitter em;
-    em.def.count = count;
-    em.def.sprite = sprite;
-    em.def.angle = 90;
-    em.def.spread = 100;
-    em.def.speedMin = 300;
-    em.def.speedMax = 700;
-    em.def.gravity = {0, -900};
-    em.def.colors = {engine::Color{1, 0.85f, 0.3f, 1}, engine::Color{0.4f, 0.8f, 1, 1},
-                     engine::Color{1, 0.45f, 0.6f, 1}};
+    describe(em.def);
     e.Get(n)->particles = em;
     return n;
+}
+
+// Confetti shot up out of the mouth, slowing and drifting down.
+void Confetti(engine::ParticleBurstDef& d) {
+    d.count = 26;
+    d.sprite = "fx/confetti";
+    d.angle = 90;
+    d.spread = 70;
+    d.speedMin = 380;
+    d.speedMax = 720;
+    d.gravity = {0, -520};
+    d.lifetimeMin = 0.9f;
+    d.lifetimeMax = 1.4f;
+    d.sizeStart = 26;
+    d.sizeEnd = 14;
+    d.emitBox = {160, 10};
+    d.colors = {engine::Color{1, 0.85f, 0.3f, 1}, engine::Color{0.4f, 0.8f, 1, 1},
+                engine::Color{1, 0.45f, 0.6f, 1}, engine::Color{0.6f, 1, 0.5f, 1}};
+}
+
+// Sparkles in the tube's colour rising from the mouth and fading out.
+void Sparkles(engine::ParticleBurstDef& d) {
+    d.count = 16;
+    d.sprite = "fx/spark";
+    d.angle = 90;
+    d.spread = 50;
+    d.speedMin = 120;
+    d.speedMax = 300;
+    d.gravity = {0, 160};
+    d.lifetimeMin = 0.6f;
+    d.lifetimeMax = 1.0f;
+    d.sizeStart = 40;
+    d.sizeEnd = 0;
+    d.emitBox = {180, 60};  // white by default: the tube's colour tints it
 }
 
 }  // namespace
@@ -36,8 +67,8 @@ EffectDoneBottle* EffectDoneBottle::Build(engine::Engine& e, engine::NodeId pare
     d.position = position;
     engine::NodeId root = e.CreateNode(d);
     auto* fx = e.AddBehaviour<EffectDoneBottle>(root);
-    fx->vfxConfetti = Emitter(e, root, "vfxConfetti", "fx/confetti", 24);
-    fx->vfxConfettiColor = Emitter(e, root, "vfxConfettiColor", "fx/spark", 16);
+    fx->vfxConfetti = Emitter(e, root, "vfxConfetti", Confetti);
+    fx->vfxConfettiColor = Emitter(e, root, "vfxConfettiColor", Sparkles);
     fx->vfxConfettiColors.push_back(fx->vfxConfettiColor);
     return fx;
 }

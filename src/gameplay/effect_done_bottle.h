@@ -1,5 +1,6 @@
 #pragma once
-// The effect of a finished tube: confetti bursts, some in the tube's colour.
+// The effect of a finished tube: confetti and sparkles in the tube's colour
+// rising out of its mouth.
 #include <vector>
 
 #include "engine/behaviour.h"

@@ -24,6 +24,7 @@
 #include "meta/settings_keys.h"
 #include "meta/ticks.h"
 #include "meta/user_data_manager.h"
+#include "meta/vfx_bg_border.h"
 
 namespace gameplay {
 
@@ -568,7 +569,8 @@ engine::Color GameplayManager::GetColorHidden(int indexBottle, int indexColor) c
 void GameplayManager::CreateFinishObject(engine::NodeId trs, engine::Color color) {
     EffectDoneBottle* fx = EffectDoneBottle::Build(engine(), trs, {0, -220});
     fx->ShowEffect(color);
-    hooks->VfxBgBorder();
+    if (meta::VfxBgBorder* border = meta::VfxBgBorder::instance.Get())
+        border->TriggerVfx();
 }
 
 engine::NodeId GameplayManager::GetImageWaterFall() {

@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "engine/engine.h"
 #include "engine/ui/widget_dump.h"
+#include "engine/key_names.h"
 #include "gameplay/board_dump.h"
 #include "gameplay/gameplay_manager.h"
 
@@ -52,6 +53,35 @@ std::string ParseScreenCommand(const std::vector<std::string>& w, ScriptCommand&
     }
     c.kind = ScriptCommand::Kind::Ui;
     return w.size() == 1 ? std::string() : "'ui' takes no argument";
+}
+
+// The life-cycle commands and `key`; false when `k` is none of them.
+bool ParseLifecycleCommand(const std::string& k, const std::vector<std::string>& w,
+                           ScriptCommand& c, std::string& bad) {
+    using K = ScriptCommand::Kind;
+    if (k == "key") {
+        c.kind = K::Key;
+        if (w.size() != 2 || (c.key = engine::KeyFromName(w[1])) == 0)
+            bad = "'key' needs one key name (F12, Escape, Enter, Space, a, 7, ...)";
+        return true;
+    }
+    K kind{};
+    if (k == "pause")
+        kind = K::Pause;
+    else if (k == "resume")
+        kind = K::Resume;
+    else if (k == "minimise")
+        kind = K::Minimise;
+    else if (k == "restore")
+        kind = K::Restore;
+    else if (k == "quit")
+        kind = K::Quit;
+    else
+        return false;
+    c.kind = kind;
+    if (w.size() != 1)
+        bad = "'" + k + "' takes no argument";
+    return true;
 }
 
 }  // namespace
@@ -105,16 +135,12 @@ base::Result<std::vector<ScriptCommand>> ParseScript(std::string_view text) {
             noArgs(ScriptCommand::Kind::Rebuild);
         } else if (k == "next") {
             noArgs(ScriptCommand::Kind::Next);
-        } else if (k == "pause") {
-            noArgs(ScriptCommand::Kind::Pause);
-        } else if (k == "resume") {
-            noArgs(ScriptCommand::Kind::Resume);
         } else if (k == "press" || k == "ui") {
             bad = ParseScreenCommand(w, c);
-        } else {
+        } else if (!ParseLifecycleCommand(k, w, c, bad)) {
             bad = "unknown command '" + k +
-                  "' (tap I, wait S, dump, undo, rebuild, next, pause, resume, x3 on|off, "
-                  "hint on|off, press NAME, ui)";
+                  "' (tap I, wait S, dump, undo, rebuild, next, pause, resume, minimise, "
+                  "restore, quit, key NAME, x3 on|off, hint on|off, press NAME, ui)";
         }
         if (!bad.empty())
             errors += "line " + std::to_string(lineNo) + ": " + bad + "\n";
@@ -135,6 +161,7 @@ HeadlessSession::HeadlessSession(GameSceneDef def, int screenWidth, int screenHe
     ed.screenWidth = screenWidth;
     ed.screenHeight = screenHeight;
     engine_ = std::make_unique<engine::Engine>(std::move(ed));
+    lifecycle_ = std::make_unique<engine::AppLifecycle>(*engine_);
     RegisterGameScene(*engine_, std::move(def));
 }
 
@@ -152,6 +179,8 @@ void HeadlessSession::Boot() {
 }
 
 void HeadlessSession::Wait(float seconds) {
+    if (lifecycle_->inBackground())
+        return;
     const int frames = static_cast<int>(std::lround(seconds / kFrame));
     for (int i = 0; i < frames; ++i)
         engine_->Step(kFrame);
@@ -198,11 +227,12 @@ bool HeadlessSession::Execute(const ScriptCommand& c, std::ostream& out, std::os
             g->Next();
             return true;
         case K::Pause:
-            engine_->SetPaused(true);
-            return true;
         case K::Resume:
-            engine_->SetPaused(false);
-            return true;
+        case K::Minimise:
+        case K::Restore:
+        case K::Quit:
+        case K::Key:
+            return ExecuteLifecycle(c, err);
         case K::X3:
             g->isX3Time = c.on;
             return true;
@@ -249,6 +279,36 @@ void HeadlessSession::PrintUi(std::ostream& out) {
     out << engine::DumpWidgetsLine(*engine_) << '\n';
 }
 
+bool HeadlessSession::ExecuteLifecycle(const ScriptCommand& c, std::ostream& err) {
+    using K = ScriptCommand::Kind;
+    switch (c.kind) {
+        case K::Pause:
+        case K::Minimise:
+            lifecycle_->SetMinimised(true);
+            return true;
+        case K::Resume:
+        case K::Restore:
+            lifecycle_->SetMinimised(false);
+            return true;
+        case K::Quit:
+            lifecycle_->Quit();
+            return true;
+        case K::Key:
+            if (lifecycle_->inBackground()) {
+                err << "line " << c.line << ": key " << engine::KeyName(c.key)
+                    << ": the app is in the background and gets no keys\n";
+                return true;
+            }
+            // Held for one frame, released in the next, as a quick press.
+            engine_->PostKey(c.key, true);
+            engine_->Step(kFrame);
+            engine_->PostKey(c.key, false);
+            return true;
+        default:
+            return true;
+    }
+}
+
 int HeadlessSession::Run(const std::vector<ScriptCommand>& script, std::ostream& out,
                          std::ostream& err) {
     if (const std::string& broken = engine_->layouts().firstError(); !broken.empty()) {
@@ -258,6 +318,8 @@ int HeadlessSession::Run(const std::vector<ScriptCommand>& script, std::ostream&
     for (const ScriptCommand& c : script) {
         if (!Execute(c, out, err))
             return 1;
+        if (lifecycle_->quitting())
+            break;
     }
     out.flush();
     return 0;

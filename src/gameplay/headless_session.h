@@ -7,6 +7,9 @@
 //   rebuild    the tube-skin rebuild
 //   next       the win screen's way on
 //   pause, resume   the app going to the background and back
+//   minimise, restore   the window minimised and back (the same life-cycle steps)
+//   quit       the window closed: pause and quit handling; the script ends here
+//   key NAME   a key pressed for one frame (engine/key_names.h: F12, Escape, a, ...)
 //   x3 on|off, hint on|off   the triple-speed and hint booster flags
 //   press NAME a tap on the centre of the widget whose node is named NAME
 //   ui         print one JSON line of the screens' widgets (engine/ui/widget_dump.h)
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "engine/app_lifecycle.h"
 #include "gameplay/game_scene.h"
 
 namespace engine {
@@ -29,13 +33,31 @@ namespace gameplay {
 class GameplayManager;
 
 struct ScriptCommand {
-    enum class Kind { Tap, Wait, Dump, Undo, Rebuild, Next, Pause, Resume, X3, Hint, Press, Ui };
+    enum class Kind {
+        Tap,
+        Wait,
+        Dump,
+        Undo,
+        Rebuild,
+        Next,
+        Pause,
+        Resume,
+        X3,
+        Hint,
+        Press,
+        Ui,
+        Key,
+        Minimise,
+        Restore,
+        Quit
+    };
     Kind kind = Kind::Dump;
     int line = 0;
     int index = 0;      // tap
     float seconds = 0;  // wait
     bool on = false;    // x3, hint
     std::string name;   // press
+    int key = 0;        // key: the engine's key code
 };
 
 // Every bad line is reported ("line N: ..."), one per line of the error.
@@ -51,10 +73,13 @@ class HeadlessSession {
     HeadlessSession& operator=(const HeadlessSession&) = delete;
 
     engine::Engine& engine() { return *engine_; }
+    engine::AppLifecycle& lifecycle() { return *lifecycle_; }
     GameplayManager& gm();
 
     // Loads the game scene and steps until its first level start has run.
     void Boot();
+    // Steps `seconds` of frames; none while the app is in the background,
+    // where a phone runs no frames and the game's clock stands still.
     void Wait(float seconds);
     // Runs one command; false (with a message on `err`) when it cannot run.
     bool Execute(const ScriptCommand& c, std::ostream& out, std::ostream& err);
@@ -64,7 +89,10 @@ class HeadlessSession {
   private:
     bool Press(const ScriptCommand& c, std::ostream& err);
     void PrintUi(std::ostream& out);
+    bool ExecuteLifecycle(const ScriptCommand& c, std::ostream& err);
+
     std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<engine::AppLifecycle> lifecycle_;
 };
 
 }  // namespace gameplay

@@ -78,9 +78,6 @@ class PlayHooks {
 
     // ---- rating ----
     virtual void CallRate() {}
-
-    // ---- screen effects ----
-    virtual void VfxBgBorder() {}
 };
 
 // The hooks play uses when nothing else is configured.

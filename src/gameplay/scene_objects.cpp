@@ -19,8 +19,20 @@ void DataLevelManagerObject::Start() {
 
 void UserDataManagerObject::Awake() {
     core::SceneSingleton<UserDataManagerObject>::Awake();
-    if (instance.Is(this))
-        UserDataManager::Instance().Init();
+    if (!instance.Is(this))
+        return;
+    UserDataManager& m = UserDataManager::Instance();
+    m.Init();
+    const engine::Engine* e = &engine();
+    m.SetAppClock([e] { return e->clock().unscaledTime; });
+    handedClock_ = true;
+}
+
+void UserDataManagerObject::OnDestroy() {
+    // The clock read this engine: take it back before the engine goes.
+    if (handedClock_ && UserDataManager::IsInstanceExisting())
+        UserDataManager::Instance().SetAppClock(nullptr);
+    core::SceneSingleton<UserDataManagerObject>::OnDestroy();
 }
 
 void UserDataManagerObject::OnApplicationPause(bool paused) {

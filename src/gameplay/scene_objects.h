@@ -25,12 +25,17 @@ class DataLevelManagerObject : public engine::Behaviour {
 };
 
 // The profile's scene singleton: the process-wide UserDataManager gets the
-// scene's wake, pause and quit. Survives scene changes.
+// scene's wake, pause and quit, and the engine's unscaled clock as its app
+// clock (it stands still while the app is paused). Survives scene changes.
 class UserDataManagerObject : public core::SceneSingleton<UserDataManagerObject> {
   public:
     void Awake() override;
+    void OnDestroy() override;
     void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
+
+  private:
+    bool handedClock_ = false;
 };
 
 // "MainThreadDispatcher": makes core::MainThreadDispatcher ready when it

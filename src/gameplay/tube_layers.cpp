@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "gameplay/coordinates.h"
@@ -56,6 +57,43 @@ float ClampToMouth(float height, float boxWorldY, float limitWorldY, float scale
     if (top <= limitWorldY)
         return height;
     return std::clamp(coords::WorldToBoard(limitWorldY - boxWorldY, scale), 0.0f, hightColor);
+}
+
+float DrainedShare(int j, int amount, float p) {
+    const float left = static_cast<float>(amount) * (1.0f - std::clamp(p, 0.0f, 1.0f));
+    return std::clamp(left - static_cast<float>(j), 0.0f, 1.0f);
+}
+
+std::optional<std::pair<float, float>> ChordAt(const std::array<engine::Vec2, 4>& c, float y) {
+    float lo = std::numeric_limits<float>::max(), hi = std::numeric_limits<float>::lowest();
+    for (size_t i = 0; i < c.size(); ++i) {
+        const engine::Vec2 a = c[i], b = c[(i + 1) % c.size()];
+        if ((a.y - y) * (b.y - y) > 0 || a.y == b.y)
+            continue;
+        const float x = a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y);
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+    }
+    if (lo > hi)
+        return std::nullopt;
+    return std::make_pair(lo, hi);
+}
+
+MarkPlace PlaceMark(const std::array<engine::Vec2, 4>& glass, float boxBottomY, float layerHeight,
+                    float markSize) {
+    MarkPlace m;
+    const float mid = boxBottomY + layerHeight / 2;
+    const auto chord = ChordAt(glass, mid);
+    if (!chord || layerHeight <= 0 || markSize <= 0) {
+        m.position = {0, layerHeight / 2};
+        m.scale = 0;
+        return m;
+    }
+    m.position = {(chord->first + chord->second) / 2, layerHeight / 2};
+    // A little room on every side, so the glass edge never cuts it.
+    const float room = std::min(layerHeight, chord->second - chord->first) * 0.9f;
+    m.scale = std::clamp(room / markSize, 0.0f, 1.0f);
+    return m;
 }
 
 std::vector<float> StackLayerBoxes(float bottomY, const std::vector<float>& heights) {

@@ -1,8 +1,12 @@
 #pragma once
 // What each layer box of a tube view shows for a slot list: at set-up, after
 // an undo restore, while filling and while tilting. Heights are board units.
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
+
+#include "engine/math.h"
 
 namespace gameplay {
 
@@ -45,6 +49,26 @@ float TiltedLayerHeight(float hightColor, float tiltDegrees, bool bottomLayer);
 // The mouth limit: a box whose top (world) rises above `limitWorldY` is cut
 // to (limit - its world y) in board units, within 0 .. hightColor.
 float ClampToMouth(float height, float boxWorldY, float limitWorldY, float scale, float hightColor);
+
+// The layers a pour takes away drain with the pour's progress `p` (0..1), top
+// one first, so the source is empty exactly when its stream stops: the
+// fraction (0..1) of poured layer `j` (0 the lowest of `amount`) still shown.
+float DrainedShare(int j, int amount, float p);
+
+// The part of the horizontal line at height `y` inside the convex
+// quadrilateral `corners` (the glass's inside, in the liquid container's
+// frame): {left, right}, or none when the line misses it.
+std::optional<std::pair<float, float>> ChordAt(const std::array<engine::Vec2, 4>& corners, float y);
+
+// Where a hidden-layer mark sits in its layer box and how much it is scaled:
+// in the middle of the part of the layer inside the glass, never larger than
+// the layer, so it stays whole and in view while the tube tilts.
+struct MarkPlace {
+    engine::Vec2 position;  // in the layer box
+    float scale = 1;
+};
+MarkPlace PlaceMark(const std::array<engine::Vec2, 4>& glass, float boxBottomY, float layerHeight,
+                    float markSize);
 
 // Bottom y of each layer box stacked upward from `bottomY` (a vertical layout).
 std::vector<float> StackLayerBoxes(float bottomY, const std::vector<float>& heights);

@@ -32,6 +32,8 @@ inline constexpr StringSetting kProfile{kDatabaseKey, ""};
 // A profile document that did not parse, kept aside before the default replaces it.
 inline constexpr StringSetting kProfileUnreadable{"dud27_unreadable", ""};
 inline constexpr StringSetting kDataLevelUser{"data_level_user", ""};
+// Per-level records that did not parse, kept aside before an empty list replaces them.
+inline constexpr StringSetting kDataLevelUserUnreadable{"data_level_user.unreadable", ""};
 inline constexpr StringSetting kDateInitialized{"date_initialized", ""};
 inline constexpr IntSetting kCurrentLevel{"current_level1", 1};
 inline constexpr IntSetting kHighestLevel{"highest_level", 1};  // the HUD's item check reads 0
@@ -57,7 +59,8 @@ inline constexpr IntSetting kOpenSound{"opensound", 0};
 inline constexpr IntSetting kOpenVibrate{"openvibrate", 0};
 inline constexpr IntSetting kCheatEnable{"CheatEnable", 0};
 inline constexpr StringSetting kFolderLevel{"FolderLevel", "Level"};
-inline constexpr IntSetting kFirstOpen{core::Constants::FIRSTOPEN, 0};  // absent until the first launch ends
+inline constexpr IntSetting kFirstOpen{core::Constants::FIRSTOPEN,
+                                       0};  // absent until the first launch ends
 inline constexpr IntSetting kRequestNotification{"RequestNotification", 0};
 inline constexpr IntSetting kIndexTubeSelect{"indexTubeSelect", 0};
 inline constexpr IntSetting kTypeTubeSelect{"typeTubeSelect", 0};

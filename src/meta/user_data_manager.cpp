@@ -289,6 +289,12 @@ void UserDataManager::FollowProgress(int32_t highestLevel) {
     dataUser_.level = std::max(dataUser_.level, highestLevel - 1);
 }
 
+void UserDataManager::SetAppClock(std::function<double()> appSeconds) {
+    const double pending = std::max(0.0, def_.appSeconds() - lastTimePlay_);
+    def_.appSeconds = appSeconds ? std::move(appSeconds) : SteadySecondsFromNow();
+    lastTimePlay_ = def_.appSeconds() - pending;
+}
+
 void UserDataManager::OnApplicationPause(bool paused) {
     if (!paused || !initialized_)
         return;

@@ -89,6 +89,12 @@ class UserDataManager {
     // It never goes down, so a level set from the developer panel above it stays.
     void FollowProgress(int32_t highestLevel);
 
+    // Hands over the app clock (seconds since start, standing still while the app
+    // is paused): the running game gives its engine's clock, so paused time never
+    // counts as play. Play time not counted yet carries over to the new clock;
+    // null goes back to the steady clock (the game scene is gone).
+    void SetAppClock(std::function<double()> appSeconds);
+
     // App lifecycle: a pause adds the play time since the last one and saves; quit saves.
     void OnApplicationPause(bool paused);
     void OnApplicationQuit();

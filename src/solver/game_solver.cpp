@@ -11,11 +11,14 @@
 #include <random>
 
 #include "base/log.h"
+#include "solver/detail/child_order.h"
 #include "solver/detail/copy_bytes.h"
 #include "solver/detail/exact_quicksort.h"
 #include "solver/detail/packed_vials.h"
+#include "solver/detail/position_codec.h"
 #include "solver/detail/state_set.h"
 #include "solver/detail/state_store.h"
+#include "solver/detail/vial_dictionary.h"
 #include "solver/model_check.h"
 
 namespace solver {
@@ -42,70 +45,20 @@ int CompareLabelled(const Labelled& a, const Labelled& b) {
 
 enum class Answer { Aborted, NoSolution, AlreadySolved, Moves };
 
-uint32_t Mix(uint32_t h) {
-    h ^= h >> 16;
-    h *= 0x85EBCA6Bu;
-    h ^= h >> 13;
-    h *= 0xC2B2AE35u;
-    h ^= h >> 16;
-    return h;
-}
-
 }  // namespace
 
 struct GameSolver::Impl {
     detail::VialGeometry geo;
     std::vector<uint32_t> zob;  // hsh laid out [slot][colour]
+    detail::VialDictionary dict;
+    detail::PositionCodec codec;
     detail::StateStore store;
     detail::StateSet set;
     std::mt19937 rng;
     std::vector<std::vector<int32_t>> startDef;  // the last search's start
     int vials = 0;
     int colours1 = 1;  // colours + 1 (with the empty slot)
-    int vb = 1;        // bytes per stored vial
     Answer answer = Answer::NoSolution;
-
-    // A position's hash is the sum of its vials' keys, so it does not
-    // depend on the order of the vials and a move updates it from the two
-    // vials it changes. A vial's key mixes the XOR of its slots' keys.
-    uint32_t VialKey(PackedVial v) const {
-        const int volume = geo.volume();
-        uint32_t k = 0;
-        for (int j = 0; j < volume; ++j)
-            k ^= zob[j * colours1 + geo.Colour(v, j)];
-        return Mix(k);
-    }
-
-    // Top and key of every vial value, filled on first use, for vials
-    // narrow enough to index a table (at most 16 bits). Two tables: tops are
-    // read for every vial of an expanded position, keys only for the vials a
-    // move changes. A top is kept unpacked (4 bytes), so reading one costs no
-    // shifts; an all-zero entry is not known yet (a known top has room or a
-    // layer).
-    struct TopEntry {
-        uint16_t topcol;
-        uint8_t empty;
-        uint8_t topvol;
-    };
-    std::vector<TopEntry> tops;
-    std::vector<uint32_t> keys;
-    std::vector<uint8_t> keyKnown;
-    PackedTop TopOf(PackedVial v) {
-        TopEntry& e = tops[v];
-        if (e.empty == 0 && e.topvol == 0) {
-            const PackedTop t = geo.Top(v);
-            e = {static_cast<uint16_t>(t.topcol), static_cast<uint8_t>(t.empty),
-                 static_cast<uint8_t>(t.topvol)};
-        }
-        return {e.empty, e.topcol, e.topvol};
-    }
-    uint32_t KeyOf(PackedVial v) {
-        if (!keyKnown[v]) {
-            keys[v] = VialKey(v);
-            keyKnown[v] = 1;
-        }
-        return keys[v];
-    }
 
     struct Run {
         int n = 0;
@@ -116,16 +69,14 @@ struct GameSolver::Impl {
         bool limitHit = false;
         bool cut = false;  // ended by the stop flag, not by the passes themselves
     };
-    template <typename V>
+    template <typename V, bool kSmall>
     void Search(Run& run);
 
     void Unpack(uint32_t id, PackedVial* out) const {
-        const uint8_t* r = store.Record(id);
-        for (int i = 0; i < vials; ++i) {
-            uint64_t v = 0;  // little-endian: the low vb bytes
-            std::memcpy(&v, r + static_cast<size_t>(i) * vb, static_cast<size_t>(vb));
-            out[i] = v;
-        }
+        uint32_t ids[256];
+        codec.Decode(store.Record(id), ids);
+        for (int i = 0; i < vials; ++i)
+            out[i] = dict.Content(ids[i]);
     }
 
     // Vials of a stored position with their tube numbers, in the order the
@@ -229,18 +180,30 @@ struct GameSolver::Impl {
     }
 };
 
-template <typename V>
+template <typename V, bool kSmall>
 void GameSolver::Impl::Search(Run& run) {
     const int N = vials;
     const int NV = geo.volume();
     const int n = run.n;
-    const size_t contentBytes = static_cast<size_t>(N) * sizeof(V);
-    V P[256];
-    PackedTop T[256];
-    const PackedTop emptyTop = geo.Top(0);
+    const size_t row = static_cast<size_t>(NV) + 1;
+    const size_t padded = codec.paddedBytes();
+    const detail::VialEntry* entry = dict.entries().data();
+    // The pour tables in the width of a vial number, so they stay in cache.
+    const std::vector<V> drainedOf(dict.drained().begin(), dict.drained().end());
+    const std::vector<V> filledOf(dict.filled().begin(), dict.filled().end());
+    const std::vector<V> filledEmpty(dict.filledEmpty().begin(), dict.filledEmpty().end());
+    // The parent's numbers, readable one entry before and up to 2 * kLanes
+    // after (the child placement reads whole vectors), padded with the
+    // largest number.
+    V parentLanes[256 + 2 * detail::kLanes + 1];
+    std::fill(std::begin(parentLanes), std::end(parentLanes), static_cast<V>(~V{0}));
+    V* P = parentLanes + 1;
+    V C[256 + detail::kLanes];
+    detail::VialTop T[256];
     // Children wait in a queue a little while after their table slots were
-    // prefetched, so the cache misses of many lookups overlap. They are
-    // looked up and filed in the order they were made.
+    // prefetched, so the cache misses of many lookups overlap; half-way the
+    // record their slot names is prefetched too. They are looked up and filed
+    // in the order they were made.
     struct Child {
         uint32_t parent;
         uint32_t hash;
@@ -248,49 +211,52 @@ void GameSolver::Impl::Search(Run& run) {
         bool merged;
     };
     constexpr size_t kLag = 48;
+    constexpr size_t kRecordLag = 24;
+    constexpr size_t kParentAhead = 8;
     // A vial's top colour has NV layers in all, so at most NV vials show it:
     // a node has at most NV + 1 targets (one empty) per source.
     const size_t ring = std::bit_ceil(kLag + static_cast<size_t>(N) * (NV + 1) + 1);
     const size_t ringMask = ring - 1;
     std::vector<Child> queue(ring);
-    std::vector<V> queueVials(ring * N);
+    // Whole vectors are written to a queued child's bytes.
+    const size_t stride = std::max(padded, kSmall ? sizeof(V) * detail::kLanes : size_t{0});
+    std::vector<uint8_t> queueBytes(ring * stride + sizeof(V) * detail::kLanes);
     size_t front = 0;
     size_t back = 0;
     int next[256];
     int tail[256];
     int touched[256];
     std::vector<int> head(static_cast<size_t>(colours1), -1);
-    if constexpr (sizeof(V) <= 2) {
-        tops.assign(size_t{1} << (8 * sizeof(V)), TopEntry{});
-        keys.assign(size_t{1} << (8 * sizeof(V)), 0);
-        keyKnown.assign(size_t{1} << (8 * sizeof(V)), 0);
-    }
+    const int chunks = static_cast<int>((static_cast<size_t>(N) * sizeof(V) + 15) / 16);
+    // Small positions: per top colour, the vials with room as bits.
+    std::vector<uint32_t> roomOf(static_cast<size_t>(colours1), 0);
 
     // Start node, in canonical order.
     for (int i = 0; i < N; ++i)
-        P[i] = static_cast<V>(geo.Pack(startDef[i]));
+        P[i] = static_cast<V>(dict.IdOf(geo.Pack(startDef[i])));
     std::sort(P, P + N);
     uint32_t h0 = 0;
     for (int i = 0; i < N; ++i)
-        h0 += VialKey(P[i]);
+        h0 += entry[P[i]].key;
     // Ids stay below the positions allowed plus one part-filled chunk per cell.
     const uint64_t cells = static_cast<uint64_t>(n + 1) * (GameSolver::N_NOTDECREASE + 2);
-    store.Reset(static_cast<int>(contentBytes), N,
+    store.Reset(static_cast<int>(codec.bytes()),
                 static_cast<uint64_t>(run.limit) + 1 + (cells + 1) * detail::StateStore::kChunk);
     store.SetRows(n + 1);
     store.EnsureColumn(0);
-    set.Reset(&store);
+    set.Reset(&store, static_cast<uint64_t>(run.limit) + 1);
     size_t slot = 0;
-    const auto* start = reinterpret_cast<const uint8_t*>(P);
-    set.Find(h0, start, slot);
-    set.Insert(slot, h0, store.Add(0, 0, start, h0, kNoParent, 0, 0));
+    std::vector<uint8_t> start(padded);
+    codec.Encode(P, start.data());
+    set.Find(h0, start.data(), slot);
+    set.Insert(slot, h0, store.Add(0, 0, start.data(), h0, kNoParent, 0, 0));
     int64_t count = 1;
 
     // Looks up and files queued children until at most `keep` are left.
     const auto drain = [&](int x, int y, size_t keep, int64_t& k) {
         while (!run.limitHit && ((back - front) & ringMask) > keep) {
             const Child& ch = queue[front];
-            const auto* bytes = reinterpret_cast<const uint8_t*>(queueVials.data() + front * N);
+            const uint8_t* bytes = queueBytes.data() + front * stride;
             front = (front + 1) & ringMask;
             if (set.Find(ch.hash, bytes, slot) != kNoParent)
                 continue;
@@ -324,68 +290,42 @@ void GameSolver::Impl::Search(Run& run) {
                 run.cut = true;
                 break;
             }
-            store.ForEach(x, y, [&](uint32_t id) {
-                const uint8_t* rec = store.Record(id);
-                detail::CopyBytes(P, rec, contentBytes);
+            // Children land in other cells, so this one does not grow here.
+            const size_t cellSize = store.CellSize(x, y);
+            for (size_t at = 0; at < cellSize && !run.limitHit; ++at) {
+                const uint32_t id = store.IdAt(x, y, at);
+                // The parent records that the commuting test below reads lie
+                // far back in the store: fetch them a few positions ahead.
+                if constexpr (kSmall) {
+                    if (at + kParentAhead < cellSize) {
+                        const uint32_t ahead = store.Parent(store.IdAt(x, y, at + kParentAhead));
+                        if (ahead != kNoParent)
+                            __builtin_prefetch(store.Record(ahead));
+                    }
+                }
+                codec.Decode(store.Record(id), P);
                 const uint32_t hp = store.Hash(id);
-                // Empty vials sort first. The others are filed as targets by
-                // top colour (those with room), in index order.
-                int first = 0;
-                while (first < N && P[first] == 0) {
-                    T[first] = emptyTop;
-                    ++first;
-                }
-                int touchedCount = 0;
-                for (int i = first; i < N; ++i) {
-                    if constexpr (sizeof(V) <= 2) {
-                        T[i] = TopOf(P[i]);
-                    } else {
-                        T[i] = geo.Top(P[i]);
-                    }
-                    if (T[i].empty == 0)
-                        continue;
-                    const int c = T[i].topcol;
-                    next[i] = -1;
-                    if (head[c] < 0) {
-                        head[c] = i;
-                        touched[touchedCount++] = c;
-                    } else {
-                        next[tail[c]] = i;
-                    }
-                    tail[c] = i;
-                }
                 const bool hasEmpty = P[0] == 0;
-                for (int s = 0; s < N; ++s) {
-                    // A vial equal to the one before it gives the same children.
-                    if (P[s] == 0 || (s > 0 && P[s] == P[s - 1]))
-                        continue;
-                    const PackedTop st = T[s];
-                    const bool single = st.empty + st.topvol == NV;
-                    // Never a one-colour vial into an empty one.
-                    int d = (hasEmpty && !single) ? 0 : head[st.topcol];
-                    for (; d >= 0; d = (P[d] == 0) ? head[st.topcol] : next[d]) {
-                        if (d == s)
-                            continue;
-                        if (d > 0 && P[d] == P[d - 1] && d - 1 != s)
-                            continue;
-                        const PackedTop dt = T[d];
-                        const int amount = std::min(dt.empty, st.topvol);
-                        const bool merged = P[d] != 0 && dt.empty >= st.topvol;
-                        const V ns = static_cast<V>(geo.Drained(P[s], st, amount));
-                        const V nd = static_cast<V>(geo.Filled(P[d], dt, st.topcol, amount));
-                        uint32_t h = hp;
-                        if constexpr (sizeof(V) <= 2) {
-                            h += KeyOf(ns) + KeyOf(nd) - KeyOf(P[s]) - KeyOf(P[d]);
-                        } else {
-                            h += VialKey(ns) + VialKey(nd) - VialKey(P[s]) - VialKey(P[d]);
-                        }
-
+                int touchedCount = 0;
+                // Queues the child of pouring s into d.
+                const auto make = [&](int s, int d, const detail::VialTop st, uint32_t ks) {
+                    const detail::VialTop dt = T[d];
+                    const int amount = std::min(dt.empty, st.topvol);
+                    const bool merged = P[d] != 0 && dt.empty >= st.topvol;
+                    const V ns = drainedOf[P[s] * row + amount];
+                    const V nd = P[d] == 0 ? filledEmpty[st.topcol * row + amount]
+                                           : filledOf[P[d] * row + amount];
+                    const uint32_t h = ks - entry[P[d]].key + entry[ns].key + entry[nd].key;
+                    Child& ch = queue[back];
+                    uint8_t* bytes = queueBytes.data() + back * stride;
+                    back = (back + 1) & ringMask;
+                    V* c = sizeof(V) == 1 ? reinterpret_cast<V*>(bytes) : C;
+                    if constexpr (kSmall) {
+                        detail::PlaceChild(P, s, ns, d, nd, c, chunks);
+                    } else {
                         // The child's canonical order: the drained vial moves
                         // down the order, the filled one up.
-                        Child& ch = queue[back];
-                        V* c = queueVials.data() + back * N;
-                        back = (back + 1) & ringMask;
-                        detail::CopyBytes(c, P, contentBytes);
+                        detail::CopyBytes(c, P, static_cast<size_t>(N) * sizeof(V));
                         int i = s;
                         while (i > 0 && c[i - 1] > ns) {
                             c[i] = c[i - 1];
@@ -398,20 +338,148 @@ void GameSolver::Impl::Search(Run& run) {
                             ++j;
                         }
                         c[j] = nd;
-                        ch.parent = id;
-                        ch.hash = h;
-                        ch.src = static_cast<uint8_t>(s);
-                        ch.dst = static_cast<uint8_t>(d);
-                        ch.merged = merged;
-                        set.Prefetch(h);
                     }
+                    if constexpr (sizeof(V) > 1)
+                        codec.Encode(c, bytes);
+                    ch.parent = id;
+                    ch.hash = h;
+                    ch.src = static_cast<uint8_t>(s);
+                    ch.dst = static_cast<uint8_t>(d);
+                    ch.merged = merged;
+                    set.Prefetch(h);
+                    const size_t waiting = (back - front) & ringMask;
+                    if (waiting > kRecordLag)
+                        set.PrefetchRecord(queue[(back - 1 - kRecordLag) & ringMask].hash);
+                };
+                if constexpr (kSmall) {
+                    // Sources and targets as bits, in index order. A vial
+                    // equal to the one before it gives the same children, as
+                    // source and as target (unless that one is the source).
+                    uint32_t repeats = 0;
+                    uint32_t filled = 0;
+                    detail::VialBits(P, N, chunks, repeats, filled);
+                    const uint32_t sources = filled & ~repeats;
+                    for (int i = 0; i < N; ++i) {
+                        const detail::VialTop t = entry[P[i]].top;
+                        T[i] = t;
+                        // An empty vial (no top run) adds nothing to colour 0.
+                        roomOf[t.topcol] |= static_cast<uint32_t>((t.empty != 0) & (t.topvol != 0))
+                                            << i;
+                    }
+                    // Moves that commute with the move b (from parent q) that
+                    // made this position give children stored already: a
+                    // move a on other vials was made from q too, and when
+                    // q + a was expanded before this position (a merges and
+                    // b does not, or both alike and a came first from q),
+                    // q + a + b is in the set before these children would be
+                    // looked up. Such children are not made; the states,
+                    // their order and the answer stay the same.
+                    const uint32_t q = store.Parent(id);
+                    uint32_t changed = ~uint32_t{0};  // vials that b made
+                    int bSrc = 0;
+                    int bDst = 0;
+                    bool bMerged = false;
+                    V bs = 0, bd = 0, bns = 0, bnd = 0;
+                    if (q != kNoParent) {
+                        bSrc = store.MoveSrc(id);
+                        bDst = store.MoveDst(id);
+                        const uint8_t* parentRecord = store.Record(q);
+                        bs = codec.template DecodeOne<V>(parentRecord, bSrc);
+                        bd = codec.template DecodeOne<V>(parentRecord, bDst);
+                        const detail::VialTop ts = entry[bs].top;
+                        const detail::VialTop td = entry[bd].top;
+                        const int amount = std::min(td.empty, ts.topvol);
+                        bMerged = bd != 0 && td.empty >= ts.topvol;
+                        bns = drainedOf[bs * row + amount];
+                        bnd = bd == 0 ? filledEmpty[ts.topcol * row + amount]
+                                      : filledOf[bd * row + amount];
+                        changed = detail::EqualBits(P, N, chunks, bns, bnd);
+                    }
+                    // Index in q of the first vial equal to P[i] (i the first
+                    // of its run, P[i] not made by b).
+                    const auto inParent = [&](int i) {
+                        const V v = P[i];
+                        return i - static_cast<int>(bns < v) - static_cast<int>(bnd < v) +
+                               static_cast<int>(bs < v) + static_cast<int>(bd < v);
+                    };
+                    // Sources with a target at all: another vial with room
+                    // under their top colour, or an empty one.
+                    uint32_t active = 0;
+                    for (int i = 0; i < N; ++i) {
+                        const detail::VialTop t = T[i];
+                        const bool other = (roomOf[t.topcol] & ~(uint32_t{1} << i)) != 0;
+                        const bool intoEmpty = hasEmpty & (t.empty + t.topvol != NV);
+                        active |= static_cast<uint32_t>(other | intoEmpty) << i;
+                    }
+                    for (uint32_t left = sources & active; left != 0; left &= left - 1) {
+                        const int s = std::countr_zero(left);
+                        const detail::VialTop st = T[s];
+                        const uint32_t self = uint32_t{1} << s;
+                        // Never a one-colour vial into an empty one.
+                        uint32_t targets =
+                            (roomOf[st.topcol] & ~self & ~(repeats & ~(self << 1))) |
+                            static_cast<uint32_t>(hasEmpty & (st.empty + st.topvol != NV));
+                        if (targets == 0)
+                            continue;
+                        if ((changed & self) == 0) {
+                            const int qs = inParent(s);
+                            for (uint32_t t = targets & ~changed; t != 0; t &= t - 1) {
+                                const int d = std::countr_zero(t);
+                                const bool merged = P[d] != 0 && T[d].empty >= st.topvol;
+                                bool earlier = merged && !bMerged;
+                                if (merged == bMerged) {
+                                    const int qd = P[d] == P[s] ? qs + 1 : inParent(d);
+                                    earlier = qs < bSrc || (qs == bSrc && qd < bDst);
+                                }
+                                targets &= ~(static_cast<uint32_t>(earlier) << d);
+                            }
+                            if (targets == 0)
+                                continue;
+                        }
+                        const uint32_t ks = hp - entry[P[s]].key;
+                        for (; targets != 0; targets &= targets - 1)
+                            make(s, std::countr_zero(targets), st, ks);
+                    }
+                    std::memset(roomOf.data(), 0, roomOf.size() * sizeof(uint32_t));
+                } else {
+                    // Empty vials sort first. The others are filed as targets
+                    // by top colour (those with room), in index order.
+                    for (int i = 0; i < N; ++i) {
+                        const detail::VialTop t = entry[P[i]].top;
+                        T[i] = t;
+                        if (P[i] == 0 || t.empty == 0)
+                            continue;
+                        const int c = t.topcol;
+                        next[i] = -1;
+                        if (head[c] < 0) {
+                            head[c] = i;
+                            touched[touchedCount++] = c;
+                        } else {
+                            next[tail[c]] = i;
+                        }
+                        tail[c] = i;
+                    }
+                    for (int s = 0; s < N; ++s) {
+                        if (P[s] == 0 || (s > 0 && P[s] == P[s - 1]))
+                            continue;
+                        const detail::VialTop st = T[s];
+                        const bool single = st.empty + st.topvol == NV;
+                        const uint32_t ks = hp - entry[P[s]].key;
+                        int d = (hasEmpty && !single) ? 0 : head[st.topcol];
+                        for (; d >= 0; d = (P[d] == 0) ? head[st.topcol] : next[d]) {
+                            if (d == s)
+                                continue;
+                            if (d > 0 && P[d] == P[d - 1] && d - 1 != s)
+                                continue;
+                            make(s, d, st, ks);
+                        }
+                    }
+                    for (int t = 0; t < touchedCount; ++t)
+                        head[touched[t]] = -1;
                 }
                 if (((back - front) & ringMask) > kLag)
                     drain(x, y, kLag, k);
-                for (int t = 0; t < touchedCount; ++t)
-                    head[touched[t]] = -1;
-                return !run.limitHit;
-            });
+            }
             drain(x, y, 0, k);
         }
         if (run.cut || run.limitHit)
@@ -460,7 +528,7 @@ uint32_t GameSolver::GetHash(const TNode& node) const {
         uint32_t k = 0;
         for (size_t j = 0; j < v.colors.size(); ++j)
             k ^= Key(v.colors[j], static_cast<int32_t>(j));
-        h += Mix(k);
+        h += detail::MixKey(k);
     }
     return h;
 }
@@ -543,8 +611,6 @@ void GameSolver::SolveMulti(const std::vector<std::vector<int32_t>>& def) {
     m.colours1 = NCOLORS + 1;
     m.geo = detail::VialGeometry(
         NV, std::max(1, static_cast<int>(std::bit_width(static_cast<uint32_t>(NCOLORS)))));
-    const int vialBits = NV * m.geo.colourBits();
-    m.vb = vialBits <= 8 ? 1 : vialBits <= 16 ? 2 : vialBits <= 32 ? 4 : 8;
     m.zob.assign(static_cast<size_t>(NV) * m.colours1, 0);
     for (int j = 0; j < NV; ++j) {
         for (int c = 0; c < m.colours1; ++c)
@@ -558,19 +624,27 @@ void GameSolver::SolveMulti(const std::vector<std::vector<int32_t>>& def) {
     run.n = blocks - NCOLORS;
     run.limit = def_.maxNodes;
     run.stop = &stop;
-    switch (m.vb) {
-        case 1:
-            m.Search<uint8_t>(run);
-            break;
-        case 2:
-            m.Search<uint16_t>(run);
-            break;
-        case 4:
-            m.Search<uint32_t>(run);
-            break;
-        default:
-            m.Search<uint64_t>(run);
-            break;
+    std::vector<PackedVial> startVials(static_cast<size_t>(N));
+    for (int i = 0; i < N; ++i)
+        startVials[i] = m.geo.Pack(def[i]);
+    m.dict.Build(m.geo, startVials, NCOLORS, m.zob);
+    const uint32_t words = m.dict.size();
+    if (words <= 256) {
+        m.codec = detail::PositionCodec(N, 8);
+        if (N <= detail::kLanes) {
+            m.Search<uint8_t, true>(run);
+        } else {
+            m.Search<uint8_t, false>(run);
+        }
+    } else {
+        m.codec = detail::PositionCodec(N, static_cast<int>(std::bit_width(words - 1)));
+        if (words <= 65536 && N <= detail::kLanes) {
+            m.Search<uint16_t, true>(run);
+        } else if (words <= 65536) {
+            m.Search<uint16_t, false>(run);
+        } else {
+            m.Search<uint32_t, false>(run);
+        }
     }
     if (run.limitHit) {
         Emit(fmt::format("Node limit {} exceeded!", run.limit));

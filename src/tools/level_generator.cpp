@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "level/level_check.h"
@@ -17,60 +19,138 @@
 namespace tools {
 namespace {
 
-// A shuffled candidate: full tubes first, then the empty ones.
-StructLevel Draw(level::SplitMix64& rng, const LevelPlan& plan, int capacity) {
-    StructLevel l = level::ShuffledLevel(rng, plan.colours, capacity, plan.empties);
-    l.typeLevel = plan.type;
-    return l;
+constexpr int kMaxColours = 12;
+
+// First level with 3, 4, .. 12 colours. Levels 1 and 2 are the lessons and
+// 3-4 have 2 colours; then a new colour every four levels up to 6, and each
+// later count stays a little longer than the last, so a player settles in.
+constexpr int kFirstWithColours[] = {5, 9, 13, 17, 23, 31, 41, 54, 70, 90};
+
+// The wanted difficulty where each colour count starts: between the hard
+// end of the count before and the easy end of the new one (measured over
+// hundreds of draws per count), so a new colour is no wall. Level 3 starts
+// at the hard end of 2 colours, near the lesson before it (whose forced
+// pours weigh in the measure). After 12 colours a slow rise to the end.
+struct Knot {
+    int level;
+    double difficulty;
+};
+constexpr Knot kCurve[] = {{3, 5.4},   {5, 6.3},    {9, 9.0},    {13, 11.7}, {17, 14.3},
+                           {23, 16.0}, {31, 17.8},  {41, 19.5},  {54, 20.9}, {70, 22.3},
+                           {90, 23.0}, {300, 24.0}, {1900, 25.8}};
+
+// Rhythm: an eight-level wave over the curve, peak at i % 8 == 4 and trough
+// at i % 8 == 0. Eight does not divide ten, so the hidden levels (every
+// tenth) fall on every part of it. Small at first, full from level 96.
+constexpr double kWave[] = {-1, -0.5, 0, 0.5, 1, 0.5, 0, -0.5};
+constexpr double kWaveHeight = 1.5;
+
+// The long run's shapes: the difficulties each reaches by the measure with
+// its number of solved candidates (its easy end to its hard end), and how
+// often it is picked among those that reach a target. Boards with 10 or 11
+// colours come near their hard end only among many candidates, which
+// solve fast; a tight 3-empty board is slow to find, so few are drawn.
+struct LongRunShape {
+    LevelShape shape;
+    int weight;
+    double candidatesScale;
+    double lowest, highest;
+};
+constexpr LongRunShape kLongRun[] = {
+    {{10, 2}, 2, 4, 0, 24.2},
+    {{11, 2}, 2, 4, 21.5, 25.3},
+    {{12, 2}, 3, 3, 22.8, 26.5},
+    {{12, 3}, 1, 0.375, 24.0, 1e9},
+};
+
+// Three empty tubes give wide searches: a random 12-colour board searches
+// about 2^19 states and measures 29. The tight draw keeps the boards whose
+// search stays small, stopping a search at 2^(target - 8.5) states: with
+// their 33 to 40 moves the boards within it measure up to about a point
+// above the target, most of them a little below it.
+int32_t TightLimit(double target) {
+    return static_cast<int32_t>(std::lround(std::exp2(target - 8.5)));
 }
 
-// Levels played with 2, 3, .. 11 colours: each new colour count stays a
-// little longer than the last, so a player has time to settle into it.
-constexpr int kColourStretch[] = {15, 20, 25, 30, 35, 40, 50, 60, 70, 80};
-constexpr int kMaxColours = 12;
+// Narrow levels top out near 21.4 by the measure (600 solvable 12-colour
+// draws); beyond that a try cannot come near the target.
+constexpr double kNarrowReach = 21.4;
+
+// A fixed hash of the level index: the plan does not depend on the seed.
+uint64_t IndexHash(int index) {
+    level::SplitMix64 h{static_cast<uint64_t>(index) * 0xD1B54A32D192ED03ull};
+    return h.Next();
+}
+
+const LongRunShape& PickLongRunShape(int index, double target) {
+    int total = 0;
+    for (const auto& s : kLongRun) {
+        if (target >= s.lowest && target <= s.highest)
+            total += s.weight;
+    }
+    if (total == 0)
+        return kLongRun[2];
+    int pick = static_cast<int>(IndexHash(index) % static_cast<uint64_t>(total));
+    for (const auto& s : kLongRun) {
+        if (target < s.lowest || target > s.highest)
+            continue;
+        if (pick < s.weight)
+            return s;
+        pick -= s.weight;
+    }
+    return kLongRun[2];
+}
 
 }  // namespace
 
 int FirstLevelWithColours(int colours) {
-    int first = 1;
-    for (int c = 2; c < std::min(colours, kMaxColours); ++c)
-        first += kColourStretch[c - 2];
-    return first;
+    if (colours <= 2)
+        return 1;
+    return kFirstWithColours[std::min(colours, kMaxColours) - 3];
 }
 
-LevelPlan PlanLevel(int index, int count) {
+double CurveAt(int index) {
+    if (index <= kCurve[0].level)
+        return kCurve[0].difficulty;
+    for (size_t k = 1; k < std::size(kCurve); ++k) {
+        const Knot& a = kCurve[k - 1];
+        const Knot& b = kCurve[k];
+        if (index <= b.level || k + 1 == std::size(kCurve)) {
+            // Past the last knot the last slope goes on.
+            return a.difficulty + (b.difficulty - a.difficulty) * (index - a.level) /
+                                      static_cast<double>(b.level - a.level);
+        }
+    }
+    return kCurve[std::size(kCurve) - 1].difficulty;
+}
+
+LevelPlan PlanLevel(int index) {
     LevelPlan p;
-    p.colours = 2;
-    while (p.colours < kMaxColours && index >= FirstLevelWithColours(p.colours + 1))
-        ++p.colours;
-    p.empties = 2;
+    if (index <= 2) {
+        p.shape = {index, 0};  // the lessons, made by hand
+        return p;
+    }
+    int colours = 2;
+    while (colours < kMaxColours && index >= FirstLevelWithColours(colours + 1))
+        ++colours;
+    p.shape = {colours, 2};
     // Hidden levels every tenth level once the basics are known.
     if (index >= 30 && index % 10 == 5)
         p.type = TypeLevel::Hiden;
-    // Within a colour count the kept quantile climbs from its easy end to its
-    // hard end, so the last levels of one count meet the first of the next
-    // and a new colour is no wall. The last count (12) runs to the end of the
-    // pack: a slow rise with more candidates, so its hard end grows harder.
-    const int first = FirstLevelWithColours(p.colours);
-    const int last =
-        p.colours < kMaxColours ? FirstLevelWithColours(p.colours + 1) - 1 : std::max(count, first);
-    const double along =
-        last > first ? static_cast<double>(index - first) / static_cast<double>(last - first) : 0;
-    if (p.colours < kMaxColours) {
-        p.quantile = 0.2 + 0.6 * along;
-        p.candidatesScale = 1.5;  // few colours solve fast; a wide choice
-    } else {
-        p.quantile = 0.3 + 0.65 * along;
-        p.candidatesScale = 1.5 + 1.5 * along;
-    }
-    // Rhythm: every fourth level is a hard one and the level after it a rest.
-    if (index % 4 == 0)
-        p.quantile += 0.15;
-    if (index % 4 == 1)
-        p.quantile -= 0.15;
-    if (index == 2)
-        p.quantile = 1;  // choosing a target matters
-    p.quantile = std::clamp(p.quantile, 0.0, 1.0);
+    const double height = std::min(kWaveHeight, 0.3 + 0.0125 * index);
+    p.target = CurveAt(index) + height * kWave[index % 8];
+    if (colours < kMaxColours)
+        return p;
+    // The long run mixes shapes at the same measured difficulty.
+    const LongRunShape& pick = PickLongRunShape(index, p.target);
+    p.shape = pick.shape;
+    p.candidatesScale = pick.candidatesScale;
+    if (p.shape.empties == 3)
+        p.stateLimit = TightLimit(p.target);
+    // A narrow level at the wave's trough when one can be hard enough. Not
+    // hidden: with covered layers and one empty tube a player can only guess.
+    p.narrowFirst =
+        index % 8 == 0 && p.type != TypeLevel::Hiden && p.target <= kNarrowReach + kNarrowTolerance;
     return p;
 }
 
@@ -119,6 +199,20 @@ double Difficulty(const StructLevel& solved) {
            4 * ForcedShare(solved);
 }
 
+LevelShape ShapeOf(const StructLevel& level) {
+    std::set<int32_t> ids;
+    int empties = 0;
+    for (const auto& d : level.data) {
+        if (level::IsEmptyTube(d.stick))
+            ++empties;
+        for (int32_t id : d.stick) {
+            if (id != kEmptySlot)
+                ids.insert(id);
+        }
+    }
+    return {static_cast<int>(ids.size()), empties};
+}
+
 namespace {
 
 // Level 1 teaches one pour (the first-level guide points at the first tube,
@@ -134,53 +228,133 @@ StructLevel FirstPourLevel(int capacity) {
     return l;
 }
 
-}  // namespace
-
-GeneratedLevel GenerateLevel(const GenerateDef& def, int index, solver::GameSolver& solver) {
-    const LevelPlan plan = PlanLevel(index, def.count);
-    if (index == 1) {
-        StructLevel l = FirstPourLevel(def.capacity);
-        const auto r = solver.Init(l, true, "Lv_1");
-        l.no = index;
-        l.nodesGenerated = r.nodesGenerated;
-        l.optimalMoves = r.optimalMoves;
-        l.step = r.step;
-        const double difficulty = Difficulty(l);
-        const double forced = ForcedShare(l);
-        return {std::move(l), difficulty, forced, 1};
-    }
-    level::SplitMix64 rng{def.seed * 0x100000001B3ull + static_cast<uint64_t>(index)};
-    struct Candidate {
-        StructLevel level;
-        double difficulty;
-        double forcedShare;
+// Level 2 teaches choosing the target (its guide marks, for the lifted
+// tube, the tubes that take its top colour and those that refuse it): three
+// tubes with room and no empty one, so every first lift shows a cross, and
+// each tube that can pour has one right target. Two colours, no dead end,
+// won in four pours.
+StructLevel TargetChoiceLevel(int capacity) {
+    assert(capacity >= 3 && "the target-choice lesson needs tubes of 3 slots or more");
+    const auto tube = [&](std::vector<int32_t> layers) {
+        layers.resize(capacity, kEmptySlot);
+        return Data{std::move(layers)};
     };
-    std::vector<Candidate> solved;
-    int drawn = 0;
-    const int wanted =
-        std::max(1, static_cast<int>(std::lround(def.candidates * plan.candidatesScale)));
-    while (static_cast<int>(solved.size()) < wanted) {
+    std::vector<int32_t> a(capacity - 2, 1), b(capacity - 2, 2);
+    a.push_back(2);
+    b.push_back(1);
+    StructLevel l;
+    l.data = {tube(a), tube(b), tube({1, 2})};
+    return l;
+}
+
+struct Candidate {
+    StructLevel level;
+    double difficulty = 0;
+    double forcedShare = 0;
+};
+
+Candidate Solved(StructLevel l, int index, const solver::SolveResult& r) {
+    l.no = index;
+    l.nodesGenerated = r.nodesGenerated;
+    l.optimalMoves = r.optimalMoves;
+    l.step = r.step;
+    const double forced = ForcedShare(l);
+    const double difficulty = Difficulty(l);
+    return {std::move(l), difficulty, forced};
+}
+
+// A level that is not drawn: solved as it is.
+GeneratedLevel Lesson(StructLevel l, int index, solver::GameSolver& solver) {
+    const auto r = solver.Init(l, true, fmt::format("Lv_{}", index));
+    assert(r.outcome == solver::SolveOutcome::Solved && "a lesson level must be solvable");
+    Candidate c = Solved(std::move(l), index, r);
+    return {std::move(c.level), c.difficulty, c.forcedShare, c.difficulty, 1};
+}
+
+// Close enough: a candidate this near the target ends the draw.
+constexpr double kOnTarget = 0.15;
+// Too far: while the nearest misses by more, the draw goes on, up to
+// `most` solved candidates.
+constexpr double kNearTarget = 1.0;
+
+// Boards drawn for one shape at most: a plan whose shape (or search limit)
+// almost never gives a solvable board ends rather than hangs.
+constexpr int kMostDraws = 1000000;
+
+// Draws shuffled candidates of `shape` until `wanted` are solved (more, up
+// to `most`, while none is near the target), or one is on target, and keeps
+// in `best` the one nearest the target (the first drawn of equals). False
+// when no board within kMostDraws was solved.
+bool Nearest(level::SplitMix64& rng, LevelShape shape, const LevelPlan& plan, int wanted, int most,
+             int capacity, int index, solver::GameSolver& solver, int& drawn, Candidate& best) {
+    bool found = false;
+    const auto miss = [&] { return std::abs(best.difficulty - plan.target); };
+    for (int solved = 0, tries = 0; (solved < wanted || (miss() > kNearTarget && solved < most)) &&
+                                    (found || tries < kMostDraws);
+         ++tries) {
         ++drawn;
-        StructLevel l = Draw(rng, plan, def.capacity);
-        if (!CheckPackLevel(l, def.capacity).ok())
+        StructLevel l = level::ShuffledLevel(rng, shape.colours, capacity, shape.empties);
+        l.typeLevel = plan.type;
+        if (!CheckPackLevel(l, capacity).ok())
             continue;  // a finished tube at the start
         const auto r = solver.Init(l, true, fmt::format("Lv_{}", index));
         if (r.outcome != solver::SolveOutcome::Solved)
-            continue;  // no solution or the node limit
-        l.no = index;
-        l.nodesGenerated = r.nodesGenerated;
-        l.optimalMoves = r.optimalMoves;
-        l.step = r.step;
-        const double forced = ForcedShare(l);
-        const double difficulty = Difficulty(l);
-        solved.push_back({std::move(l), difficulty, forced});
+            continue;  // no solution, or the node limit (the tight draw's too)
+        ++solved;
+        Candidate c = Solved(std::move(l), index, r);
+        if (!found || std::abs(c.difficulty - plan.target) < miss())
+            best = std::move(c);
+        found = true;
+        if (miss() <= kOnTarget)
+            break;
     }
-    std::stable_sort(solved.begin(), solved.end(), [](const Candidate& a, const Candidate& b) {
-        return a.difficulty < b.difficulty;
-    });
-    const size_t pick = static_cast<size_t>(std::lround(plan.quantile * (solved.size() - 1)));
-    return {std::move(solved[pick].level), solved[pick].difficulty, solved[pick].forcedShare,
-            drawn};
+    return found;
+}
+
+}  // namespace
+
+GeneratedLevel GenerateLevel(const GenerateDef& def, int index, solver::GameSolver& solver) {
+    if (index == 1)
+        return Lesson(FirstPourLevel(def.capacity), index, solver);
+    if (index == 2)
+        return Lesson(TargetChoiceLevel(def.capacity), index, solver);
+    const LevelPlan plan = PlanLevel(index);
+    level::SplitMix64 rng{def.seed * 0x100000001B3ull + static_cast<uint64_t>(index)};
+    const auto count = [&](double scale) {
+        return std::max(1, static_cast<int>(std::lround(def.candidates * scale)));
+    };
+    int drawn = 0;
+    Candidate kept;
+    bool found = false;
+    if (plan.narrowFirst) {
+        // Most narrow boards have no solution, and of the solvable ones only
+        // the hardest come near the target: a fixed number, then give up.
+        const int n = count(1.5);
+        found = Nearest(rng, kNarrowShape, plan, n, n, def.capacity, index, solver, drawn, kept) &&
+                std::abs(kept.difficulty - plan.target) <= kNarrowTolerance;
+    }
+    if (!found) {
+        const int n = count(plan.candidatesScale);
+        if (plan.stateLimit > 0) {
+            // A solver keeps its limit for life; this one lives for the level.
+            solver::GameSolverDef sd;
+            sd.writeLog = false;
+            sd.maxNodes = plan.stateLimit;
+            solver::GameSolver tight(sd);
+            found =
+                Nearest(rng, plan.shape, plan, n, 4 * n, def.capacity, index, tight, drawn, kept);
+        } else {
+            found =
+                Nearest(rng, plan.shape, plan, n, 4 * n, def.capacity, index, solver, drawn, kept);
+        }
+    }
+    // Only a plan out of reach of every board gets here: 12 colours and 2
+    // empty tubes are solvable nearly always.
+    assert((found || !"the plan's shape gave no solvable board"));
+    while (!found)
+        found =
+            Nearest(rng, {kMaxColours, 2}, plan, 1, 1, def.capacity, index, solver, drawn, kept);
+    return {std::move(kept.level), kept.difficulty, kept.forcedShare, plan.target, drawn};
 }
 
 std::vector<GeneratedLevel> GeneratePack(const GenerateDef& def,

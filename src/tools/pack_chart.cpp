@@ -4,14 +4,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <string>
+#include <vector>
 
 namespace tools {
 namespace {
 
-constexpr double kWidth = 1000, kHeight = 320, kLeft = 60, kTop = 70, kRight = 30, kBottom = 60;
+constexpr double kWidth = 1000, kHeight = 320, kLeft = 60, kTop = 70, kRight = 30, kBottom = 120;
+// The shape strip under the level axis: one mark per level.
+constexpr double kStripTop = kTop + kHeight + 64, kStripHeight = 16;
 // Levels averaged in the thick lines: 1900 single levels are a band at page
-// width, their mean shows the curve.
-constexpr int kWindow = 25;
+// width, their mean shows the curve. Fewer levels, a shorter window.
+int WindowFor(size_t levels) {
+    return static_cast<int>(std::clamp<size_t>(levels / 76, 1, 25));
+}
 
 double XOf(size_t i, size_t n) {
     return kLeft + (n > 1 ? kWidth * static_cast<double>(i) / static_cast<double>(n - 1) : 0);
@@ -30,12 +37,12 @@ std::string Polyline(const std::vector<double>& values, double top, const char* 
         colour, strokeWidth, opacity, points);
 }
 
-// Mean of the `kWindow` levels centred on each level (fewer at the ends).
-std::vector<double> RollingMean(const std::vector<double>& values) {
+// Mean of the `window` levels centred on each level (fewer at the ends).
+std::vector<double> RollingMean(const std::vector<double>& values, int window) {
     std::vector<double> mean(values.size());
     const int n = static_cast<int>(values.size());
     for (int i = 0; i < n; ++i) {
-        const int lo = std::max(0, i - kWindow / 2), hi = std::min(n - 1, i + kWindow / 2);
+        const int lo = std::max(0, i - window / 2), hi = std::min(n - 1, i + window / 2);
         double sum = 0;
         for (int k = lo; k <= hi; ++k)
             sum += values[k];
@@ -55,9 +62,36 @@ double TickStep(double top, int parts) {
     return 10 * unit;
 }
 
+// A colour per shape: greys for the colour ramp, blues for the long run's
+// 2-empty boards, green for 3 empty tubes, orange for narrow ones.
+struct ShapeKey {
+    LevelShape shape;
+    const char* colour;
+    const char* label;
+};
+constexpr ShapeKey kShapeKeys[] = {
+    {{10, 2}, "#9ecae1", "10/2"}, {{11, 2}, "#4292c6", "11/2"}, {{12, 2}, "#08306b", "12/2"},
+    {{12, 3}, "#31a354", "12/3"}, {{12, 1}, "#e6550d", "12/1"},
+};
+
+const char* ShapeColour(LevelShape s, bool longRun) {
+    if (longRun) {
+        for (const auto& k : kShapeKeys) {
+            if (k.shape == s)
+                return k.colour;
+        }
+    }
+    return "#bbb";
+}
+
 }  // namespace
 
-std::string PackChartSvg(const std::vector<GeneratedLevel>& pack) {
+std::string PackChartSvg(const std::vector<GeneratedLevel>& whole, size_t firstLevels) {
+    const std::vector<GeneratedLevel> pack(
+        whole.begin(),
+        whole.begin() + static_cast<std::ptrdiff_t>(
+                            firstLevels > 0 ? std::min(firstLevels, whole.size()) : whole.size()));
+    const int window = WindowFor(pack.size());
     std::vector<double> moves, difficulty;
     for (const GeneratedLevel& g : pack) {
         moves.push_back(g.level.optimalMoves);
@@ -77,9 +111,13 @@ std::string PackChartSvg(const std::vector<GeneratedLevel>& pack) {
         kWidth + kLeft + kRight, kTop + kHeight + kBottom);
     svg += R"(<rect width="100%" height="100%" fill="white"/>)"
            "\n";
-    svg += fmt::format(R"(<text x="{}" y="24" font-size="20">Level pack: {} levels</text>)"
+    const std::string title =
+        pack.size() == whole.size()
+            ? fmt::format("Level pack: {} levels", whole.size())
+            : fmt::format("Level pack: levels 1 to {} of {}", pack.size(), whole.size());
+    svg += fmt::format(R"(<text x="{}" y="24" font-size="20">{}</text>)"
                        "\n",
-                       kLeft, pack.size());
+                       kLeft, title);
     // Legend.
     const auto key = [&](double x, const char* colour, double width, double opacity,
                          const char* label) {
@@ -88,9 +126,9 @@ std::string PackChartSvg(const std::vector<GeneratedLevel>& pack) {
             "\n",
             x, x + 24, colour, width, opacity, x + 30, label);
     };
-    svg += key(kLeft, "#1f77b4", 3, 1, fmt::format("optimal moves (mean of {})", kWindow).c_str());
+    svg += key(kLeft, "#1f77b4", 3, 1, fmt::format("optimal moves (mean of {})", window).c_str());
     svg +=
-        key(kLeft + 320, "#ff7f0e", 3, 1, fmt::format("difficulty (mean of {})", kWindow).c_str());
+        key(kLeft + 320, "#ff7f0e", 3, 1, fmt::format("difficulty (mean of {})", window).c_str());
     svg += key(kLeft + 610, "#888", 1, 0.5, "single levels (light)");
     // Grid and axes.
     for (double v = 0; v <= top + 1e-9; v += yStep) {
@@ -114,11 +152,56 @@ std::string PackChartSvg(const std::vector<GeneratedLevel>& pack) {
                        kLeft, kTop + kHeight, kLeft + kWidth);
     svg += Polyline(moves, top, "#1f77b4", 1, 0.25);
     svg += Polyline(difficulty, top, "#ff7f0e", 1, 0.25);
-    svg += Polyline(RollingMean(moves), top, "#1f77b4", 2.5, 1);
-    svg += Polyline(RollingMean(difficulty), top, "#ff7f0e", 2.5, 1);
+    svg += Polyline(RollingMean(moves, window), top, "#1f77b4", 2.5, 1);
+    svg += Polyline(RollingMean(difficulty, window), top, "#ff7f0e", 2.5, 1);
     svg += fmt::format(R"(<text x="{}" y="{}" text-anchor="middle">level</text>)"
-                       "\n</svg>\n",
+                       "\n",
                        kLeft + kWidth / 2, kTop + kHeight + 52);
+    // Shape strip: colours / empty tubes of each level.
+    const int longRun = FirstLevelWithColours(12);
+    const double step = kWidth / static_cast<double>(std::max<size_t>(n, 2) - 1);
+    std::vector<size_t> narrow;
+    for (size_t i = 0; i < n;) {
+        const char* colour =
+            ShapeColour(ShapeOf(pack[i].level), static_cast<int>(i) + 1 >= longRun);
+        size_t end = i + 1;  // one mark per run of a colour
+        while (end < n && ShapeColour(ShapeOf(pack[end].level),
+                                      static_cast<int>(end) + 1 >= longRun) == colour)
+            ++end;
+        svg += fmt::format(R"(<rect x="{:.2f}" y="{}" width="{:.2f}" height="{}" fill="{}"/>)"
+                           "\n",
+                           XOf(i, n), kStripTop, step * static_cast<double>(end - i), kStripHeight,
+                           colour);
+        for (size_t k = i; k < end; ++k) {
+            if (ShapeOf(pack[k].level).empties == 1 && static_cast<int>(k) + 1 >= longRun)
+                narrow.push_back(k);
+        }
+        i = end;
+    }
+    // Narrow levels are single ones: drawn wider over the strip, or they
+    // would not show at page width.
+    for (size_t k : narrow) {
+        svg += fmt::format(R"(<rect x="{:.2f}" y="{}" width="3" height="{}" fill="{}"/>)"
+                           "\n",
+                           XOf(k, n) - 1.5, kStripTop, kStripHeight, kShapeKeys[4].colour);
+    }
+    double x = kLeft;
+    svg += fmt::format(R"(<text x="{}" y="{}">shape (colours/empty tubes):</text>)"
+                       "\n",
+                       x, kStripTop + kStripHeight + 24);
+    x += 285;
+    for (const auto& k : kShapeKeys) {
+        svg += fmt::format(
+            R"(<rect x="{}" y="{}" width="14" height="14" fill="{}"/><text x="{}" y="{}">{}</text>)"
+            "\n",
+            x, kStripTop + kStripHeight + 11, k.colour, x + 20, kStripTop + kStripHeight + 24,
+            k.label);
+        x += 90;
+    }
+    svg += fmt::format(
+        R"(<rect x="{}" y="{}" width="14" height="14" fill="#bbb"/><text x="{}" y="{}">ramp</text>)"
+        "\n</svg>\n",
+        x, kStripTop + kStripHeight + 11, x + 20, kStripTop + kStripHeight + 24);
     return svg;
 }
 

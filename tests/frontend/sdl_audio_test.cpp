@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -24,10 +25,34 @@ TEST(SoundSynth, EverySoundThePlayCodeAsksForIsMadeAudibleAndInRange) {
         EXPECT_LE(peak, 1.0f) << name;
         EXPECT_LT(it->samples.size(), static_cast<size_t>(frontend::kSampleRate)) << name;
     }
-    // The looped fill sound starts and ends near silence, so the loop does not click.
+}
+
+// The fill sound loops while a tube fills: played round twice, its level in
+// every 20 ms stays near the usual level (no pulse at the join or anywhere),
+// and the join is no bigger a step than the sound's own.
+TEST(SoundSynth, TheFillSoundLoopsWithoutASeam) {
+    auto sounds = frontend::SynthesizeSounds();
     const auto& pour = sounds[0].samples;
-    EXPECT_LT(std::fabs(pour.front()), 0.02f);
-    EXPECT_LT(std::fabs(pour.back()), 0.02f);
+    ASSERT_EQ(sounds[0].name, "sfx/pour");
+    std::vector<float> twice = pour;
+    twice.insert(twice.end(), pour.begin(), pour.end());
+    const size_t window = frontend::kSampleRate / 50;
+    std::vector<double> levels;
+    for (size_t at = 0; at + window <= twice.size(); at += window / 2) {
+        double e = 0;
+        for (size_t i = at; i < at + window; ++i)
+            e += twice[i] * twice[i];
+        levels.push_back(std::sqrt(e / window));
+    }
+    std::vector<double> sorted = levels;
+    std::sort(sorted.begin(), sorted.end());
+    const double usual = sorted[sorted.size() / 2];
+    for (size_t k = 0; k < levels.size(); ++k)
+        EXPECT_GT(levels[k], 0.5 * usual) << "quiet at " << k * 10 << " ms";
+    float step = 0;
+    for (size_t i = 1; i < pour.size(); ++i)
+        step = std::max(step, std::fabs(pour[i] - pour[i - 1]));
+    EXPECT_LE(std::fabs(pour.front() - pour.back()), step);
 }
 
 TEST(SdlAudio, PlaysStopsAndEndsSoundsAndClampsTheMasterVolume) {

@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "frontend/display.h"
 #include "frontend/sdl_input.h"
+#include "frontend/texture_cache.h"
 #include "support/offscreen_engine.h"
 
 namespace {
@@ -136,6 +137,40 @@ TEST_F(SdlRendererTest, TextIsDrawnInItsColour) {
     EXPECT_GT(red, 5);
 }
 
+// A text whose size changes from frame to frame (a popup scaling in) is drawn
+// at its new size at once, and stays so once drawn anew at the held size.
+TEST_F(SdlRendererTest, TextFollowsItsScaleWhileItAnimates) {
+    engine::NodeDef d;
+    d.size = {700, 200};
+    d.text = engine::Text{};
+    d.text->text = "WWWW";
+    d.text->fontSize = 60;
+    d.text->color = {1, 0, 0, 1};
+    engine::NodeId n = engine_->CreateNode(d);
+    auto width = [&] {
+        int left = 1000, right = -1000;
+        for (int x = -350; x <= 350; x += 2) {
+            if (IsRed(Pixel({static_cast<float>(x), 0}))) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+        return right - left;
+    };
+    for (int i = 0; i < 3; ++i)
+        Draw();
+    const int at1 = width();
+    ASSERT_GT(at1, 100);
+    for (float scale : {1.2f, 1.35f, 1.5f}) {
+        engine_->SetLocalScale(n, {scale, scale});
+        Draw();
+        EXPECT_NEAR(width(), at1 * scale, at1 * 0.08f) << "while animating, at " << scale;
+    }
+    for (int i = 0; i < 3; ++i)
+        Draw();
+    EXPECT_NEAR(width(), at1 * 1.5f, at1 * 0.08f) << "held at 1.5";
+}
+
 TEST_F(SdlRendererTest, EveryPictureOfTheBookDrawsAndKnowsItsSize) {
     frontend::PictureBook book = frontend::PictureBook::Load(meta::SkinPictures());
     renderer_->RegisterSizes(engine_->sprites());
@@ -149,6 +184,81 @@ TEST_F(SdlRendererTest, EveryPictureOfTheBookDrawsAndKnowsItsSize) {
     auto lines = base::log::StopCapture();
     for (const auto& l : lines)
         EXPECT_EQ(l.text.find("not known"), std::string::npos) << l.text;
+}
+
+// A translucent picture wholly inside the glass (a hidden-layer mark near the
+// round bottom, where the outline has many bands) is one even piece.
+TEST_F(SdlRendererTest, ATranslucentPictureInsideTheGlassShowsNoSeams) {
+    Image({}, {720, 1280}, {0, 0, 0, 1});
+    engine::NodeId glass = Image({}, {258, 460}, {1, 1, 1, 0}, "tube/mask:classic");
+    engine_->Get(glass)->image->mask = true;
+    engine_->SetLocalScale(glass, {0.55f, 0.55f});  // as on a board
+    engine_->SetLocalPosition(glass, {0.3f, 0.4f});
+    engine::NodeId mark = Image(glass, {60, 60}, {1, 1, 1, 0.5f});
+    engine_->SetLocalPosition(mark, {0, -170});
+    Draw();
+    int low = 255, high = 0;
+    for (int y = -106; y <= -82; ++y) {
+        const int r = Pixel({5, static_cast<float>(y)}).r;
+        low = std::min(low, r);
+        high = std::max(high, r);
+    }
+    EXPECT_GT(low, 100);
+    EXPECT_LE(high - low, 3) << "a seam runs across the picture";
+}
+
+// A rounded panel drawn wide and low or narrow and tall has the same corner:
+// the nine-slice border keeps the corners' size, only the middle stretches.
+TEST_F(SdlRendererTest, PanelCornersDoNotStretch) {
+    auto corner = [&](Vec2 size) {
+        engine::NodeId root = engine_->CreateNode("panel");
+        Image(root, {720, 1280}, {0, 0, 1, 1});
+        Image(root, size, {1, 0, 0, 1}, "ui/panel");
+        Draw();
+        std::vector<int> red;
+        for (int y = 0; y < 48; y += 2)
+            for (int x = 0; x < 48; x += 2)
+                red.push_back(Pixel({-size.x / 2 + x + 0.5f, size.y / 2 - y - 0.5f}).r);
+        engine_->Destroy(root);
+        return red;
+    };
+    const std::vector<int> wide = corner({600, 160}), tall = corner({200, 700});
+    int differ = 0, filled = 0, empty = 0;
+    for (size_t i = 0; i < wide.size(); ++i) {
+        differ += std::abs(wide[i] - tall[i]) > 40;
+        filled += wide[i] > 200;
+        empty += wide[i] < 40;
+    }
+    EXPECT_LE(differ, 3) << "the corners differ: they were stretched";
+    EXPECT_GT(filled, 100);
+    EXPECT_GT(empty, 20) << "the corner is round";
+}
+
+// Pictures are drawn again when the window's pixel scale changes, so they stay
+// sharp: authored ones, and those made from skin data (glass, background).
+TEST_F(SdlRendererTest, ScalablePicturesAreDrawnAgainAtANewPixelScale) {
+    frontend::TextureCache cache(display_->renderer(),
+                                 frontend::PictureBook::Load(meta::SkinPictures()));
+    auto width = [&](const char* name) {
+        const frontend::TextureCache::Entry* e = cache.Get(name);
+        int w = 0, h = 0;
+        if (e)
+            SDL_QueryTexture(e->texture, nullptr, nullptr, &w, &h);
+        return w;
+    };
+    cache.SetPixelScale(0.5f);
+    EXPECT_EQ(width("icon/hint"), 48);
+    EXPECT_EQ(width("tube/glass:classic"), 129);
+    EXPECT_EQ(width("bg:0"), 360);
+    const int uploads = cache.uploads();
+    cache.SetPixelScale(0.5f);
+    EXPECT_EQ(width("icon/hint"), 48);
+    EXPECT_EQ(cache.uploads(), uploads) << "the same scale keeps every texture";
+    cache.SetPixelScale(1.5f);
+    EXPECT_EQ(width("icon/hint"), 144);
+    EXPECT_EQ(width("tube/glass:classic"), 387);
+    EXPECT_EQ(width("bg:0"), 1080);
+    EXPECT_FLOAT_EQ(cache.Get("ui/panel")->slice, 48.0f);
 }
 
 }  // namespace

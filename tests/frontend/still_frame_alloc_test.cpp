@@ -18,19 +18,50 @@ std::atomic<bool> counting{false};
 std::atomic<long> allocations{0};
 }  // namespace
 
-// The replacements pair malloc with free; GCC cannot see that they match.
+// Every plain and array form, throwing and nothrow, is replaced so that each
+// allocation and its release go through the same pair (malloc and free);
+// a form left out would pair the library's allocation with our free.
+// GCC cannot see that the replacements match.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
+namespace {
+void* Counted(std::size_t n) noexcept {
     if (counting)
         ++allocations;
-    if (void* p = std::malloc(n ? n : 1))
+    return std::malloc(n ? n : 1);
+}
+}  // namespace
+void* operator new(std::size_t n) {
+    if (void* p = Counted(n))
         return p;
     throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+    if (void* p = Counted(n))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    return Counted(n);
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+    return Counted(n);
 }
 void operator delete(void* p) noexcept {
     std::free(p);
 }
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
 void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
     std::free(p);
 }
 
@@ -40,7 +71,7 @@ TEST(StillFrame, DrawingAStillBoardAllocatesNothing) {
     auto opened = test_support::OpenOffscreenEngine(360, 640);
     ASSERT_TRUE(opened) << opened.error();
     engine::Engine& e = *opened->engine;
-    // A glass with liquid, a text and a background.
+    // A glass with liquid, a panel, a text and a background.
     engine::NodeDef bg;
     bg.size = {720, 1280};
     bg.image = engine::Image{};
@@ -59,15 +90,30 @@ TEST(StillFrame, DrawingAStillBoardAllocatesNothing) {
     l.image = engine::Image{};
     l.image->sprite = "tube/layer";
     e.CreateNode(l);
+    // A rounded panel with an icon on it (pictures drawn at their size).
+    engine::NodeDef p;
+    p.size = {500, 300};
+    p.position = {0, -400};
+    p.image = engine::Image{};
+    p.image->sprite = "ui/panel";
+    p.image->color = {0.9f, 0.8f, 0.6f, 1};
+    engine::NodeId panel = e.CreateNode(p);
+    engine::NodeDef i;
+    i.parent = panel;
+    i.size = {96, 96};
+    i.image = engine::Image{};
+    i.image->sprite = "icon/undo";
+    e.CreateNode(i);
     engine::NodeDef t;
     t.size = {400, 60};
     t.text = engine::Text{};
     t.text->text = "Level 1";
     e.CreateNode(t);
-    for (int i = 0; i < 3; ++i)
+    // The first frames draw the pictures at their size on screen (a few a frame).
+    for (int k = 0; k < 10; ++k)
         e.Step(1.0f / 60.0f);
     counting = true;
-    for (int i = 0; i < 10; ++i)
+    for (int k = 0; k < 40; ++k)  // past the renderer's half-second sweep of unused textures
         e.Step(1.0f / 60.0f);
     counting = false;
     EXPECT_EQ(allocations.load(), 0);

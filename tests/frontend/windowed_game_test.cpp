@@ -6,11 +6,21 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
+#include "base/json.h"
+#include "core/data_dir.h"
+#include "core/sqlite_settings_store.h"
 #include "engine/engine.h"
 #include "gameplay/bottle_control.h"
 #include "gameplay/gameplay_manager.h"
@@ -59,6 +69,23 @@ GameRun RunUnderXvfb(const std::string& args, const fs::path& dir) {
             break;
     }
     return run;
+}
+
+// Runs the game on SDL's offscreen driver with the software renderer (no X server).
+GameRun RunOffscreen(const std::string& args, const fs::path& dir) {
+    const fs::path out = dir / "out.txt", err = dir / "err.txt";
+    const std::string cmd = "SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen " + Game().string() +
+                            " --software --data-dir '" + (dir / "data").string() +
+                            "' --window 720x1280 " + args + " >'" + out.string() + "' 2>'" +
+                            err.string() + "'";
+    const int status = std::system(cmd.c_str());
+    auto slurp = [](const fs::path& p) {
+        std::ifstream f(p);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    };
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
 }
 
 struct Png {
@@ -300,6 +327,128 @@ TEST_F(WindowedGame, TheWinShowsThePanelWithItsNextButtonOverTheDimmedBoard) {
     EXPECT_LT(corner.r + corner.g + corner.b, 3 * 110) << Show(corner);
 }
 
+// Dark pixels in the window's top-left corner, where the developer overlay
+// opens (the game's background there is a light blue).
+int DarkCornerPixels(const Png& shot) {
+    int dark = 0;
+    for (int y = 20; y < 120; ++y)
+        for (int x = 20; x < 200; ++x) {
+            const SDL_Color c = shot.At({static_cast<float>(x), static_cast<float>(kH - 1 - y)});
+            dark += c.r < 60 && c.g < 60 && c.b < 60;
+        }
+    return dark;
+}
+
+TEST_F(WindowedGame, F12OpensTheDeveloperOverlayOverTheGame) {
+    const fs::path plain = dir.path() / "plain.png", open = dir.path() / "overlay.png";
+    GameRun r = RunOffscreen(
+        "--level-file '" + LevelFile() + "' --screenshot '" + plain.string() + "' --after 4.5",
+        dir.path());
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = RunOffscreen("--level-file '" + LevelFile() + "' --event 4:key:F12 --screenshot '" +
+                         open.string() + "' --after 4.5",
+                     dir.path());
+    ASSERT_EQ(r.code, 0) << r.err;
+    Png without(plain), with(open);
+    ASSERT_NE(without.s, nullptr);
+    ASSERT_NE(with.s, nullptr);
+    EXPECT_EQ(DarkCornerPixels(without), 0);
+    EXPECT_GT(DarkCornerPixels(with), 180 * 100 / 2) << "the overlay's dark window is there";
+}
+
+// What the game left in its data folder once it has exited.
+struct Stored {
+    base::Json profile;
+    std::string currentLevel;
+};
+Stored ReadStore(const fs::path& dir) {
+    auto store = core::OpenSqliteSettingsStore(dir / "data" / core::kSettingsFileName);
+    EXPECT_TRUE(store.ok()) << store.error();
+    if (!store.ok())
+        return {};
+    return {base::Json::parse((*store)->GetString("dud27", "{}")),
+            (*store)->GetString("currentLevel", "")};
+}
+
+TEST_F(WindowedGame, MinimiseStoresTheBoardAndClosingStoresTheProfile) {
+    const auto before = Expected();
+    auto window = [](engine::Vec2 p) {
+        return std::to_string(static_cast<int>(p.x)) + "," +
+               std::to_string(kH - static_cast<int>(p.y));
+    };
+    // Pour, minimise (focus lost, then minimised, as a window manager reports
+    // it), then close the window while it is down.
+    GameRun r = RunUnderXvfb(
+        "--level-file '" + LevelFile() + "' --click 3:" + window(before[0].centre) +
+            " --click 3.2:" + window(before[2].centre) + " --event 5.5:minimise --event 7:close",
+        dir.path());
+    ASSERT_EQ(r.code, 0) << r.err;
+    Stored first = ReadStore(dir.path());
+    auto rec = base::Json::parse(first.currentLevel.empty() ? "{}" : first.currentLevel);
+    EXPECT_EQ(rec["structLevel"]["data"][0]["stick"], (std::vector<int>{1, 0, 0, 0}))
+        << first.currentLevel;
+    EXPECT_EQ(rec["structLevel"]["data"][2]["stick"], (std::vector<int>{2, 2, 2, 0}));
+    // 5.5 s in the foreground (splash included); nothing while minimised.
+    EXPECT_EQ(first.profile["timePlay"], 5) << first.profile.dump();
+    EXPECT_EQ(first.profile["LastTimeOpen"], first.profile["FirstTimeOpen"]);
+
+    // A second launch, closed in the foreground after 2 s: its opening time
+    // and its play time are stored by the quit handling.
+    r = RunUnderXvfb("--level-file '" + LevelFile() + "' --event 2:close", dir.path());
+    ASSERT_EQ(r.code, 0) << r.err;
+    Stored second = ReadStore(dir.path());
+    EXPECT_EQ(second.profile["FirstTimeOpen"], first.profile["FirstTimeOpen"]);
+    EXPECT_GT(second.profile["LastTimeOpen"].get<int64_t>(),
+              first.profile["LastTimeOpen"].get<int64_t>());
+    EXPECT_EQ(second.profile["timePlay"], 7) << second.profile.dump();
+}
+
+// SIGTERM and Ctrl+C (SIGINT) run the quit handling and exit 0, as closing
+// the window does. The game runs on SDL's offscreen driver in real time.
+TEST_F(WindowedGame, SignalsRunTheQuitHandlingAndExitZero) {
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(sig));
+        test_support::TempDir run;
+        // A first launch makes the profile; its LastTimeOpen is its FirstTimeOpen.
+        ASSERT_EQ(RunOffscreen("--event 0.1:close", run.path()).code, 0);
+        const base::Json made = ReadStore(run.path()).profile;
+        ASSERT_TRUE(made.contains("LastTimeOpen")) << made.dump();
+
+        const std::string data = (run.path() / "data").string();
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            const int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+            execl(Game().c_str(), "watersort", "--data-dir", data.c_str(), "--software", "--window",
+                  "360x640", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        kill(pid, sig);
+        int status = 0;
+        pid_t done = 0;
+        for (int i = 0; i < 100 && done == 0; ++i) {
+            done = waitpid(pid, &status, WNOHANG);
+            if (done == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (done == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            FAIL() << "the game did not exit within 10 s of the signal";
+        }
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        const base::Json after = ReadStore(run.path()).profile;
+        EXPECT_GT(after["LastTimeOpen"].get<int64_t>(), made["LastTimeOpen"].get<int64_t>())
+            << "the second launch's profile was saved at quit";
+    }
+}
+
 TEST(WindowedGameErrors, NoDisplayIsOneLineAndAFailure) {
     if (!fs::exists(Game()))
         GTEST_SKIP() << Game() << " is not built";
@@ -322,7 +471,7 @@ TEST(WindowedGameErrors, ABrokenScreenLayoutStopsTheGameWithTheError) {
     test_support::TempDir dir;
     const fs::path assets = dir.path() / "assets";
     fs::create_directories(assets);
-    for (const char* sub : {"config", "layouts"})
+    for (const char* sub : {"config", "layouts", "pictures"})
         fs::copy(fs::path(WATERSORT_ASSETS_DIR) / sub, assets / sub, fs::copy_options::recursive);
     {
         std::ofstream(assets / "layouts" / "splash.json")

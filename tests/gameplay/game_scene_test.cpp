@@ -2,6 +2,7 @@
 // real taps, level keeping and the headless script.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
@@ -131,6 +132,9 @@ TEST_F(GameScene, LevelKeepingHoldsTheLiquidUprightAndUnderTheMouth) {
                 if (!n->image->enabled)
                     continue;
                 EXPECT_LE(n->size.y, s->hightColor + 1e-3);
+                // Layers still leaving (their slots already given away) drain with the pour.
+                if (s->idWater[i] == 0)
+                    continue;
                 const float top = e.WorldPosition(s->objWater[i]).y + n->size.y / gm().scale;
                 EXPECT_LE(top, mouth + 0.5f) << "layer " << i << " rises above the mouth";
                 clamped += n->size.y < s->hightColor - 1 ? 1 : 0;
@@ -139,6 +143,134 @@ TEST_F(GameScene, LevelKeepingHoldsTheLiquidUprightAndUnderTheMouth) {
         EXPECT_GT(clamped, 0) << "the tilt lowers some layers";
         session.reset();
     }
+}
+
+// Level 1's pour: the source shows liquid for as long as its stream runs and is
+// empty when it stops.
+TEST_F(GameScene, TheSourceEmptiesExactlyWhenItsStreamStops) {
+    StartLevel(LevelJson({{1, 1, 0, 0}, {1, 1, 0, 0}}));
+    auto& e = session->engine();
+    auto* s = gm().bottleControls[1];
+    Run("tap 1\ntap 0");
+    auto leaving = [&] {
+        float h = 0;
+        for (size_t i = 0; i < s->imgWater.size(); ++i) {
+            const auto* n = e.Get(s->imgWater[i]);
+            if (n->image->enabled && s->idWater[i] == 0)
+                h += n->size.y;
+        }
+        return h;
+    };
+    int streamFrames = 0;
+    float last = 0;
+    bool sawStream = false;
+    for (int frame = 0; frame < 200 && s->isWorking; ++frame) {
+        Run("wait 0.0167");
+        if (!s->waterFall) {
+            if (sawStream)
+                break;
+            continue;
+        }
+        sawStream = true;
+        ++streamFrames;
+        const float h = leaving();
+        EXPECT_GT(h, 0.0f) << "frame " << streamFrames << " of the stream shows an empty source";
+        last = h;
+    }
+    EXPECT_GT(streamFrames, 50) << "the 2-layer pour streams for about 1 s";
+    EXPECT_FLOAT_EQ(leaving(), 0.0f) << "the stream stopped; nothing is left to pour";
+    EXPECT_LT(last, 0.1f * s->hightColor) << "the last frame of the stream shows only a film";
+}
+
+// The bottom layer reaches into the round bottom of the glass (the boxes start
+// above it), also while tilted; an empty tube shows nothing there.
+TEST_F(GameScene, TheBottomLayerFillsTheRoundBottomOfTheGlass) {
+    StartLevel(LevelJson({{3, 3, 0, 0}, {0, 0, 0, 0}}));
+    auto& e = session->engine();
+    auto* full = gm().bottleControls[0];
+    auto* empty = gm().bottleControls[1];
+    const auto* foot = e.Get(full->imgWaterBottom);
+    ASSERT_TRUE(foot);
+    EXPECT_TRUE(foot->image->enabled);
+    EXPECT_EQ(foot->image->color, gm().GetColor(3));
+    // From the first box down past the glass's bottom.
+    const float glassBottom =
+        e.LocalToWorld(full->imgBottle, {0, -e.Get(full->imgBottle)->size.y / 2}).y;
+    const float footBottom = e.LocalToWorld(full->imgWaterBottom, {0, -foot->size.y / 2}).y;
+    const float boxBottom = e.WorldPosition(full->objWater[0]).y;
+    EXPECT_LE(footBottom, glassBottom);
+    EXPECT_NEAR(e.LocalToWorld(full->imgWaterBottom, {0, foot->size.y / 2}).y, boxBottom, 1e-3f);
+    EXPECT_FALSE(e.Get(empty->imgWaterBottom)->image->enabled);
+    // Poured across: the source's bottom empties with it, the target's fills.
+    Run("tap 0\ntap 1\nwait 2");
+    EXPECT_FALSE(e.Get(full->imgWaterBottom)->image->enabled);
+    EXPECT_TRUE(e.Get(empty->imgWaterBottom)->image->enabled);
+    EXPECT_EQ(e.Get(empty->imgWaterBottom)->image->color, gm().GetColor(3));
+}
+
+// The "?" marks of hidden layers stay whole and in view while their tube
+// tilts: inside the glass, inside their own layer, scaled down with it.
+TEST_F(GameScene, HiddenMarksStayInsideTheGlassAndTheirLayerWhileTilted) {
+    StartLevel(LevelJson({{1, 2, 3, 4}, {0, 0, 0, 0}}, static_cast<int>(TypeLevel::Hiden)));
+    auto& e = session->engine();
+    auto* s = gm().bottleControls[0];
+    ASSERT_TRUE(e.ActiveSelf(s->objMark[0]));
+    Run("tap 0\ntap 1");
+    int tilted = 0;
+    for (int frame = 0; frame < 120 && s->isWorking; ++frame) {
+        Run("wait 0.0167");
+        if (std::fabs(engine::NormalizeAngle(e.Rotation(s->node())) - 180) > 150)
+            continue;  // nearly upright
+        ++tilted;
+        for (size_t i = 0; i < 3; ++i) {
+            if (s->idWater[i] != 100)
+                continue;  // revealed at the end of the pour
+            ASSERT_TRUE(e.ActiveSelf(s->objMark[i])) << "mark " << i << " vanished";
+            const float h = e.Get(s->imgWater[i])->size.y;
+            const float scale = e.LocalScale(s->objMark[i]).x;
+            EXPECT_GT(scale, 0.0f) << "mark " << i << " at frame " << frame;
+            EXPECT_LE(60 * scale, h + 1e-3f) << "mark " << i << " is taller than its layer";
+            const engine::Vec2 c = e.WorldToLocal(s->imgBottleMask, e.WorldPosition(s->objMark[i]));
+            EXPECT_LE(std::fabs(c.x), 258 * 0.24f + 1e-2f) << "mark " << i << " at the glass edge";
+            const engine::Vec2 in = e.WorldToLocal(s->objWater[i], e.WorldPosition(s->objMark[i]));
+            EXPECT_NEAR(in.y, h / 2, 1e-2f) << "mark " << i << " is not in its layer";
+        }
+    }
+    EXPECT_GT(tilted, 20);
+}
+
+// A finished tube: the lid falls onto the mouth over a few frames (fading in)
+// and the effect's bursts rise out of the mouth, above the liquid.
+TEST_F(GameScene, TheFinishDropsTheLidAndRaisesTheEffectOutOfTheMouth) {
+    StartLevel(LevelJson({{1, 0, 0, 0}, {1, 1, 1, 0}, {3, 3, 0, 0}}));
+    auto& e = session->engine();
+    auto* t = gm().bottleControls[1];
+    const engine::Vec2 rest = e.LocalPosition(t->lidObj);
+    Run("tap 0\ntap 1");
+    for (int frame = 0; frame < 200 && !t->isFinish; ++frame)
+        Run("wait 0.0167");
+    ASSERT_TRUE(t->isFinish);
+    ASSERT_TRUE(e.ActiveSelf(t->lidObj));
+    EXPECT_GT(e.LocalPosition(t->lidObj).y, rest.y + 10) << "the lid starts above the mouth";
+    EXPECT_LT(e.Get(t->lidObj)->image->color.a, 1.0f);
+    engine::NodeId fx = e.FindChild(t->node(), "EffectDoneBottle");
+    ASSERT_FALSE(fx.IsNull());
+    const float mouth = e.LocalToWorld(t->imgBottle, {0, e.Get(t->imgBottle)->size.y / 2}).y;
+    for (const char* burst : {"vfxConfetti", "vfxConfettiColor"}) {
+        engine::NodeId b = e.FindChild(fx, burst);
+        ASSERT_FALSE(b.IsNull()) << burst;
+        EXPECT_GE(e.WorldPosition(b).y, mouth - 1e-3f) << burst << " starts below the mouth";
+        EXPECT_GT(e.Get(b)->particles->def.angle, 45.0f) << burst << " goes up";
+    }
+    float lowest = 1e9f;
+    for (int frame = 0; frame < 18; ++frame) {
+        Run("wait 0.0167");
+        lowest = std::min(lowest, e.LocalPosition(t->lidObj).y);
+        EXPECT_GE(lowest, rest.y - 1e-3f) << "the lid never sinks into the glass";
+    }
+    EXPECT_NEAR(e.LocalPosition(t->lidObj).y, rest.y, 1e-3f);
+    EXPECT_FLOAT_EQ(e.Get(t->lidObj)->image->color.a, 1.0f);
+    EXPECT_FLOAT_EQ(e.LocalScale(t->lidObj).x, 1.0f);
 }
 
 TEST_F(GameScene, ExtraTubeGlassAndMouthFollowItsSlots) {

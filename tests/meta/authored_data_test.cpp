@@ -64,6 +64,9 @@ TEST(SettingsKeys, TableHasOneRowPerKeyAndTypeWithBothPlayTimeEntries) {
         playTimeRows += row.key == "total_time_play";
     }
     EXPECT_EQ(playTimeRows, 2);
+    // Both documents kept aside when they do not read are listed.
+    for (std::string_view aside : {"dud27_unreadable", "data_level_user.unreadable"})
+        EXPECT_TRUE(seen.count({aside, core::ValueType::String})) << aside;
     EXPECT_EQ(meta::settings::AllSettings().front().defaultText, "absent");
     EXPECT_EQ(meta::settings::UnlockItemKey(meta::settings::kUnlockTubePrefix, 3, 1),
               "unlock_tube_3_1");

@@ -26,4 +26,31 @@ inline StructLevel RandomLevel(uint32_t seed, int colours, int capacity, int emp
     return l;
 }
 
+// The same layers dealt into `tubes` tubes of random fill (bottom first,
+// empty slots above), so colours are spread and start vials part-filled.
+inline StructLevel SpreadLevel(uint32_t seed, int colours, int capacity, int tubes) {
+    std::mt19937 rng(seed);
+    std::vector<int32_t> layers;
+    for (int c = 1; c <= colours; ++c)
+        layers.insert(layers.end(), capacity, c * 10);
+    std::shuffle(layers.begin(), layers.end(), rng);
+    std::vector<int> fill(static_cast<size_t>(tubes), 0);
+    for (size_t placed = 0; placed < layers.size();) {
+        const int t = static_cast<int>(rng() % static_cast<uint32_t>(tubes));
+        if (fill[t] < capacity) {
+            ++fill[t];
+            ++placed;
+        }
+    }
+    StructLevel l;
+    size_t next = 0;
+    for (int t = 0; t < tubes; ++t) {
+        std::vector<int32_t> stick(static_cast<size_t>(capacity), 0);
+        for (int k = 0; k < fill[t]; ++k)
+            stick[k] = layers[next++];
+        l.data.push_back({std::move(stick)});
+    }
+    return l;
+}
+
 }  // namespace solver_test

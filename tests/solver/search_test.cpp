@@ -161,10 +161,12 @@ TEST(GameSolver, AgreesWithTheLiteralSearchAndReplaysToAWin) {
         int colours, capacity, empties, levels;
     };
     // Vials of 1, 2, 4 and 8 bytes, more than 16 tubes (the wide record) and more
-    // than 31 colours.
+    // than 31 colours; vial numbers of one byte, of 9 bits (a plane of high
+    // bits) and of more, positions of more than 32 vials.
     const Shape shapes[] = {{2, 4, 2, 20}, {3, 3, 1, 20}, {3, 4, 2, 20}, {4, 4, 2, 15},
                             {5, 3, 2, 10}, {4, 2, 1, 15}, {6, 4, 2, 4},  {17, 2, 1, 3},
-                            {3, 12, 2, 3}, {3, 20, 1, 3}, {2, 30, 1, 3}, {33, 2, 1, 2}};
+                            {3, 12, 2, 3}, {3, 14, 1, 3}, {3, 20, 1, 3}, {2, 30, 1, 3},
+                            {33, 2, 1, 2}};
     GameSolver s(Quiet());
     uint32_t seed = 100;
     int solvedCount = 0;
@@ -206,4 +208,60 @@ TEST(GameSolver, AgreesWithTheLiteralSearchAndReplaysToAWin) {
         }
     }
     EXPECT_GT(solvedCount, 50);
+}
+
+TEST(GameSolver, AgreesWithTheLiteralSearchOnSpreadColoursAndPartFilledTubes) {
+    // Start vials that are neither full nor empty give the vial dictionary
+    // contents of their own; the answers must still be the literal search's.
+    struct Shape {
+        int colours, capacity, tubes, levels;
+    };
+    // Vial numbers of one byte, of 9 bits (a plane) and of 10 bits.
+    const Shape shapes[] = {{3, 3, 5, 15}, {3, 4, 5, 15}, {4, 4, 6, 10},
+                            {3, 9, 5, 4},  {3, 12, 4, 3}, {2, 16, 4, 3}};
+    GameSolver s(Quiet());
+    uint32_t seed = 500;
+    int solvedCount = 0;
+    for (const Shape& shape : shapes) {
+        for (int k = 0; k < shape.levels; ++k, ++seed) {
+            StructLevel l =
+                solver_test::SpreadLevel(seed, shape.colours, shape.capacity, shape.tubes);
+            const auto r = s.Init(l);
+            const auto ref = solver_test::ReferenceSolve(l);
+            SCOPED_TRACE(::testing::Message() << "seed " << seed);
+            EXPECT_EQ(r.nodesGenerated, ref.nodes);
+            EXPECT_EQ(r.messages.back(), r.outcome == SolveOutcome::Solved ? r.step : ref.text);
+            if (r.outcome == SolveOutcome::Solved) {
+                EXPECT_EQ(r.step, ref.text);
+                ++solvedCount;
+            }
+        }
+    }
+    EXPECT_GT(solvedCount, 20);
+}
+
+TEST(GameSolver, AgreesWithTheLiteralSearchWithManySolvedTubes) {
+    // A few mixed colours among many solved tubes: large vial dictionaries
+    // (more than 512 numbers in 32 vials; more than 256 in 35 vials) on
+    // small searches.
+    struct Shape {
+        int mixed, capacity, solved, levels;
+    };
+    const Shape shapes[] = {{3, 12, 28, 2}, {2, 8, 32, 3}};
+    GameSolver s(Quiet());
+    uint32_t seed = 900;
+    for (const Shape& shape : shapes) {
+        for (int k = 0; k < shape.levels; ++k, ++seed) {
+            StructLevel l = solver_test::RandomLevel(seed, shape.mixed, shape.capacity, 1);
+            for (int c = 0; c < shape.solved; ++c) {
+                l.data.push_back(
+                    {std::vector<int32_t>(static_cast<size_t>(shape.capacity), 1000 + c)});
+            }
+            const auto r = s.Init(l);
+            const auto ref = solver_test::ReferenceSolve(l);
+            SCOPED_TRACE(::testing::Message() << "seed " << seed);
+            EXPECT_EQ(r.nodesGenerated, ref.nodes);
+            EXPECT_EQ(r.outcome == SolveOutcome::Solved ? r.step : r.messages.back(), ref.text);
+        }
+    }
 }

@@ -1,6 +1,6 @@
 // watersort-tools generate --out DIR --count N --seed S [--threads N] [--candidates K] [--chart
 // FILE] Writes the level pack Lv_1.json .. Lv_N.json, every level solved by the exact solver before
-// it is written, and an SVG chart of the pack.
+// it is written, and SVG charts of the pack and of its first 200 levels.
 #include <fmt/format.h>
 #include <unistd.h>
 
@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "level/struct_level.h"
 #include "tools/level_generator.h"
@@ -21,6 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Levels in the chart of the pack's start.
+constexpr size_t kStartLevels = 200;
+
 struct Options {
     std::string out;
     int count = 1900;
@@ -30,28 +35,30 @@ struct Options {
     std::string chart;
 };
 
-// The curve's figures for docs/levels.md: means per range of levels and the
-// largest difficulty step between neighbours.
+// The curve's figures for docs/levels.md: means per range of levels, the
+// steps between neighbours, where each colour count starts, the shapes of
+// the long run and how the hidden levels stand against their neighbours.
 void PrintCurve(const std::vector<tools::GeneratedLevel>& pack) {
     const int n = static_cast<int>(pack.size());
-    const int bounds[] = {1, 101, 426, 1000, 1500, 1901};
+    const int bounds[] = {1, 21, tools::FirstLevelWithColours(12), 300, 1000, 1500, 1901};
     for (size_t r = 0; r + 1 < std::size(bounds); ++r) {
         const int lo = bounds[r], hi = std::min(n, bounds[r + 1] - 1);
         if (lo > hi)
             break;
-        double d = 0, m = 0, f = 0, s = 0;
+        double d = 0, m = 0, f = 0, s = 0, miss = 0;
         for (int i = lo; i <= hi; ++i) {
             const auto& g = pack[i - 1];
             d += g.difficulty;
             m += g.level.optimalMoves;
             f += g.forcedShare;
             s += g.level.nodesGenerated;
+            miss += std::abs(g.difficulty - g.target);
         }
         const double k = hi - lo + 1;
         fmt::print(
             "levels {}-{}: difficulty {:.1f}, optimal moves {:.1f}, forced {:.0f}%, states "
-            "{:.0f}\n",
-            lo, hi, d / k, m / k, 100 * f / k, s / k);
+            "{:.0f}, off target {:.2f}\n",
+            lo, hi, d / k, m / k, 100 * f / k, s / k, miss / k);
     }
     double most = 0, sum = 0;
     int at = 0;
@@ -66,6 +73,39 @@ void PrintCurve(const std::vector<tools::GeneratedLevel>& pack) {
             "from level 2 on, neighbours differ by {:.2f} on average, {:.2f} at most "
             "(levels {}-{})\n",
             sum / (n - 2), most, at - 1, at);
+    std::string firsts;
+    for (int c = 1, i = 0; i < n; ++i) {
+        const int have = tools::ShapeOf(pack[i].level).colours;
+        if (have > c && have <= c + 1)  // the ramp; a narrow level ahead of it is not a start
+            firsts += fmt::format(" {}:{}", have, i + 1), c = have;
+    }
+    fmt::print("first level with N colours (N:level):{}\n", firsts);
+    std::map<std::pair<int, int>, int> shapes;
+    for (int i = tools::FirstLevelWithColours(12); i <= n; ++i) {
+        const auto s = tools::ShapeOf(pack[i - 1].level);
+        ++shapes[{s.colours, s.empties}];
+    }
+    std::string mix;
+    for (const auto& [s, k] : shapes)
+        mix += fmt::format(" {}/{}: {}", s.first, s.second, k);
+    if (!shapes.empty())
+        fmt::print("shapes from level {} (colours/empty tubes):{}\n",
+                   tools::FirstLevelWithColours(12), mix);
+    // Each hidden level against the mean of the two levels either side.
+    double hiddenOff = 0;
+    int hidden = 0;
+    for (int i = 2; i + 2 < n; ++i) {
+        if (pack[i].level.typeLevel != TypeLevel::Hiden)
+            continue;
+        const double around = (pack[i - 2].difficulty + pack[i - 1].difficulty +
+                               pack[i + 1].difficulty + pack[i + 2].difficulty) /
+                              4;
+        hiddenOff += pack[i].difficulty - around;
+        ++hidden;
+    }
+    if (hidden > 0)
+        fmt::print("{} hidden levels, {:+.2f} against their neighbours on average\n", hidden,
+                   hiddenOff / hidden);
 }
 
 int Run(const Options& o) {
@@ -107,11 +147,15 @@ int Run(const Options& o) {
     }
     const std::string chart = o.chart.empty() ? (fs::path(o.out) / "pack.svg").string() : o.chart;
     std::ofstream(chart) << tools::PackChartSvg(pack);
+    // The start of the pack on its own: the ramp is a sliver of the whole.
+    fs::path start = chart;
+    start.replace_filename(start.stem().string() + "_start" + start.extension().string());
+    std::ofstream(start) << tools::PackChartSvg(pack, kStartLevels);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     PrintCurve(pack);
-    fmt::print("wrote {} levels to {} and the chart {} in {:.1f} s\n", pack.size(), o.out, chart,
-               seconds);
+    fmt::print("wrote {} levels to {} and the charts {} and {} in {:.1f} s\n", pack.size(), o.out,
+               chart, start.string(), seconds);
     return kExitOk;
 }
 
@@ -124,10 +168,12 @@ const bool registered = RegisterTool(
         cmd.add_option("--threads", o->threads, "Levels generated at once (default: one per core)")
             ->check(CLI::NonNegativeNumber);
         cmd.add_option("--candidates", o->candidates,
-                       "Solved candidates drawn per level (the plan draws up to twice as many late "
-                       "in the pack)")
+                       "Solved candidates drawn per level before the plan's scale (the long "
+                       "run draws 3 or 4 times as many, tight three-empty boards 3/8 as many)")
             ->check(CLI::PositiveNumber);
-        cmd.add_option("--chart", o->chart, "SVG chart of the pack (default: OUT/pack.svg)");
+        cmd.add_option("--chart", o->chart,
+                       "SVG chart of the pack (default: OUT/pack.svg); the first levels go to "
+                       "the same name with _start");
         return [o] { return Run(*o); };
     });
 

@@ -1,16 +1,17 @@
 #include "solver/detail/state_set.h"
 
+#include <algorithm>
 #include <bit>
 #include <cassert>
+#include <cstring>
 
 namespace solver::detail {
 
-void StateSet::Reset(const StateStore* store, size_t capacityPow2) {
+void StateSet::Reset(const StateStore* store, uint64_t most, size_t capacityPow2) {
     store_ = store;
+    // Grown at 80 % load: the largest table the search can need.
+    reserve_ = std::bit_ceil(static_cast<size_t>(most) * 5 / 4 + 2) * sizeof(uint32_t);
     size_ = 0;
-    buffer_ = BigBuffer();
-    slots_ = nullptr;
-    capacity_ = 0;
     Rebuild(capacityPow2, 22);
 }
 
@@ -27,16 +28,26 @@ void StateSet::Rebuild(size_t capacity, int idBits) {
     idBits_ = idBits;
     idMask_ = (uint32_t{1} << idBits) - 1;
     tagMask_ = (uint32_t{1} << (32 - idBits)) - 1;
-    buffer_ = BigBuffer(capacity * sizeof(uint32_t));
+    // One block of address space for the largest table, reused by every
+    // table of this and later searches: the slots are placed again from the
+    // store, so only the part written before needs clearing; pages never
+    // written are zero already and stay unbacked until used.
+    const size_t bytes = capacity * sizeof(uint32_t);
+    if (buffer_.size() < bytes) {
+        buffer_ = BigBuffer();
+        buffer_ = BigBuffer(std::max(bytes, reserve_), /*reserveOnly=*/true);
+        touched_ = 0;
+    }
+    std::memset(buffer_.data(), 0, std::min(touched_, bytes));
+    touched_ = std::max(touched_, bytes);
     slots_ = reinterpret_cast<uint32_t*>(buffer_.data());
     capacity_ = capacity;
     mask_ = capacity - 1;
     shift_ = 32 - std::countr_zero(capacity);
     if (size_ == 0)
         return;
-    // Every stored record is in the set: re-place them from the store, whose
-    // records are read in order and carry their hashes. Slots are
-    // prefetched a few records ahead.
+    // Every stored record is in the set: re-place them from the store in
+    // order, prefetching slots a few records ahead.
     constexpr size_t kAhead = 16;
     uint32_t ids[kAhead];
     uint32_t hashes[kAhead];
@@ -61,9 +72,8 @@ void StateSet::Insert(size_t slot, uint32_t hash, uint32_t id) {
         ++size_;
         Rebuild(capacity_, bits);  // places the new record too: it is stored already
         return;
-    } else {
-        slots_[slot] = (TagOf(hash) << idBits_) | (id + 1);
     }
+    slots_[slot] = (TagOf(hash) << idBits_) | (id + 1);
     ++size_;
     if (size_ * 5 > capacity_ * 4)
         Rebuild(capacity_ * 2, idBits_);

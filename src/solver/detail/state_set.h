@@ -3,7 +3,7 @@
 // over one flat array of 32-bit slots. A slot holds the record id + 1 and,
 // in its spare high bits, a few bits of the position's hash, so most probes
 // that do not match are rejected without touching the record. A hash match
-// is always confirmed by comparing the whole packed position.
+// is always confirmed by comparing the whole stored position.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -33,7 +33,10 @@ inline bool SameBytes(const uint8_t* a, const uint8_t* b, size_t n) {
 
 class StateSet {
   public:
-    void Reset(const StateStore* store, size_t capacityPow2 = size_t{1} << 16);
+    // Empties the set; its memory is kept for the next search. `most`: the
+    // most positions the search may store, so the set can reserve address
+    // space for all of them and grow in place.
+    void Reset(const StateStore* store, uint64_t most, size_t capacityPow2 = size_t{1} << 16);
 
     // The id of the stored position equal to `content`, or kNoParent when
     // absent; then `slot` is where Insert puts it.
@@ -57,6 +60,19 @@ class StateSet {
     }
 
     void Prefetch(uint32_t hash) const { __builtin_prefetch(slots_ + (hash >> shift_)); }
+    // Prefetches the record that the first slot with the hash's tag names,
+    // which is nearly always the one a later Find compares with.
+    void PrefetchRecord(uint32_t hash) const {
+        size_t i = hash >> shift_;
+        const uint32_t tag = TagOf(hash);
+        for (uint32_t e = slots_[i]; e != 0; e = slots_[i]) {
+            if ((e >> idBits_) == tag) {
+                __builtin_prefetch(store_->Record((e & idMask_) - 1));
+                return;
+            }
+            i = (i + 1) & mask_;
+        }
+    }
     // Inserts at the slot Find gave (no other insertion in between).
     void Insert(size_t slot, uint32_t hash, uint32_t id);
 
@@ -78,6 +94,8 @@ class StateSet {
     uint32_t idMask_ = 0;
     uint32_t tagMask_ = 0;
     size_t size_ = 0;
+    size_t touched_ = 0;  // bytes of buffer_ written since it was mapped
+    size_t reserve_ = 0;  // bytes of address space for the largest set
 };
 
 }  // namespace solver::detail

@@ -1,30 +1,42 @@
 #include "solver/detail/state_store.h"
 
-#include "solver/detail/copy_bytes.h"
-
-#include <algorithm>
+#include <bit>
 #include <cassert>
 
+#include "solver/detail/copy_bytes.h"
+
 namespace solver::detail {
-void StateStore::Reset(int contentBytes, int vialCount, uint64_t idBound) {
+
+void StateStore::Reset(int contentBytes, uint64_t idBound) {
     contentBytes_ = contentBytes;
-    compact_ = vialCount <= 16 && idBound < kCompactId;
-    stride_ = static_cast<size_t>(contentBytes_) + (compact_ ? 8 : 10);
+    stride_ = static_cast<size_t>(contentBytes_);
     rows_ = 0;
     size_ = 0;
     columns_.clear();
     chunkCount_ = 0;
     // Address space for every record the search may store, reserved at once
     // so an id maps to its record without a table; only the pages written
-    // are ever backed by memory. 8 bytes of slack: vials are read with
-    // 8-byte loads.
+    // are ever backed by memory, and a solver that searches level after
+    // level keeps them (no fresh pages for the kernel to clear). 8 bytes of
+    // slack: positions are read with 8-byte loads.
     const uint64_t chunks = (idBound + kChunk - 1) / kChunk;
     assert(chunks * kChunk < (uint64_t{1} << 31) && "record ids need at most 31 bits");
     chunkLimit_ = static_cast<uint32_t>(chunks);
-    const size_t bytes = static_cast<size_t>(chunks) * kChunk * stride_ + 8;
-    // A solver that searches level after level keeps its pages.
-    if (records_.size() != bytes)
-        records_ = BigBuffer(bytes, /*reserveOnly=*/true);
+    const size_t ids = static_cast<size_t>(chunks) * kChunk;
+    const size_t bytes = ids * stride_ + 8;
+    // Address space costs nothing: reserve to the next power of two, so the
+    // next level (another record size, another id bound) fits in the pages
+    // this one backed.
+    const auto keep = [](BigBuffer& buffer, size_t need) {
+        if (buffer.size() < need) {
+            buffer = BigBuffer();
+            buffer = BigBuffer(std::bit_ceil(need), /*reserveOnly=*/true);
+        }
+    };
+    keep(records_, bytes);
+    keep(parents_, ids * 4);
+    keep(hashes_, ids * 4);
+    keep(moves_, ids * 2);
 }
 
 uint32_t StateStore::NewChunk() {
@@ -40,37 +52,20 @@ void StateStore::EnsureColumn(int y) {
 uint32_t StateStore::Add(int x, int y, const uint8_t* content, uint32_t hash, uint32_t parent,
                          int src, int dst) {
     assert(x >= 0 && x < rows_ && y >= 0 && y < columns() && "cell out of range");
+    assert(src < 256 && dst < 256 && "a move names vial indexes below 256");
     Cell& c = columns_[y][x];
     if (c.count % kChunk == 0)
         c.chunks.push_back(NewChunk());
     const uint32_t id = c.chunks.back() * kChunk + c.count % kChunk;
     ++c.count;
     ++size_;
-    uint8_t* r = const_cast<uint8_t*>(Record(id));
-    CopyBytes(r, content, static_cast<size_t>(contentBytes_));
-    std::memcpy(r + contentBytes_, &hash, 4);
-    if (compact_) {
-        assert(id < kCompactId && "record id beyond the compact layout's bound");
-        const uint32_t link = (parent == kNoParent ? kCompactId : parent) |
-                              (static_cast<uint32_t>(src) << 24) |
-                              (static_cast<uint32_t>(dst) << 28);
-        std::memcpy(r + contentBytes_ + 4, &link, 4);
-    } else {
-        std::memcpy(r + contentBytes_ + 4, &parent, 4);
-        r[contentBytes_ + 8] = static_cast<uint8_t>(src);
-        r[contentBytes_ + 9] = static_cast<uint8_t>(dst);
-    }
+    CopyBytes(records_.data() + static_cast<size_t>(id) * stride_, content,
+              static_cast<size_t>(contentBytes_));
+    std::memcpy(parents_.data() + static_cast<size_t>(id) * 4, &parent, 4);
+    std::memcpy(hashes_.data() + static_cast<size_t>(id) * 4, &hash, 4);
+    moves_.data()[static_cast<size_t>(id) * 2] = static_cast<uint8_t>(src);
+    moves_.data()[static_cast<size_t>(id) * 2 + 1] = static_cast<uint8_t>(dst);
     return id;
-}
-
-int StateStore::MoveSrc(uint32_t id) const {
-    const uint8_t* m = Record(id) + contentBytes_ + 4;
-    return compact_ ? (m[3] & 15) : m[4];
-}
-
-int StateStore::MoveDst(uint32_t id) const {
-    const uint8_t* m = Record(id) + contentBytes_ + 4;
-    return compact_ ? (m[3] >> 4) : m[5];
 }
 
 size_t StateStore::CellSize(int x, int y) const {
@@ -85,7 +80,7 @@ uint32_t StateStore::FirstOf(int x, int y) const {
 }
 
 size_t StateStore::BytesUsed() const {
-    size_t bytes = static_cast<size_t>(chunkCount_) * kChunk * stride_;
+    size_t bytes = static_cast<size_t>(chunkCount_) * kChunk * (stride_ + 10);
     for (const auto& column : columns_) {
         bytes += column.capacity() * sizeof(Cell);
         for (const Cell& c : column)

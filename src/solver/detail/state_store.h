@@ -1,16 +1,15 @@
 #pragma once
 // Storage of the searched positions, filed by cell (merge count x, count of
-// non-merging moves y). Records are fixed-size byte strings:
-//   packed sorted vials | hash (4) | parent id (3) and move (1)
-// or, when ids or vial indexes do not fit those widths,
-//   packed sorted vials | hash (4) | parent id (4) | move (2)
-// kept in small chunks so a cell grows without copying and a position's id
-// (chunk * kChunk + offset) never changes. The move is stored as indexes in
-// the parent's sorted order; tube numbers are rebuilt only for the answer.
+// non-merging moves y). A record is a position's stored form (see
+// position_codec.h); beside it, in arrays of their own that the search never
+// reads, each record's parent id and move (indexes into the parent's sorted
+// order; tube numbers are rebuilt only for the answer) and hash (read only
+// when the state set grows). Records sit in
+// small chunks so a cell grows without copying and a position's id
+// (chunk * kChunk + offset) never changes.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "solver/detail/big_buffer.h"
@@ -21,10 +20,11 @@ inline constexpr uint32_t kNoParent = 0xFFFFFFFFu;
 
 class StateStore {
   public:
-    static constexpr uint32_t kChunk = 32;  // records per chunk
+    static constexpr uint32_t kChunk = 16;  // records per chunk
 
-    // `idBound`: more than any id the search can hand out.
-    void Reset(int contentBytes, int vialCount, uint64_t idBound);
+    // `idBound`: more than any id the search can hand out. Memory of an
+    // earlier search is kept when large enough.
+    void Reset(int contentBytes, uint64_t idBound);
 
     uint32_t Add(int x, int y, const uint8_t* content, uint32_t hash, uint32_t parent, int src,
                  int dst);
@@ -33,15 +33,18 @@ class StateStore {
         return records_.data() + static_cast<size_t>(id) * stride_;
     }
     int contentBytes() const { return contentBytes_; }
-    uint32_t Hash(uint32_t id) const { return Read32(Record(id) + contentBytes_); }
     uint32_t Parent(uint32_t id) const {
-        const uint32_t v = Read32(Record(id) + contentBytes_ + 4);
-        if (!compact_)
-            return v;
-        return (v & kCompactId) == kCompactId ? kNoParent : (v & kCompactId);
+        uint32_t v;
+        std::memcpy(&v, parents_.data() + static_cast<size_t>(id) * 4, 4);
+        return v;
     }
-    int MoveSrc(uint32_t id) const;
-    int MoveDst(uint32_t id) const;
+    uint32_t Hash(uint32_t id) const {
+        uint32_t v;
+        std::memcpy(&v, hashes_.data() + static_cast<size_t>(id) * 4, 4);
+        return v;
+    }
+    int MoveSrc(uint32_t id) const { return moves_.data()[static_cast<size_t>(id) * 2]; }
+    int MoveDst(uint32_t id) const { return moves_.data()[static_cast<size_t>(id) * 2 + 1]; }
 
     // Cells: rows 0..rows-1, columns added on demand.
     void SetRows(int rows) { rows_ = rows; }
@@ -50,6 +53,10 @@ class StateStore {
     void EnsureColumn(int y);
     size_t CellSize(int x, int y) const;
     uint32_t FirstOf(int x, int y) const;
+    // The id of the record filed `at`-th in a cell.
+    uint32_t IdAt(int x, int y, size_t at) const {
+        return columns_[y][x].chunks[at / kChunk] * kChunk + static_cast<uint32_t>(at % kChunk);
+    }
     // Calls fn(id) for the cell's records in filing order; fn returns false to stop.
     template <typename Fn>
     void ForEach(int x, int y, Fn&& fn) const {
@@ -80,8 +87,6 @@ class StateStore {
         }
     }
 
-    // Ids handed out so far are below this bound.
-    uint32_t IdBound() const { return chunkCount_ * kChunk; }
     size_t BytesUsed() const;
     size_t size() const { return size_; }
 
@@ -90,21 +95,17 @@ class StateStore {
         std::vector<uint32_t> chunks;
         uint32_t count = 0;
     };
-    static uint32_t Read32(const uint8_t* p) {
-        uint32_t v;
-        std::memcpy(&v, p, 4);
-        return v;
-    }
     uint32_t NewChunk();
 
     int contentBytes_ = 0;
-    static constexpr uint32_t kCompactId = 0xFFFFFF;
-    bool compact_ = true;
     size_t stride_ = 0;
     int rows_ = 0;
     size_t size_ = 0;
     std::vector<std::vector<Cell>> columns_;
     BigBuffer records_;  // chunk k holds ids k * kChunk .. k * kChunk + kChunk - 1
+    BigBuffer parents_;  // 4 bytes per id
+    BigBuffer hashes_;   // 4 bytes per id
+    BigBuffer moves_;    // source and target index, 1 byte each per id
     uint32_t chunkCount_ = 0;
     uint32_t chunkLimit_ = 0;
 };

@@ -27,8 +27,16 @@ class TextInputTest : public WidgetsTest {
                   "widget": {"type": "button"}})");
         t = W<TextInput>("inputName");
         ASSERT_NE(t, nullptr);
+        id = t->id();
         t->onEndEdit = [this](const std::string& s) { ended.push_back(s); };
     }
+    // The engine (the base fixture's) outlives `ended`; its teardown hides the
+    // field, which ends the edit, so the callback must not reach `ended` then.
+    void TearDown() override {
+        if (auto* live = static_cast<TextInput*>(e.GetBehaviour(id)))
+            live->onEndEdit = nullptr;
+    }
+    engine::BehaviourId id;
     void Key(int k, std::initializer_list<int> held = {}) {
         for (int h : held)
             e.PostKey(h, true);

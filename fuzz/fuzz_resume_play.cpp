@@ -1,0 +1,71 @@
+// The resume record taken up by play: the tube-skin rebuild starts the board
+// from whatever "currentLevel" holds (or refuses it), then taps, undo steps
+// from the record's history and frames run on it.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "base/log.h"
+#include "core/settings_store.h"
+#include "engine/engine.h"
+#include "fuzz_check.h"
+#include "gameplay/bottle_control.h"
+#include "gameplay/gameplay_manager.h"
+#include "gameplay/headless_session.h"
+#include "gameplay/store_keys.h"
+
+namespace {
+
+// One session for the whole run: booting per input would be most of the time.
+gameplay::HeadlessSession* session = nullptr;
+
+void Frames(int n) {
+    for (int i = 0; i < n; ++i)
+        session->engine().Step(gameplay::HeadlessSession::kFrame);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    base::log::SetMinLevel(base::LogLevel::Off);
+    core::InstallSettings(core::MakeMemorySettingsStore());
+    gameplay::GameSceneDef def;
+    def.random = [](int lo, int) { return lo; };
+    session = new gameplay::HeadlessSession(std::move(def));
+    session->Boot();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    gameplay::GameplayManager& g = session->gm();
+    if (g.IsWinScreenShown())
+        g.Next();
+    Frames(1);
+    core::Settings().SetString(gameplay::keys::kResumeRecord,
+                               std::string(reinterpret_cast<const char*>(data), size));
+    const size_t before = g.bottleControls.size();
+    const bool rebuilt = g.Init();
+    if (!rebuilt)
+        fuzz::Require(g.bottleControls.size() == before, "a refused record changed the board");
+    fuzz::Draw draw(data, size);
+    for (int i = 0; i < 12; ++i) {
+        const size_t n = g.bottleControls.size();
+        switch (draw.Next(4)) {
+            case 0:
+            case 1:
+                if (n > 0)
+                    (void)g.TapTube(static_cast<int>(draw.Next(static_cast<uint32_t>(n))));
+                break;
+            case 2:
+                (void)g.Undo();
+                break;
+            default:
+                Frames(static_cast<int>(draw.Next(40)));
+                break;
+        }
+    }
+    Frames(120);
+    for (const gameplay::BottleControl* b : g.bottleControls)
+        fuzz::Require(b->idWater.size() <= 64, "a tube grew past any level's capacity");
+    return 0;
+}

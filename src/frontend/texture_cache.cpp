@@ -1,0 +1,240 @@
+#include "frontend/texture_cache.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cmath>
+
+#include "base/log.h"
+
+namespace frontend {
+
+TextureCache::TextureCache(SDL_Renderer* renderer, PictureBook book)
+    : renderer_(renderer), book_(std::move(book)) {}
+
+TextureCache::~TextureCache() {
+    for (auto& [name, e] : entries_) {
+        if (e.texture)
+            SDL_DestroyTexture(e.texture);
+    }
+    for (auto& [key, s] : sized_)
+        SDL_DestroyTexture(s.entry.texture);
+}
+
+namespace {
+
+constexpr double kSizedBudgetMs = 1.0;
+
+uint64_t SizeKey(const std::string& name, int w, int h, uint32_t tint, int cx, int cy) {
+    uint64_t x = 1469598103934665603ull;  // FNV-1a
+    for (char c : name)
+        x = (x ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    x ^= (static_cast<uint64_t>(static_cast<uint32_t>(w)) << 32) | static_cast<uint32_t>(h);
+    x *= 1099511628211ull;
+    x ^= (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cy);
+    x *= 1099511628211ull;
+    return (x ^ tint) * 1099511628211ull;
+}
+
+}  // namespace
+
+const TextureCache::Entry* TextureCache::AtPixelSize(const std::string& name, int width, int height,
+                                                     uint32_t tint, int cornerX, int cornerY) {
+    if (width < 1 || height < 1 || width > 4096 || height > 4096)
+        return nullptr;
+    const uint64_t key = SizeKey(name, width, height, tint, cornerX, cornerY);
+    if (auto it = sized_.find(key); it != sized_.end()) {
+        if (it->second.name != name)
+            return nullptr;  // another picture has this key: this one is drawn scaled
+        it->second.lastFrame = frame_;
+        return &it->second.entry;
+    }
+    // Steady: asked at this size in three frames running (two equal frames
+    // also happen at the turn of an animation, such as a popup's overshoot).
+    auto [it, fresh] = asked_.try_emplace(key, Ask{frame_, 0});
+    if (!fresh && it->second.frame != frame_)  // (several items may ask in one frame)
+        it->second.run = it->second.frame + 1 == frame_ ? it->second.run + 1 : 0;
+    it->second.frame = frame_;
+    if (it->second.run < 2 || failed_.count(key) || !book_.Scalable(name))
+        return nullptr;
+    // A frame spends at most about a millisecond on these; the rest wait for
+    // the next frames (drawn scaled meanwhile), so a screen that appears
+    // does not make one long frame.
+    if (spentMs_ > kSizedBudgetMs)
+        return nullptr;
+    const auto t0 = std::chrono::steady_clock::now();
+    auto made = cornerX > 0 || cornerY > 0 ? Compose(name, width, height, tint, cornerX, cornerY)
+                                           : Make(name, width, height, tint);
+    if (!made) {
+        base::log::Warning("picture \"{}\" at {} x {} pixels: {}", name, width, height,
+                           made.error());
+        failed_.insert(key);  // drawn scaled from now on, warned once
+        return nullptr;
+    }
+    spentMs_ +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    ++uploads_;
+    Sized& s = sized_[key];
+    s.entry = *made;
+    s.name = name;
+    s.lastFrame = frame_;
+    asked_.erase(key);
+    return &s.entry;
+}
+
+void TextureCache::EndFrame() {
+    ++frame_;
+    spentMs_ = 0;
+    for (auto it = asked_.begin(); it != asked_.end();) {
+        if (it->second.frame + 2 < frame_)
+            it = asked_.erase(it);
+        else
+            ++it;
+    }
+    // Checked every half second: the map holds a few dozen entries.
+    if (frame_ % 30 != 0)
+        return;
+    for (auto it = sized_.begin(); it != sized_.end();) {
+        if (it->second.lastFrame + 120 < frame_) {
+            SDL_DestroyTexture(it->second.entry.texture);
+            it = sized_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TextureCache::SetPixelScale(float scale) {
+    if (!(scale > 0) || std::fabs(scale - scale_) < 1e-4f)
+        return;
+    scale_ = scale;
+    for (auto& [key, s] : sized_)
+        SDL_DestroyTexture(s.entry.texture);
+    sized_.clear();
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second.scale > 0) {
+            SDL_DestroyTexture(it->second.texture);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+base::Result<TextureCache::Entry> TextureCache::Make(const std::string& name, int width, int height,
+                                                     uint32_t tint) const {
+    const bool scalable = book_.Scalable(name);
+    std::optional<DrawnPicture> pic =
+        width > 0 ? book_.DrawAtPixels(name, width, height) : book_.Draw(name, scale_);
+    if (!pic)
+        return base::MakeError("the front end cannot draw picture \"" + name + "\"");
+    Bitmap& b = pic->bitmap;
+    if (tint != 0xFFFFFFFFu) {
+        const uint32_t m[4] = {tint >> 24, (tint >> 16) & 0xFF, (tint >> 8) & 0xFF, tint & 0xFF};
+        for (uint32_t& px : b.pixels) {
+            uint32_t out = 0;
+            for (int c = 0; c < 4; ++c)
+                out |= (((px >> (8 * c)) & 0xFF) * m[c] + 127) / 255 << (8 * c);
+            px = out;
+        }
+    }
+    // As ARGB8888: the software renderer's windows are RGB888, and SDL blends
+    // that pair with its fast blitter (other orders take a generic, slow one).
+    for (uint32_t& px : b.pixels)
+        px = (px & 0xFF00FF00u) | ((px & 0xFFu) << 16) | ((px >> 16) & 0xFFu);
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STATIC, b.width, b.height);
+    if (t)
+        SDL_UpdateTexture(t, nullptr, b.pixels.data(), b.width * 4);
+    if (!t)
+        return base::MakeError("cannot upload picture " + name + ": " + SDL_GetError());
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    Entry e;
+    e.texture = t;
+    e.size = pic->size;
+    e.slice = book_.Slice(name);
+    e.scale = scalable ? scale_ : 0.0f;
+    e.opaque = true;
+    for (uint32_t px : b.pixels)
+        e.opaque = e.opaque && (px >> 24) == 0xFF;
+    return e;
+}
+
+base::Result<TextureCache::Entry> TextureCache::Compose(const std::string& name, int w, int h,
+                                                        uint32_t tint, int cx, int cy) {
+    const Entry* base = Get(name);
+    if (!base)
+        return base::MakeError("no picture to compose");
+    int tw = 0, th = 0;
+    SDL_QueryTexture(base->texture, nullptr, nullptr, &tw, &th);
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!t)
+        return base::MakeError(std::string("cannot make a texture: ") + SDL_GetError());
+    SDL_Texture* before = SDL_GetRenderTarget(renderer_);
+    if (SDL_SetRenderTarget(renderer_, t) != 0) {
+        SDL_DestroyTexture(t);
+        return base::MakeError(std::string("cannot draw into a texture: ") + SDL_GetError());
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    // The nine pieces copied as they are (alpha too), corners unscaled, tinted.
+    SDL_SetTextureColorMod(base->texture, tint >> 24, (tint >> 16) & 0xFF, (tint >> 8) & 0xFF);
+    SDL_SetTextureAlphaMod(base->texture, tint & 0xFF);
+    SDL_SetTextureBlendMode(base->texture, SDL_BLENDMODE_NONE);
+    const int sx = static_cast<int>(std::lround(base->slice * tw / base->size.x));
+    const int sy = static_cast<int>(std::lround(base->slice * th / base->size.y));
+    const int srcX[4] = {0, sx, tw - sx, tw}, srcY[4] = {0, sy, th - sy, th};
+    const int dstX[4] = {0, cx, w - cx, w}, dstY[4] = {0, cy, h - cy, h};
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            const SDL_Rect src{srcX[c], srcY[r], srcX[c + 1] - srcX[c], srcY[r + 1] - srcY[r]};
+            const SDL_Rect dst{dstX[c], dstY[r], dstX[c + 1] - dstX[c], dstY[r + 1] - dstY[r]};
+            if (src.w > 0 && src.h > 0 && dst.w > 0 && dst.h > 0)
+                SDL_RenderCopy(renderer_, base->texture, &src, &dst);
+        }
+    }
+    SDL_SetTextureBlendMode(base->texture, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderTarget(renderer_, before);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    // Scaled only while a size animates: the direct scaled blit, not the
+    // two-pass smooth one, keeps those frames short.
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+    Entry e = *base;
+    e.texture = t;
+    e.opaque = false;
+    e.scale = scale_;
+    return e;
+}
+
+base::Result<void> TextureCache::Load(const std::string& name) {
+    auto e = Make(name, 0, 0);
+    if (!e)
+        return base::MakeError(e.error());
+    if (auto it = entries_.find(name); it != entries_.end() && it->second.texture)
+        SDL_DestroyTexture(it->second.texture);
+    entries_[name] = *e;
+    ++uploads_;
+    return {};
+}
+
+const TextureCache::Entry* TextureCache::Get(const std::string& name) {
+    auto it = entries_.find(name);
+    if (it != entries_.end())
+        return &it->second;
+    if (warned_.count(name) == 0 && book_.Size(name)) {
+        if (auto ok = Load(name); ok)
+            return &entries_[name];
+        else
+            base::log::Error("{}", ok.error());
+    }
+    if (warned_.insert(name).second)
+        base::log::Warning(
+            "picture \"{}\" is not known to the front end; drawn as a plain rectangle", name);
+    return nullptr;
+}
+
+}  // namespace frontend

@@ -1,0 +1,87 @@
+#pragma once
+// The pictures of a PictureBook as SDL textures, drawn at the window's pixel
+// scale the first time they are used and kept until the scale changes (a
+// resize), when the scalable ones are drawn again so they stay sharp.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "base/result.h"
+#include "engine/math.h"
+#include "frontend/picture_book.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+typedef struct _TTF_Font TTF_Font;
+
+namespace frontend {
+
+class TextureCache {
+  public:
+    struct Entry {
+        SDL_Texture* texture = nullptr;
+        engine::Vec2 size;  // own size, canvas units
+        float slice = 0;    // nine-slice border, canvas units
+        float scale = 0;    // pixels per canvas unit it was drawn at (0: one resolution)
+        bool opaque = false;
+    };
+
+    TextureCache(SDL_Renderer* renderer, PictureBook book);
+    ~TextureCache();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
+    // Pixels per canvas unit of the window; a change lets the scalable pictures go.
+    void SetPixelScale(float scale);
+    float pixelScale() const { return scale_; }
+    // The picture's texture, drawn and uploaded on first use; null (warned
+    // once) for a name the book does not have.
+    const Entry* Get(const std::string& name);
+    // The scalable picture drawn at exactly `width` x `height` pixels, so it is
+    // copied pixel for pixel (the software renderer's fast path): once it has
+    // been asked at that size in three frames running (a size that animates
+    // keeps the scaled copy). Null when not (yet) there.
+    // `tint` (0xRRGGBBAA) is multiplied into its pixels, so it is copied with
+    // no colour change (the fast blending path too). A nine-slice picture is
+    // composed at that size from its own texture with corners of `cornerX` x
+    // `cornerY` pixels.
+    const Entry* AtPixelSize(const std::string& name, int width, int height,
+                             uint32_t tint = 0xFFFFFFFFu, int cornerX = 0, int cornerY = 0);
+    // Once a frame: pictures drawn at a size nothing used for a while go.
+    void EndFrame();
+    // Draws and uploads now (the pictures every screen needs, up front).
+    base::Result<void> Load(const std::string& name);
+    base::Result<Entry> Make(const std::string& name, int width, int height,
+                             uint32_t tint = 0xFFFFFFFFu) const;
+    base::Result<Entry> Compose(const std::string& name, int width, int height, uint32_t tint,
+                                int cornerX, int cornerY);
+    const PictureBook& book() const { return book_; }
+    // Textures drawn since the start (a figure for the benchmarks).
+    int uploads() const { return uploads_; }
+
+  private:
+    SDL_Renderer* renderer_;
+    PictureBook book_;
+    float scale_ = 1.0f;
+    std::unordered_map<std::string, Entry> entries_;
+    struct Sized {
+        Entry entry;
+        std::string name;  // the key is a hash: this tells collisions apart
+        uint64_t lastFrame = 0;
+    };
+    std::unordered_set<std::string> warned_;
+    std::unordered_map<uint64_t, Sized> sized_;
+    struct Ask {
+        uint64_t frame = 0;  // the last frame it was asked in
+        int run = 0;         // frames running before that one
+    };
+    std::unordered_map<uint64_t, Ask> asked_;  // by size key
+    std::unordered_set<uint64_t> failed_;
+    uint64_t frame_ = 1;
+    double spentMs_ = 0;  // drawing sized pictures this frame
+    int uploads_ = 0;
+};
+
+}  // namespace frontend
