@@ -96,6 +96,9 @@ std::vector<SynthSound> SynthesizeSounds(int rate) {
         {"sfx/finish", Chime(rate)},
         {"sfx/pickup", Blip(rate, 0.09f, 420.0f, 720.0f, 0.35f)},
         {"sfx/pickdown", Blip(rate, 0.09f, 620.0f, 360.0f, 0.30f)},
+        // A refused pour: low and quiet, so it reads as "no" without scolding.
+        {"sfx/refuse", Blip(rate, 0.16f, 240.0f, 170.0f, 0.16f)},
+        {"sfx/win", Chime(rate)},
         {"sfx/button", Click(rate)},
     };
 }

@@ -41,6 +41,9 @@ constexpr float kMarkSize = 60.0f;
 constexpr float kLidDropTime = 0.3f;     // seconds
 constexpr float kLidDropHeight = 90.0f;  // tube units above its place
 
+constexpr float kOutline = 14;       // outline width, tube units
+constexpr float kShakeStep = 0.05f;  // seconds per swing of a refused pour's shake
+
 }  // namespace
 
 // ---------------------------------------------------------------- building
@@ -64,6 +67,20 @@ BottleControl* BottleControl::Build(engine::Engine& e, engine::NodeId parent,
     od.parent = root;
     od.size = {0, 0};
     b->objBottle = e.CreateNode(od);
+
+    // The lifted tube's outline: the glass a little larger, in a bright
+    // tint, behind the glass (shown while lifted).
+    engine::NodeDef outline;
+    outline.name = "imgOutline";
+    outline.parent = b->objBottle;
+    outline.active = false;
+    outline.size = {t.glassWidth + 2 * kOutline, 460 + 2 * kOutline};
+    outline.image = engine::Image{};
+    outline.image->sprite = "tube/glass:" + t.name;
+    outline.image->color = {1.0f, 0.86f, 0.3f, 0.95f};
+    outline.image->fillMethod = engine::FillMethod::Vertical;
+    outline.image->raycastTarget = false;
+    b->imgOutline = e.CreateNode(outline);
 
     engine::NodeDef gd;
     gd.name = "imgBottle";
@@ -162,6 +179,7 @@ void BottleControl::RemapRefs(engine::NodeRemap& r) {
     r(imgWaterBottom);
     r(imgBottle);
     r(imgBottleMask);
+    r(imgOutline);
     r(lidObj);
     r(lidImage);
     r(bottle);
@@ -344,9 +362,11 @@ void BottleControl::Init(const std::vector<int32_t>& id, int index) {
             index, slots, tmpl.name, objWater.size());
 
     GlassSize glass = GlassFor(tmpl, hightBottle, slots, count);
-    for (engine::NodeId n : {imgBottle, imgBottleMask}) {
+    for (engine::NodeId n : {imgBottle, imgBottleMask, imgOutline}) {
         if (engine::Node* p = e.Get(n)) {
-            p->size = {glass.width, glass.height};
+            // The outline keeps its width on screen on boards drawn smaller.
+            const float grow = n == imgOutline ? 2 * kOutline * std::max(1.0f, g.scale / 1.45f) : 0;
+            p->size = {glass.width + grow, glass.height + grow};
             p->image->fillAmount = glass.fill;
         }
     }
@@ -434,7 +454,7 @@ void BottleControl::AddSize() {
     idWater.push_back(kEmptySlot);
     const int slots = static_cast<int>(idWater.size());
     GlassSize glass = GlassFor(tmpl, hightBottle, slots, count);
-    for (engine::NodeId n : {imgBottle, imgBottleMask}) {
+    for (engine::NodeId n : {imgBottle, imgBottleMask, imgOutline}) {
         if (engine::Node* p = engine().Get(n))
             p->image->fillAmount = glass.fill;
     }
@@ -454,18 +474,24 @@ void BottleControl::GotoPickUp() {
     engine::Engine& e = engine();
     e.tweens().Kill(node());
     e.tweens().MoveLocalY(node(), LiftedY(startPosition.y, gm().scale), kLiftTime);
+    e.SetActive(imgOutline, true);
     audioPickup.Play(e.audio());
-    if (gm().indexLevel == 2)
+    if (gm().indexLevel == 2) {
+        gm().CheckTutorialLevel2(this, indexInList);
         gm().hooks->SecondLevelGuideMarks(true);
+    }
 }
 
 void BottleControl::GodownPickUp() {
     engine::Engine& e = engine();
     e.tweens().Kill(node());
     e.tweens().MoveLocalY(node(), startPosition.y, kLiftTime);
+    e.SetActive(imgOutline, false);
     audioPickDown.Play(e.audio());
-    if (gm().indexLevel == 2)
+    if (gm().indexLevel == 2) {
+        gm().DeActiveCheckLevel2();
         gm().hooks->SecondLevelGuideMarks(false);
+    }
 }
 
 // ---------------------------------------------------------------- tap
@@ -546,7 +572,10 @@ void BottleControl::CallDecreaseSpeed(BottleControl* /*bt*/) {
         if (bottom != kEmptySlot && bottom != kHiddenLayer && same >= count) {
             gm().CreateFinishObject(node(), ColorOf(bottom));
             isFinish = true;
-            gm().hooks->SecondLevelGuideAdvance();
+            if (gm().indexLevel == 2) {
+                gm().InitTutorialLevel4();
+                gm().hooks->SecondLevelGuideAdvance();
+            }
             gm().CheckEndBool();
             DropLid();
             audioSourceFinish.Play(e.audio());
@@ -604,6 +633,7 @@ void BottleControl::MoveToPositionFill(BottleControl* otherBottle, int amount, i
     engine::Engine& e = engine();
     GameplayManager& g = gm();
     const int emptyBefore = EmptySlots();
+    e.SetActive(imgOutline, false);
     isWorking = true;
     pendingRemoval = amount;
     e.tweens().Kill(node());
@@ -773,10 +803,25 @@ std::vector<int32_t> BottleControl::SettledIdWater() const {
     return s;
 }
 
+void BottleControl::ShakeRefused() {
+    engine::Engine& e = engine();
+    // A small shake of the visual group (the lift and lower move the root).
+    e.tweens().Kill(objBottle);
+    e.SetRotation(objBottle, 0);
+    engine::SequenceRef seq = e.tweens().Sequence(node());
+    for (float a : {7.0f, -7.0f, 4.0f, -4.0f})
+        seq.Append(e.tweens().Rotate(objBottle, a, kShakeStep));
+    seq.Append(e.tweens().Rotate(objBottle, 0, kShakeStep));
+    const engine::NodeId group = objBottle;
+    seq.OnComplete([&e, group] { e.SetRotation(group, 0); });
+    audioRefuse.Play(e.audio());
+}
+
 void BottleControl::CancelAnimations() {
     engine::Engine& e = engine();
     drainAmount = 0;
     e.tweens().Kill(node());
+    e.tweens().Kill(objBottle);
     e.tasks().CancelOwned(node());
     if (WaveControl* w = waveControl.Get())
         e.tweens().Kill(w->node());

@@ -29,6 +29,7 @@ class BottleControl : public engine::BehaviourOf<BottleControl> {
     // glass (the boxes start above it); the mask cuts it to the inside.
     engine::NodeId imgWaterBottom;
     engine::NodeId imgBottle, imgBottleMask;
+    engine::NodeId imgOutline;  // shown while the tube is lifted
     engine::NodeId lidObj, lidImage;
     engine::NodeId bottle;               // liquid container, kept upright while tilting
     engine::NodeId objBottle;            // visual group, shifted when the pivot moves
@@ -46,6 +47,7 @@ class BottleControl : public engine::BehaviourOf<BottleControl> {
     engine::AudioSource audioSourceFinish{"sfx/finish"};
     engine::AudioSource audioPickup{"sfx/pickup"};
     engine::AudioSource audioPickDown{"sfx/pickdown"};
+    engine::AudioSource audioRefuse{"sfx/refuse"};
 
     // ---- run-time state ----
     std::vector<int32_t> idWater;
@@ -86,6 +88,8 @@ class BottleControl : public engine::BehaviourOf<BottleControl> {
     void MoveToPositionFill(BottleControl* otherBottle, int amount, int32_t id);
     void SetListIDWater(const std::vector<int32_t>& id, bool isfinish);
     void AddSize();
+    // A refused pour: a small shake and a soft sound.
+    void ShakeRefused();
     void ChangeLidImage();
     bool CheckFinish() const { return isFinish; }
     bool CheckNullWater() const { return idWater.empty() || idWater[0] == 0; }

@@ -15,6 +15,8 @@
 #include "gameplay/game_vfx_controller.h"
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/scene_objects.h"
+#include "gameplay/tutorials.h"
+#include "gameplay/ui_control.h"
 #include "gameplay/win_screen.h"
 #include "meta/internet_connection_manager.h"
 #include "meta/user_data_manager.h"
@@ -63,6 +65,7 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
         .Node("StreamPool", gm->streamPool)
         .Node("imgWaterFall", streamTemplate)
         .Node("objBlockRaycast", gm->objBlockRaycast)
+        .Node("objActiveHint", gm->objActiveHint)
         .Node("Message", gm->messageText);
     if (auto ok = bind.Finish(); !ok.ok()) {
         e.layouts().ReportError(ok.error());
@@ -92,6 +95,19 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
         e.Destroy(streamTemplate);
 
     gm->winScreen = WinScreen::Bind(e, *layout);
+    gm->uiControl = UIControl::Bind(e, *layout);
+    gm->tutorials = BindTutorials(e, *layout);
+    // The second-level guide's marks: one of each kind per tube a board can hold.
+    if (gm->tutorials.guides) {
+        constexpr int kMarks = 16;
+        for (int i = 0; i < kMarks; ++i) {
+            for (auto [tmpl, pool] : {std::pair{gm->tutorials.checkTemplate, &gm->checkRect},
+                                      std::pair{gm->tutorials.xTemplate, &gm->xRect}}) {
+                engine::NodeId m = i == 0 ? tmpl : e.Instantiate(tmpl, gm->tutorials.guides);
+                pool->push_back(m);
+            }
+        }
+    }
     // The ad screens go over everything of the scene (the banner strip sits
     // below the lowest tube: the board never reaches under -380 canvas units).
     InAppAdvertising::BuildAdScreens(e);

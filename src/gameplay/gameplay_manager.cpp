@@ -15,6 +15,8 @@
 #include "gameplay/playable_level.h"
 #include "gameplay/pour_steps.h"
 #include "gameplay/selection.h"
+#include "gameplay/tutorials.h"
+#include "gameplay/ui_control.h"
 #include "gameplay/undo_history.h"
 #include "gameplay/win_screen.h"
 #include "level/pour_rule.h"
@@ -74,6 +76,8 @@ void GameplayManager::Awake() {
         sprLid[0].push_back("lid:2");
     if (!random)
         random = DefaultRandomInt();
+    if (!nowTicks)
+        nowTicks = [] { return meta::LocalNowTicks(); };
 }
 
 void GameplayManager::Start() {
@@ -88,6 +92,14 @@ void GameplayManager::Start() {
 }
 
 void GameplayManager::Update(float) {
+    if (pendingReward_ && !IsBoardBusy()) {
+        PendingReward p = std::move(*pendingReward_);
+        pendingReward_.reset();
+        if (p.serial == boardSerial_ && !isWinning)
+            p.action();
+        else
+            RefreshHudCounters();
+    }
     if (rebuildPending_ && !IsBoardBusy()) {
         rebuildPending_ = false;
         if (hasBoard && !isWinning && !IsWinScreenShown() && !hooks->IsWinPopupShown())
@@ -216,8 +228,11 @@ bool GameplayManager::StartLevel(const StructLevel& level,
     ++boardSerial_;
     rebuildPending_ = false;
     endGameRequested_ = false;
+    pendingReward_.reset();
     ChangeToCanBack();
     isWinning = false;
+    if (tutorials.tutorialTube != nullptr)
+        tutorials.tutorialTube->Deactive();
     hooks->HideExtraTubeTutorial();
     ChangeBottle(GetInt(ms::kIndexTubeSelect), GetInt(ms::kTypeTubeSelect));
     if (rebuild) {
@@ -234,20 +249,30 @@ bool GameplayManager::StartLevel(const StructLevel& level,
     count = level::CapacityOf(level);
     currentPickup = nullptr;
     LayoutAndCreate(board);
+    levelTubeCount_ = static_cast<int>(board.size());
     hasBoard = true;
-    hooks->RefreshHud();
-    hooks->CheckExtraTubeTutorial();
+    // Hint mode ends with every board, and its look with it, before the HUD
+    // takes the new level's state.
     isHinting = false;
+    if (uiControl != nullptr)
+        uiControl->DeactiveHintUI();
+    engine().SetActive(objActiveHint, false);
+    RefreshHud();
+    CheckTutorial();
+    hooks->CheckExtraTubeTutorial();
     for (engine::NodeId img : imgWaterFall)
         ReleaseWaterFall(img);
-    hooks->OnLevelStartTutorials(indexLevel);
-    CheckEndBool();
-    CheckEndGame();
-    SetInt(ms::kTotalTimePlayStarts, GetInt(ms::kTotalTimePlayStarts) + 1);
+    // The level's booster flag starts clear before the win test: a level
+    // that starts solved must not take the previous level's booster use.
     if (!rebuild) {
         SetInt(ms::kIsUseItem, 0);
         isCheckFirstClick = false;
     }
+    StartLevelGuides();
+    hooks->OnLevelStartTutorials(indexLevel);
+    CheckEndBool();
+    CheckEndGame();
+    SetInt(ms::kTotalTimePlayStarts, GetInt(ms::kTotalTimePlayStarts) + 1);
     PlayHooks* h = hooks;
     DelayDoFunction(0.1f, [h] { h->CallRate(); });
     return true;
@@ -348,7 +373,9 @@ void GameplayManager::ChangeToCanBack() {
 }
 
 bool GameplayManager::IsBlocking() const {
-    return engine().ActiveInHierarchy(objBlockRaycast) || IsWinScreenShown();
+    // The extra-tube overlay's mask covers the board as well.
+    return engine().ActiveInHierarchy(objBlockRaycast) || IsWinScreenShown() ||
+           (tutorials.tutorialTube != nullptr && tutorials.tutorialTube->shown());
 }
 
 void GameplayManager::OpenAudioButton() {
@@ -403,24 +430,33 @@ int GameplayManager::CheckPickUp(BottleControl* t) {
     switch (r) {
         case PickUp::Lift:
             currentPickup = t;
-            if (firstGuide)
+            if (firstGuide) {
+                InitTutorialLevel2();  // the hand moves under the second tube
                 hooks->FirstLevelGuide(1);
+            }
             break;
         case PickUp::LiftedLowered:
             currentPickup = nullptr;
-            if (firstGuide)
+            if (firstGuide) {
+                InitTutorialLevel1();
                 hooks->FirstLevelGuide(0);
+            }
             break;
         case PickUp::Finished:
             if (currentPickup != nullptr) {
                 CallPickDownCurrentBottle();
-                if (firstGuide)
+                if (firstGuide) {
+                    InitTutorialLevel1();
                     hooks->FirstLevelGuide(0);
+                }
             }
             break;
         case PickUp::PourAttempt:
-            if (firstGuide)
+            if (firstGuide) {
+                if (tutorials.tutorial1 != nullptr)
+                    tutorials.tutorial1->Close();
                 hooks->FirstLevelGuide(-1);
+            }
             break;
         default:
             break;
@@ -440,6 +476,7 @@ void GameplayManager::TryPour(BottleControl* target) {
         return;
     const PourPlan plan = PlanPour(s->idWater, target->idWater, isHinting);
     if (plan.amount <= 0) {
+        s->ShakeRefused();
         CallPickDownCurrentBottle();
         return;
     }
@@ -448,9 +485,9 @@ void GameplayManager::TryPour(BottleControl* target) {
         const int hints = GetInt(ms::kAmountHint);
         if (hints > 0) {
             SetInt(ms::kAmountHint, hints - 1);
-            hooks->RefreshHudCounters();
+            RefreshHudCounters();
         }
-        isHinting = false;  // CloseHint
+        CloseHint();
     }
 }
 
@@ -461,8 +498,10 @@ void GameplayManager::MoveToPositionFill(BottleControl* otherBottle, int amount,
     AddUndo(s, otherBottle);
     s->MoveToPositionFill(otherBottle, amount, id);
     currentPickup = nullptr;
-    if (indexLevel == 2)
+    if (indexLevel == 2) {
+        DeActiveCheckLevel2();
         hooks->SecondLevelGuideMarks(false);
+    }
 }
 
 bool GameplayManager::CheckEndBool() {
@@ -498,7 +537,10 @@ void GameplayManager::CheckEndGame() {
         [this, serial] {
             if (instance != this || boardSerial_ != serial)
                 return;
-            ChangeToCanBack();
+            // The input blocker stays up until Next: replay, skip and the
+            // board must not take taps between the win and the next level.
+            if (uiControl != nullptr)
+                uiControl->ActiveEndPanel();
             if (!hooks->OpenWinPopup() && winScreen != nullptr) {
                 winScreen->Show(levelNumber);
                 if (auto* vfx = engine().FindObjectOfType<GameVfxController>())
@@ -554,7 +596,7 @@ void GameplayManager::AddUndo(BottleControl* b1, BottleControl* b2) {
                       {b2->idWater, b2->isFinish});
 }
 
-bool GameplayManager::Undo() {
+bool GameplayManager::UndoStep() {
     if (structUndo.listUndo.empty() || IsBoardBusy())
         return false;
     const StructItemUndoinArray& last = structUndo.listUndo.back();
@@ -587,6 +629,8 @@ void GameplayManager::CallEndCheckLEvel() {
     // "highest_level" past "current_level1".
     core::SettingsBatch batch;
     const int current = std::clamp(GetInt(ms::kCurrentLevel), 1, meta::kMaxLevelNumber);
+    // The record is the board's own level's, whatever "current_level1" says by now.
+    const int won = std::clamp(levelNumber, 1, meta::kMaxLevelNumber);
     const int next = std::min(current + 1, meta::kMaxLevelNumber);  // the last level repeats
     int highest = GetInt(ms::kHighestLevel);
     if (current == highest) {
@@ -595,7 +639,7 @@ void GameplayManager::CallEndCheckLEvel() {
     }
     batch.SetInt(std::string(ms::kCurrentLevel.key), next);
     if (DataLevelManager::instance != nullptr)
-        DataLevelManager::instance->AddOrChangeData(mapChil, current, &batch);
+        DataLevelManager::instance->AddOrChangeData(mapChil, won, &batch);
     core::Settings().Apply(batch);
     UserDataManager::Instance().FollowProgress(highest);
 }
@@ -604,7 +648,8 @@ void GameplayManager::Next() {
     OpenAudioButton();
     if (winScreen != nullptr)
         winScreen->Hide();
-    Init(GetInt(ms::kCurrentLevel));
+    if (!Init(GetInt(ms::kCurrentLevel)))
+        ChangeToCanBack();  // the message shows; the old board stays playable
 }
 
 bool GameplayManager::IsWinScreenShown() const {

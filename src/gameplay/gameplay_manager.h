@@ -20,6 +20,7 @@
 #include "gameplay/play_hooks.h"
 #include "gameplay/resume_record.h"
 #include "gameplay/tube_template.h"
+#include "gameplay/tutorials.h"
 #include "gameplay/undo_records.h"
 #include "level/struct_level.h"
 #include "level/type_gameplay.h"
@@ -29,6 +30,7 @@ namespace gameplay {
 class BottleControl;
 class EffectDoneBottle;
 class WinScreen;
+class UIControl;
 
 class GameplayManager : public engine::Behaviour {
   public:
@@ -80,6 +82,12 @@ class GameplayManager : public engine::Behaviour {
     engine::NodeId messageText;
     engine::AudioSource audioButton{"sfx/button"};
     WinScreen* winScreen = nullptr;
+    UIControl* uiControl = nullptr;
+    Tutorials tutorials;
+    engine::NodeId objActiveHint;                  // shown while hint mode is on
+    std::vector<engine::NodeId> checkRect, xRect;  // the second-level guide's marks
+    // Local time as ticks (the triple-speed end); tests set their own clock.
+    std::function<int64_t()> nowTicks;
     PlayHooks* hooks = &DefaultPlayHooks();
     RandomInt random;
     // The headless tool's --level-file: started through LoadLevelCheat in place of CallStart.
@@ -146,11 +154,41 @@ class GameplayManager : public engine::Behaviour {
     // ---- undo ----
     void AddUndo(BottleControl* b1, BottleControl* b2);
     // Takes the newest step back; false when there is none or a tube is in motion.
-    bool Undo();
+    bool UndoStep();
+
+    // ---- boosters (HUD button handlers) ----
+    void HintBtn();
+    void Undo();
+    void AddBottleAds();
+    void SkipLevel();
+    void ShowAdsX3Time();
+    void CloseHint();
+    // The board holds a tube view beyond the level's tubes.
+    bool HasExtraTube() const;
+    // The extra tube can still grow (or none is there yet).
+    bool CanGrowExtraTube() const;
+    int x3SecondsLeft() const { return x3Left_; }
+
+    // ---- HUD and tutorials ----
+    void RefreshHud();
+    void RefreshHudCounters();
+    void ShowBusyMessage();
+    void CheckTutorial();
+    // The guides of the level start: the first- and second-level guides by
+    // file index, the marks hidden.
+    void StartLevelGuides();
+    // The first-level guide's steps: the hand under the first or the second tube.
+    void InitTutorialLevel1();
+    void InitTutorialLevel2();
+    void InitTutorialLevel4();
+    void CheckTutorialLevel2(BottleControl* bt, int index);
+    void DeActiveCheckLevel2();
 
     // ---- progression ----
     void CallEndCheckLEvel();
     void Next();
+    void Replay();
+    void BackToMain();
     bool IsWinScreenShown() const;
 
     // True while any tube is away for its own pour or receiving.
@@ -166,6 +204,17 @@ class GameplayManager : public engine::Behaviour {
     void ClearBoard();
     void RunRebuild();
     void WriteResumeOnPause();
+    // Asks for a rewarded ad; the reward runs on the board it was asked for,
+    // not won, once no pour is under way. A reward that lands on another
+    // board (or a won one) only refreshes the counters.
+    void RequestReward(const char* placement, std::function<void()> action, bool boardBound = true);
+    void EnterHint();
+    void AddExtraTube(int slots);
+    void RelayoutExisting();
+    void RunSkip();
+    void StartX3();
+    void TickX3();
+    void ResetLevelRecord();
     struct RecordChoice {
         int levelNumber = 1;
         int indexLevel = 1;
@@ -179,6 +228,14 @@ class GameplayManager : public engine::Behaviour {
     bool endGameRequested_ = false;
     uint32_t boardSerial_ = 0;
     engine::TaskId messageTask_;
+    int levelTubeCount_ = 0;  // tube views of the level as started (or rebuilt)
+    struct PendingReward {
+        uint32_t serial = 0;
+        std::function<void()> action;
+    };
+    std::optional<PendingReward> pendingReward_;
+    engine::TaskId x3Task_;
+    int x3Left_ = 0;
 };
 
 }  // namespace gameplay

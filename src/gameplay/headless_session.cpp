@@ -262,7 +262,7 @@ bool HeadlessSession::Execute(const ScriptCommand& c, std::ostream& out, std::os
             return true;
         }
         case K::Undo:
-            if (!g->Undo())
+            if (!g->UndoStep())
                 err << "line " << c.line
                     << ": undo: nothing to take back, or pours are under way\n";
             return true;

@@ -40,7 +40,7 @@ class PlayHooks {
     // A rewarded ad at `placement`: `reward` runs only when the ad's reward is
     // earned; `callback` runs when no ad can be shown (at once) or when the ad
     // closes or fails.
-    virtual void ShowRewardAds(std::function<void()> callback, std::function<void()> reward,
+    virtual void ShowRewardAds(std::function<void()> callback, std::function<void()> /*reward*/,
                                std::string_view /*placement*/) {
         if (callback)
             callback();

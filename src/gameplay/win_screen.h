@@ -1,7 +1,9 @@
 #pragma once
-// The default win screen: a small overlay that shows the level as complete
-// and goes on to the next level when tapped. The rewards popup replaces it
-// through PlayHooks::OpenWinPopup.
+// The win popup until the rewards popup replaces it (PlayHooks::OpenWinPopup):
+// the board dims, confetti bursts above the dimming with a sound, then the
+// panel comes in with its Next button, which takes taps only once the panel
+// is in (an early tap cannot skip the celebration).
+#include "engine/audio.h"
 #include "engine/behaviour.h"
 #include "engine/layout.h"
 
@@ -11,6 +13,12 @@ class WinScreen : public engine::Behaviour {
   public:
     engine::NodeId title;
     engine::NodeId hint;
+    engine::NodeId panel;
+    engine::NodeId btnNext;
+    engine::NodeId confettiLeft, confettiRight;
+    engine::AudioSource audioWin{"sfx/win"};
+    // Seconds of celebration before the panel comes in.
+    static constexpr float kCelebration = 0.8f;
 
     // An inactive full-screen overlay under `canvas`.
     // (layouts/win_screen.json; null, with an error logged, when it is broken)
@@ -21,9 +29,11 @@ class WinScreen : public engine::Behaviour {
     void Show(int levelNumber);
     void Hide();
     bool shown() const;
+    // The Next button takes taps.
+    bool nextReady() const;
 
+    // The dimming takes every tap (nothing below it reacts).
     bool WantsPointer() const override { return true; }
-    void OnPointerClick(const engine::PointerEvent&) override;
     const char* TypeName() const override { return "WinScreen"; }
 };
 

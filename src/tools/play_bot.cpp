@@ -152,13 +152,18 @@ class Bot {
     }
 
     bool PlayLevel(std::string& error) {
+        // The extra-tube tutorial's overlay waits for its button, as it does
+        // for a player; its gift is an empty tube after the level's own.
+        if (gameplay::TutorialControl* t = s_.gm().tutorials.tutorialTube; t && t->shown())
+            t->ClickBtn();
         if (!StepUntil([&] { return s_.gm().hasBoard && Settled(); })) {
             error = "the level did not start";
             return false;
         }
         GameplayManager& g = s_.gm();
         const StructLevel& lv = g.curentLevel;
-        if (g.bottleControls.size() != lv.data.size()) {
+        const size_t extra = g.HasExtraTube() ? 1 : 0;
+        if (g.bottleControls.size() != lv.data.size() + extra) {
             error = fmt::format("the board shows {} tubes, the level has {}",
                                 g.bottleControls.size(), lv.data.size());
             return false;

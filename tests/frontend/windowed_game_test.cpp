@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -52,14 +53,22 @@ GameRun RunUnderXvfb(const std::string& args, const fs::path& dir) {
                             Game().string() + " --data-dir '" + (dir / "data").string() +
                             "' --window 720x1280 " + args + " >'" + out.string() + "' 2>'" +
                             err.string() + "'";
-    const int status = std::system(cmd.c_str());
     auto slurp = [](const fs::path& p) {
         std::ifstream f(p);
         std::stringstream s;
         s << f.rdbuf();
         return s.str();
     };
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+    // Two xvfb-run -a started together can pick the same display; the loser
+    // says so and is tried again.
+    GameRun run;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int status = std::system(cmd.c_str());
+        run = {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+        if (run.err.find("Xvfb failed to start") == std::string::npos)
+            break;
+    }
+    return run;
 }
 
 // Runs the game on SDL's offscreen driver with the software renderer (no X server).
@@ -225,6 +234,97 @@ TEST_F(WindowedGame, TwoClicksPourAndTheBoardAndPixelsShowIt) {
         const SDL_Color c = shot.At(before[0].layers[i].screen);
         EXPECT_FALSE(Near(c, before[0].layers[i].color, 40)) << "layer " << i << " " << Show(c);
     }
+}
+
+// Where named widgets are on screen, from the game scene run headless with
+// `level` and `script`.
+std::map<std::string, engine::Vec2> WidgetsOnScreen(const std::string& level,
+                                                    const std::string& script,
+                                                    const std::vector<std::string>& names) {
+    core::InstallSettings(core::MakeMemorySettingsStore());
+    std::map<std::string, engine::Vec2> at;
+    {
+        gameplay::GameSceneDef def;
+        def.startLevel = *level::ReadLevelFile(level);
+        gameplay::HeadlessSession session(std::move(def), kW, kH);
+        session.Boot();
+        std::ostringstream out, err;
+        auto parsed = gameplay::ParseScript(script);
+        EXPECT_EQ(session.Run(*parsed, out, err), 0) << err.str();
+        engine::Engine& e = session.engine();
+        for (const std::string& n : names) {
+            const engine::NodeId node = e.FindNode(n);
+            EXPECT_TRUE(e.ActiveInHierarchy(node)) << n;
+            at[n] = e.NodeToScreen(node).Apply({0, 0});
+        }
+    }
+    core::InstallSettings(nullptr);
+    return at;
+}
+
+// The HUD's own colours of its round buttons (layouts/hud.json).
+const engine::Color kHintGreen{46 / 255.0f, 184 / 255.0f, 114 / 255.0f, 1};
+const engine::Color kGrey{75 / 255.0f, 85 / 255.0f, 99 / 255.0f, 1};
+const engine::Color kOrange{245 / 255.0f, 158 / 255.0f, 11 / 255.0f, 1};
+
+TEST_F(WindowedGame, TheHudOfAFourteenTubeLevelShowsItsButtonsWhereTheLayoutPutsThem) {
+    const std::string level = test_support::TestData("frontend/levels/fourteen_colours.json");
+    const auto at = WidgetsOnScreen(level, "wait 0.5",
+                                    {"btnHint", "btnReplay", "btnX3", "btnSetting", "btnShop"});
+    const fs::path png = dir.path() / "hud.png";
+    GameRun r = RunUnderXvfb(
+        "--level-file '" + level + "' --screenshot '" + png.string() + "' --after 4", dir.path());
+    ASSERT_EQ(r.code, 0) << r.err;
+    Png shot(png);
+    ASSERT_NE(shot.s, nullptr) << IMG_GetError();
+    // The ring of each round button, between its icon and its edge.
+    const std::pair<const char*, engine::Color> rings[] = {{"btnHint", kHintGreen},
+                                                           {"btnReplay", kGrey},
+                                                           {"btnX3", kOrange},
+                                                           {"btnSetting", kGrey},
+                                                           {"btnShop", kGrey}};
+    for (const auto& [name, colour] : rings) {
+        const engine::Vec2 ring = at.at(name) + engine::Vec2{0, -45};
+        EXPECT_TRUE(Near(shot.At(ring), colour, 16)) << name << " " << Show(shot.At(ring));
+    }
+}
+
+TEST_F(WindowedGame, TheWinShowsThePanelWithItsNextButtonOverTheDimmedBoard) {
+    const std::string level = LevelFile();
+    const auto tubes = Expected();
+    ASSERT_EQ(tubes.size(), 4u);
+    // 0 -> 2, 1 -> 2, 0 -> 1, 3 -> 1 wins.
+    const auto at =
+        WidgetsOnScreen(level,
+                        "tap 0\ntap 2\nwait 1.5\ntap 1\ntap 2\nwait 1.5\ntap 0\ntap 1\nwait 1.5\n"
+                        "tap 3\ntap 1\nwait 3",
+                        {"btnNext", "Panel"});
+    auto window = [](engine::Vec2 p) {
+        return std::to_string(static_cast<int>(p.x)) + "," +
+               std::to_string(kH - static_cast<int>(p.y));
+    };
+    std::string clicks;
+    const int pours[4][2] = {{0, 2}, {1, 2}, {0, 1}, {3, 1}};
+    for (int i = 0; i < 4; ++i) {
+        const float t = 3.0f + 1.7f * static_cast<float>(i);
+        clicks += " --click " + std::to_string(t) + ":" + window(tubes[pours[i][0]].centre) +
+                  " --click " + std::to_string(t + 0.2f) + ":" + window(tubes[pours[i][1]].centre);
+    }
+    const fs::path png = dir.path() / "win.png";
+    GameRun r = RunUnderXvfb(
+        "--level-file '" + level + "'" + clicks + " --screenshot '" + png.string() + "' --after 12",
+        dir.path());
+    ASSERT_EQ(r.code, 0) << r.err;
+    Png shot(png);
+    ASSERT_NE(shot.s, nullptr) << IMG_GetError();
+    // Next: green beside its label; the panel white beside the title; the
+    // corner of the screen dimmed.
+    const engine::Vec2 next = at.at("btnNext") + engine::Vec2{-110, 0};
+    EXPECT_TRUE(Near(shot.At(next), kHintGreen, 16)) << Show(shot.At(next));
+    const engine::Vec2 panel = at.at("Panel") + engine::Vec2{-240, 0};
+    EXPECT_TRUE(Near(shot.At(panel), {1, 1, 1, 1}, 16)) << Show(shot.At(panel));
+    const SDL_Color corner = shot.At({8, kH - 8});
+    EXPECT_LT(corner.r + corner.g + corner.b, 3 * 110) << Show(corner);
 }
 
 // Dark pixels in the window's top-left corner, where the developer overlay

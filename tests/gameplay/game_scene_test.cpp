@@ -68,7 +68,8 @@ TEST_F(GameScene, HooksSeeTheLevelEventsAndTheInterstitialGatesTheWinScreen) {
     EXPECT_GT(session->engine().LiveParticles(vfx->confettiLeft), 0u) << "the win confetti";
     EXPECT_NEAR(session->engine().WorldPosition(vfx->confettiLeft).x,
                 session->engine().camera().ScreenToWorld({0, 0}).x, 1e-4);
-    EXPECT_FALSE(session->engine().ActiveSelf(gm().objBlockRaycast));
+    // The blocker stays up until Next: nothing below the win popup takes taps.
+    EXPECT_TRUE(session->engine().ActiveSelf(gm().objBlockRaycast));
     session.reset();  // before the hooks go
 }
 

@@ -74,10 +74,10 @@ TEST_F(LevelFlow, UndoAfterAFinishReopensTheTube) {
 TEST_F(LevelFlow, UndoWaitsForAQuietBoard) {
     StartLevel(LevelJson({{1, 2, 2, 0}, {2, 0, 0, 0}, {1, 0, 0, 0}}));
     Run("tap 0\ntap 1\nwait 0.2");
-    EXPECT_FALSE(gm().Undo()) << "refused while pouring";
+    EXPECT_FALSE(gm().UndoStep()) << "refused while pouring";
     Run("wait 2");
-    EXPECT_TRUE(gm().Undo());
-    EXPECT_FALSE(gm().Undo()) << "nothing left to take back";
+    EXPECT_TRUE(gm().UndoStep());
+    EXPECT_FALSE(gm().UndoStep()) << "nothing left to take back";
 }
 
 TEST_F(LevelFlow, ThreePoursAndThreeUndosRestoreTheStart) {

@@ -40,7 +40,7 @@ TEST_F(ScreenCommands, UiListsTheWinScreenAndPressGoesOnFromIt) {
     EXPECT_EQ(title["text"], "Level 1 complete!");
     EXPECT_EQ(title["interactable"], true);
 
-    Run("press WinScreen\nwait 0.2");
+    Run("press btnNext\nwait 0.2");
     EXPECT_FALSE(gm().IsWinScreenShown());
     EXPECT_EQ(gm().levelNumber, 2);
 }
