@@ -16,7 +16,9 @@ int main(int argc, char** argv) {
     CLI::App app{"watersort: a water-sort puzzle"};
     std::string assets;
     std::string dataDir;
-    app.add_option("--assets", assets, "folder of the game's authored data (default: built-in)");
+    app.add_option("--assets", assets,
+                   "folder of the game's authored data (default: $WATERSORT_ASSETS, else the "
+                   "source tree's assets/)");
     app.add_option("--data-dir", dataDir,
                    "folder of the stored progress (default: $XDG_DATA_HOME/watersort or "
                    "~/.local/share/watersort)");

@@ -126,8 +126,8 @@ UIControl* UIControl::Bind(engine::Engine& e, const engine::LayoutInstance& layo
         if (UIControl::instance)
             UIControl::instance->OpenMapList();
     });
-    // The settings popup and the skins shop come with their screens; the
-    // buttons already click.
+    // No settings popup or skins shop screen exists yet: the buttons click
+    // (with their sound) and open nothing.
     ui->Wire(ui->btnSetting, [] {});
     ui->Wire(ui->btnShop, [] {});
     return ui;

@@ -59,13 +59,16 @@ GameRun RunUnderXvfb(const std::string& args, const fs::path& dir) {
         s << f.rdbuf();
         return s.str();
     };
-    // Two xvfb-run -a started together can pick the same display; the loser
-    // says so and is tried again.
+    // xvfb-run itself fails now and then under parallel tests: two started
+    // together can pick the same display (the loser says "Xvfb failed to
+    // start"), and its clean-up of its own temporary folder can fail after
+    // the game ran (exit 5, the game's own status lost). Both are tried again.
     GameRun run;
     for (int attempt = 0; attempt < 3; ++attempt) {
         const int status = std::system(cmd.c_str());
         run = {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
-        if (run.err.find("Xvfb failed to start") == std::string::npos)
+        if (run.err.find("Xvfb failed to start") == std::string::npos &&
+            run.err.find("problem while cleaning up temporary directory") == std::string::npos)
             break;
     }
     return run;

@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "base/escape.h"
 #include "gameplay/pour_steps.h"
 #include "level/level_check.h"
 #include "level/pour_rule.h"
@@ -38,12 +39,13 @@ std::string BoardText(const std::vector<level::Tube>& tubes) {
 int Run(const Options& o) {
     auto lv = level::ReadLevelFile(o.levelFile);
     if (!lv) {
-        std::fprintf(stderr, "replay: %s: %s\n", o.levelFile.c_str(), lv.error().c_str());
+        // The reader's message names the file already (escaped).
+        std::fprintf(stderr, "replay: %s\n", lv.error().c_str());
         return tools_app::kExitFailure;
     }
     if (auto ok = level::CheckLevel(*lv); !ok) {
-        std::fprintf(stderr, "replay: %s: the level is refused: %s\n", o.levelFile.c_str(),
-                     ok.error().c_str());
+        std::fprintf(stderr, "replay: %s: the level is refused: %s\n",
+                     base::EscapePath(o.levelFile).c_str(), ok.error().c_str());
         return tools_app::kExitFailure;
     }
     auto moves = level::ParseMoves(o.moves);
