@@ -79,8 +79,7 @@ AdScreenView* BuildAdScreens(engine::Engine& e) {
         .Node("objLoadingAdsShield", v.objLoadingAdsShield)
         .Node("AdBanner", v.adBanner)
         .Node("txtAdBanner", v.txtAdBanner);
-    if (auto ok = bind.Finish(); !ok.ok()) {
-        e.layouts().ReportError(ok.error());
+    if (!bind.FinishOrReport(e.layouts())) {
         return nullptr;
     }
     auto* view = e.AddBehaviour<AdScreenView>(layout->root());

@@ -40,6 +40,20 @@ class AdsNetworkManager {
     virtual void ShowTimedOut() {}
 };
 
+// One cell of the overlay's grid: a format object's load state and its
+// count of loads ("READY [3]"); empty for a format the network has not.
+template <typename Format>
+std::string StatusCell(const Format* format) {
+    return format ? std::string(StatusName(format->status)) + " [" +
+                        std::to_string(format->loadingTime) + "]"
+                  : std::string();
+}
+
+// Writes row `rowIndex` of the overlay's grid (ignored when out of range).
+void FillStatusRow(std::vector<std::vector<std::string>>& labelContent, int rowIndex,
+                   std::string name, std::string appOpen, std::string interstitial,
+                   std::string rewarded, std::string banner);
+
 // Runs an action the caller handed over and that must not run twice: the
 // stored copy is cleared before it runs, and an exception from it is
 // caught and logged (one line), never rethrown into the frame.

@@ -387,25 +387,11 @@ void AdMobNetworkManager::ShowTimedOut() {
             o->ShowTimedOut();
 }
 
-namespace {
-template <typename T>
-std::string Cell(const T* o) {
-    return o ? std::string(StatusName(o->status)) + " [" + std::to_string(o->loadingTime) + "]"
-             : std::string();
-}
-}  // namespace
-
 void AdMobNetworkManager::FillGUIContent(std::vector<std::vector<std::string>>& labelContent,
                                          int rowIndex) const {
-    if (rowIndex < 0 || rowIndex >= static_cast<int>(labelContent.size()))
-        return;
-    auto& row = labelContent[rowIndex];
-    row.assign(5, std::string());
-    row[0] = "AdMob";
-    row[1] = Cell(m_AppOpenAds.get());
-    row[2] = Cell(m_InterstitialAds.get());
-    row[3] = Cell(m_RewardAds.get());
-    row[4] = Cell(m_BannerAds.get());
+    FillStatusRow(labelContent, rowIndex, "AdMob", StatusCell(m_AppOpenAds.get()),
+                  StatusCell(m_InterstitialAds.get()), StatusCell(m_RewardAds.get()),
+                  StatusCell(m_BannerAds.get()));
 }
 
 }  // namespace InAppAdvertising::AdMob

@@ -345,24 +345,11 @@ void MaxNetworkManager::ShowTimedOut() {
         m_RewardAds->ShowTimedOut();
 }
 
-namespace {
-template <typename T>
-std::string Cell(const T* o) {
-    return o ? std::string(StatusName(o->status)) + " [" + std::to_string(o->loadingTime) + "]"
-             : std::string();
-}
-}  // namespace
-
 void MaxNetworkManager::FillGUIContent(std::vector<std::vector<std::string>>& labelContent,
                                        int rowIndex) const {
-    if (rowIndex < 0 || rowIndex >= static_cast<int>(labelContent.size()))
-        return;
-    auto& row = labelContent[rowIndex];
-    row.assign(5, std::string());
-    row[0] = "Max";
-    row[2] = Cell(m_InterstitialAds.get());
-    row[3] = Cell(m_RewardAds.get());
-    row[4] = Cell(m_Banner.get());
+    // MAX serves no app-open ads here.
+    FillStatusRow(labelContent, rowIndex, "Max", std::string(), StatusCell(m_InterstitialAds.get()),
+                  StatusCell(m_RewardAds.get()), StatusCell(m_Banner.get()));
 }
 
 }  // namespace InAppAdvertising::Max
