@@ -211,21 +211,7 @@ void GameplayManager::AddExtraTube(int slots) {
 
 void GameplayManager::RelayoutExisting() {
     engine::Engine& e = engine();
-    BoardLayoutDef def;
-    def.tubeCount = static_cast<int>(bottleControls.size());
-    def.screenWidth = static_cast<float>(e.camera().ScreenWidth());
-    def.screenHeight = static_cast<float>(e.camera().ScreenHeight());
-    def.dfwidthBottle = dfwidthBottle;
-    def.dfhighBottle = dfhighBottle;
-    def.dfhightGrid = dfhightGrid;
-    const BoardLayout lay = LayoutBoard(def);
-    dfwidthGrid = lay.dfwidthGrid;
-    widthBottle = lay.widthBottle;
-    highBottle = lay.highBottle;
-    widthGrid = lay.widthGrid;
-    hightGrid = lay.hightGrid;
-    scale = lay.scale;
-    e.SetLocalScale(bottleParent, {1 / scale, 1 / scale});
+    const BoardLayout lay = ApplyBoardLayout(static_cast<int>(bottleControls.size()));
     for (size_t t = 0; t < bottleControls.size(); ++t) {
         BottleControl* b = bottleControls[t];
         e.tweens().Kill(b->node());

@@ -288,10 +288,10 @@ void GameplayManager::ClearBoard() {
     currentPickup = nullptr;
 }
 
-void GameplayManager::LayoutAndCreate(const std::vector<std::vector<int32_t>>& board) {
+BoardLayout GameplayManager::ApplyBoardLayout(int tubeCount) {
     engine::Engine& e = engine();
     BoardLayoutDef def;
-    def.tubeCount = static_cast<int>(board.size());
+    def.tubeCount = tubeCount;
     def.screenWidth = static_cast<float>(e.camera().ScreenWidth());
     def.screenHeight = static_cast<float>(e.camera().ScreenHeight());
     def.dfwidthBottle = dfwidthBottle;
@@ -305,6 +305,12 @@ void GameplayManager::LayoutAndCreate(const std::vector<std::vector<int32_t>>& b
     hightGrid = lay.hightGrid;
     scale = lay.scale;
     e.SetLocalScale(bottleParent, {1 / scale, 1 / scale});
+    return lay;
+}
+
+void GameplayManager::LayoutAndCreate(const std::vector<std::vector<int32_t>>& board) {
+    engine::Engine& e = engine();
+    const BoardLayout lay = ApplyBoardLayout(static_cast<int>(board.size()));
 
     ClearBoard();
     for (size_t t = 0; t < board.size(); ++t) {

@@ -14,6 +14,7 @@
 #include "engine/behaviour.h"
 #include "engine/math.h"
 #include "engine/tasks.h"
+#include "gameplay/board_layout.h"
 #include "gameplay/data_level_manager.h"
 #include "gameplay/map_chil.h"
 #include "gameplay/palette.h"
@@ -201,6 +202,9 @@ class GameplayManager : public engine::Behaviour {
     bool StartLevel(const StructLevel& level, const std::vector<std::vector<int32_t>>& board,
                     bool rebuild);
     void LayoutAndCreate(const std::vector<std::vector<int32_t>>& board);
+    // Lays out `tubeCount` tubes on the current screen: keeps the sizes and
+    // the scale, scales the board, and returns each tube's place.
+    BoardLayout ApplyBoardLayout(int tubeCount);
     void ClearBoard();
     void RunRebuild();
     void WriteResumeOnPause();
