@@ -338,4 +338,11 @@ base::Result<void> LayoutBinder::Finish() const {
                            (missing_.size() == 1 ? "it" : "them") + ")");
 }
 
+bool LayoutBinder::FinishOrReport(LayoutLibrary& layouts) const {
+    auto ok = Finish();
+    if (!ok)
+        layouts.ReportError(ok.error());
+    return ok.ok();
+}
+
 }  // namespace engine

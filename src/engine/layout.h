@@ -59,7 +59,7 @@ class LayoutLibrary {
 // Binds code to a layout's nodes by name and reports every missing one at once:
 //   LayoutBinder b(instance, "the splash");
 //   b.Node("textVersion", splash->textVersion);
-//   if (auto ok = b.Finish(); !ok) ...
+//   if (!b.FinishOrReport(e.layouts())) return ...;
 class LayoutBinder {
   public:
     LayoutBinder(const LayoutInstance& instance, std::string_view user);
@@ -67,6 +67,9 @@ class LayoutBinder {
     NodeId Node(std::string_view name);
     // The first missing node, as "layouts/x.json: no node \"n\" (user needs it)".
     [[nodiscard]] base::Result<void> Finish() const;
+    // Finish, with a missing node reported to `layouts` as a screen that could
+    // not be built; false then.
+    [[nodiscard]] bool FinishOrReport(LayoutLibrary& layouts) const;
 
   private:
     const LayoutInstance& instance_;

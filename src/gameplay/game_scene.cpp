@@ -67,8 +67,7 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
         .Node("objBlockRaycast", gm->objBlockRaycast)
         .Node("objActiveHint", gm->objActiveHint)
         .Node("Message", gm->messageText);
-    if (auto ok = bind.Finish(); !ok.ok()) {
-        e.layouts().ReportError(ok.error());
+    if (!bind.FinishOrReport(e.layouts())) {
         return gm;
     }
 

@@ -136,8 +136,7 @@ Tutorials BindTutorials(engine::Engine& e, const engine::LayoutInstance& layout)
         .Node("Guides", guides)
         .Node("checkMark", check)
         .Node("xMark", x);
-    if (auto ok = b.Finish(); !ok.ok()) {
-        e.layouts().ReportError(ok.error());
+    if (!b.FinishOrReport(e.layouts())) {
         return t;
     }
     t.tutorial1 = e.AddBehaviour<Tutorial1Control>(root1);

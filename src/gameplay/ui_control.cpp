@@ -76,8 +76,7 @@ UIControl* UIControl::Bind(engine::Engine& e, const engine::LayoutInstance& layo
         .Node("objBlockAds", probe.objBlockAds)
         .Node("canvasBlockAds", probe.canvasBlockAds)
         .Node("txtBlock", probe.txtBlock);
-    if (auto ok = b.Finish(); !ok.ok()) {
-        e.layouts().ReportError(ok.error());
+    if (!b.FinishOrReport(e.layouts())) {
         return nullptr;
     }
     auto* ui = e.AddBehaviour<UIControl>(root);

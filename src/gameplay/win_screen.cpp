@@ -56,8 +56,7 @@ WinScreen* WinScreen::Bind(engine::Engine& e, const engine::LayoutInstance& layo
         .Node("Panel", panel)
         .Node("btnNext", next)
         .Node("winConfetti", confetti);
-    if (auto ok = bind.Finish(); !ok.ok()) {
-        e.layouts().ReportError(ok.error());
+    if (!bind.FinishOrReport(e.layouts())) {
         return nullptr;
     }
     auto* w = e.AddBehaviour<WinScreen>(root);

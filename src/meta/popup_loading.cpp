@@ -30,8 +30,7 @@ PopupLoading* BuildPopupLoading(engine::Engine& e) {
     engine::NodeId spinner;
     engine::LayoutBinder bind(*layout, "PopupLoading");
     bind.Node("loading", spinner);
-    if (auto ok = bind.Finish(); !ok.ok()) {
-        e.layouts().ReportError(ok.error());
+    if (!bind.FinishOrReport(e.layouts())) {
         return nullptr;
     }
     PopupLoading* p = e.AddBehaviour<PopupLoading>(layout->root());

@@ -99,8 +99,7 @@ Splash* BuildSplashScene(engine::Engine& e) {
     Splash s;
     engine::LayoutBinder bind(*layout, "the splash");
     bind.Node("textVersion", s.textVersion).Node("fillLoading", s.fillLoading);
-    if (auto ok = bind.Finish(); !ok.ok()) {
-        e.layouts().ReportError(ok.error());
+    if (!bind.FinishOrReport(e.layouts())) {
         return nullptr;
     }
     Splash* splash = e.AddBehaviour<Splash>(layout->root());
