@@ -12,8 +12,6 @@
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/resume_record.h"
 #include "gameplay/tutorials.h"
-#include "gameplay/ui_control.h"
-#include "gameplay/win_screen.h"
 #include "meta/data_constant.h"
 #include "meta/loading_control.h"
 #include "meta/progress.h"

@@ -19,6 +19,7 @@
 #include "gameplay/map_chil.h"
 #include "gameplay/palette.h"
 #include "gameplay/play_hooks.h"
+#include "gameplay/play_views.h"
 #include "gameplay/resume_record.h"
 #include "gameplay/tube_template.h"
 #include "gameplay/tutorials.h"
@@ -30,8 +31,6 @@ namespace gameplay {
 
 class BottleControl;
 class EffectDoneBottle;
-class WinScreen;
-class UIControl;
 
 class GameplayManager : public engine::Behaviour {
   public:
@@ -82,8 +81,8 @@ class GameplayManager : public engine::Behaviour {
     engine::NodeId objBlockRaycast;
     engine::NodeId messageText;
     engine::AudioSource audioButton{"sfx/button"};
-    WinScreen* winScreen = nullptr;
-    UIControl* uiControl = nullptr;
+    WinView* winScreen = nullptr;  // set by the scene builder
+    HudView* uiControl = nullptr;
     Tutorials tutorials;
     engine::NodeId objActiveHint;                  // shown while hint mode is on
     std::vector<engine::NodeId> checkRect, xRect;  // the second-level guide's marks

@@ -9,6 +9,7 @@
 #include "engine/behaviour.h"
 #include "engine/layout.h"
 #include "engine/math.h"
+#include "gameplay/play_views.h"
 #include "level/type_gameplay.h"
 
 namespace engine {
@@ -18,7 +19,7 @@ class Button;
 
 namespace gameplay {
 
-class UIControl : public engine::BehaviourOf<UIControl> {
+class UIControl : public engine::BehaviourOf<UIControl>, public HudView {
   public:
     engine::NodeId textLevel;
     engine::NodeId textHint, objAdsHint, imgAdsHint;
@@ -41,28 +42,28 @@ class UIControl : public engine::BehaviourOf<UIControl> {
     static UIControl* Bind(engine::Engine& e, const engine::LayoutInstance& layout);
 
     // Counters and level label.
-    void UpdateMainUI();
-    void CheckSkipLevel(TypeGameplay typeGameplay);
-    void CheckActiveItem();
-    void CheckNotiTube();
-    void DeactiveNotiTube();
+    void UpdateMainUI() override;
+    void CheckSkipLevel(TypeGameplay typeGameplay) override;
+    void CheckActiveItem() override;
+    void CheckNotiTube() override;
+    void DeactiveNotiTube() override;
     // Hides the extra-tube ad icon; the extra-tube button's position.
-    engine::Vec2 CallTutorialTube();
-    void ActiveHintUI();
-    void DeactiveHintUI();
+    engine::Vec2 CallTutorialTube() override;
+    void ActiveHintUI() override;
+    void DeactiveHintUI() override;
     bool hintLook() const { return hintLook_; }
     // The message banner; dropped while one is shown.
-    void ActiveBlockAds(const std::string& showText);
+    void ActiveBlockAds(const std::string& showText) override;
     bool bannerShown() const;
     // Shows or hides panel 0 (panelMain); other panels come with their screens.
     void SetActiveOnj(int index, bool isactive);
     bool CheckActiveEndPanel() const;
     // Resets the failure counters and opens the win popup.
-    void ActiveEndPanel();
+    void ActiveEndPanel() override;
     // The level map; hint mode ends first so the map cannot carry it to another level.
     void OpenMapList();
     // The triple-speed label: shown with `seconds` left as mm:ss, hidden at 0.
-    void ShowTimeX3(int seconds);
+    void ShowTimeX3(int seconds) override;
 
     void Update(float) override;
     void OnDestroy() override;

@@ -6,10 +6,11 @@
 #include "engine/audio.h"
 #include "engine/behaviour.h"
 #include "engine/layout.h"
+#include "gameplay/play_views.h"
 
 namespace gameplay {
 
-class WinScreen : public engine::Behaviour {
+class WinScreen : public engine::Behaviour, public WinView {
   public:
     engine::NodeId title;
     engine::NodeId hint;
@@ -26,9 +27,9 @@ class WinScreen : public engine::Behaviour {
     // On a win screen already built as part of another layout.
     static WinScreen* Bind(engine::Engine& e, const engine::LayoutInstance& layout);
 
-    void Show(int levelNumber);
-    void Hide();
-    bool shown() const;
+    void Show(int levelNumber) override;
+    void Hide() override;
+    bool shown() const override;
     // The Next button takes taps.
     bool nextReady() const;
 

@@ -259,7 +259,7 @@ TEST_F(Boosters, ReplayAndSkipBetweenTheWinAndNextLeaveTheNextLevelAlone) {
     Run("press btnNext");
     EXPECT_TRUE(gm().IsWinScreenShown());
     Run("wait 1.2");
-    ASSERT_TRUE(gm().winScreen->nextReady());
+    ASSERT_TRUE(session->engine().FindObjectOfType<gameplay::WinScreen>()->nextReady());
     gm().Replay();
     gm().SkipLevel();
     EXPECT_TRUE(hooks.placements.empty());

@@ -213,7 +213,7 @@ TEST_F(LevelFlow, ALevelFromAFileLeavesStoredProgressUntouched) {
         EXPECT_EQ(records["mapChils"][0]["indexLevel"], -1) << "level 1 keeps its own file";
     }
     ASSERT_TRUE(gm().IsWinScreenShown());
-    EXPECT_EQ(session->engine().Get(gm().winScreen->title)->text->text, "Level 1900 complete!");
+    EXPECT_EQ(session->engine().Get(session->engine().FindObjectOfType<gameplay::WinScreen>()->title)->text->text, "Level 1900 complete!");
     // The stored level 1 starts from its own file afterwards.
     Run("next");
     EXPECT_EQ(gm().levelNumber, 1);

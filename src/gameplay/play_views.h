@@ -1,0 +1,38 @@
+#pragma once
+// What play asks of the screens that show it. The HUD and the win popup
+// implement these; the scene builder hands them to the play controller, so
+// play never includes a screen.
+#include <string>
+
+#include "engine/math.h"
+#include "level/type_gameplay.h"
+
+namespace gameplay {
+
+class HudView {
+  public:
+    virtual ~HudView() = default;
+    // Counters, ad icons and the level label.
+    virtual void UpdateMainUI() = 0;
+    virtual void CheckSkipLevel(TypeGameplay typeGameplay) = 0;
+    virtual void CheckActiveItem() = 0;
+    virtual void CheckNotiTube() = 0;
+    virtual void DeactiveNotiTube() = 0;
+    // The extra-tube guide starts: the extra-tube button's position.
+    virtual engine::Vec2 CallTutorialTube() = 0;
+    virtual void ActiveHintUI() = 0;
+    virtual void DeactiveHintUI() = 0;
+    virtual void ActiveBlockAds(const std::string& showText) = 0;
+    virtual void ActiveEndPanel() = 0;
+    virtual void ShowTimeX3(int seconds) = 0;
+};
+
+class WinView {
+  public:
+    virtual ~WinView() = default;
+    virtual void Show(int levelNumber) = 0;
+    virtual void Hide() = 0;
+    virtual bool shown() const = 0;
+};
+
+}  // namespace gameplay
