@@ -32,6 +32,7 @@
 #include "frontend/display.h"
 #include "frontend/picture_book.h"
 #include "frontend/sdl_renderer.h"
+#include "gameplay/developer_window.h"
 #include "gameplay/bottle_control.h"
 #include "gameplay/game_scene.h"
 #include "gameplay/gameplay_manager.h"
@@ -247,7 +248,10 @@ int main() {
     core::InstallSettings(core::MakeMemorySettingsStore());
     {
         engine::Engine e;
-        gameplay::RegisterGameScene(e, {.startLevel = Tubes(16)});
+        gameplay::RegisterGameScene(e, {.startLevel = Tubes(16),
+                                        .developerTools = [](engine::Engine& en) {
+                                            gameplay::BuildDeveloperWindow(en);
+                                        }});
         e.LoadScene(gameplay::kGameSceneIndex);
         Bench b{&e, nullptr};
         if (!b.StartPours()) {
@@ -287,7 +291,10 @@ int main() {
     ed.renderer = std::move(*renderer);
     engine::Engine e(std::move(ed));
     r->RegisterSizes(e.sprites());
-    gameplay::RegisterGameScene(e, {.startLevel = Tubes(16)});
+    gameplay::RegisterGameScene(e, {.startLevel = Tubes(16),
+                                        .developerTools = [](engine::Engine& en) {
+                                            gameplay::BuildDeveloperWindow(en);
+                                        }});
     e.LoadScene(gameplay::kGameSceneIndex);
     Bench b{&e, r};
     if (!b.StartPours()) {

@@ -18,6 +18,7 @@
 #include "frontend/sdl_renderer.h"
 #include "gameplay/board_dump.h"
 #include "gameplay/camera_setup.h"
+#include "gameplay/developer_window.h"
 #include "gameplay/game_scene.h"
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/scene_objects.h"
@@ -361,6 +362,7 @@ int RunWindowed(const WindowedArgs& args) {
     renderer->RegisterSizes(e.sprites());
     renderer->InstallTextMeasure(e);
     meta::RegisterSplashScene(e);
+    game.developerTools = [](engine::Engine& en) { gameplay::BuildDeveloperWindow(en); };
     gameplay::RegisterGameScene(e, std::move(game));
     // The profile's scene object from the first frame on (it survives the
     // change of scene; the game scene's copy removes itself), so a pause or a

@@ -11,7 +11,6 @@
 #include "gameplay/bg_control.h"
 #include "gameplay/border_vfx.h"
 #include "gameplay/camera_setup.h"
-#include "gameplay/developer_window.h"
 #include "gameplay/game_vfx_controller.h"
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/scene_objects.h"
@@ -79,7 +78,8 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
         bg->sprBg.push_back("bg:" + std::to_string(id));
     e.AddBehaviour<GameVfxController>(vfxNode)->Build();
     BuildVfxBgBorder(e);
-    BuildDeveloperWindow(e);
+    if (def.developerTools)
+        def.developerTools(e);
 
     // The stream pool: the layout's stream is the first, copies make the rest.
     const int pool = def.streamPoolSize >= 0

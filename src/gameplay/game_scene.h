@@ -3,6 +3,7 @@
 // stream pool, the input blocker, the default win screen, the background,
 // the camera fitting and the scene objects that carry the profile, the
 // per-level records and the main-thread dispatcher.
+#include <functional>
 #include <optional>
 
 #include "gameplay/data_level_manager.h"
@@ -28,6 +29,9 @@ struct GameSceneDef {
     std::optional<StructLevel> startLevel;
     bool recordStartLevel = false;
     int streamPoolSize = -1;  // -1: assets/config/board.json "streamPoolSize" (default 4)
+    // Built last, over the scene: the developer window (a layer above the
+    // screens, so the executables hand it in). Null: none.
+    std::function<void(engine::Engine&)> developerTools;
 };
 
 // Builds the scene's objects into the engine; returns the play controller.

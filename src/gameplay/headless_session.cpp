@@ -11,6 +11,7 @@
 #include "engine/key_names.h"
 #include "engine/ui/widget_dump.h"
 #include "gameplay/board_dump.h"
+#include "gameplay/developer_window.h"
 #include "gameplay/gameplay_manager.h"
 
 namespace gameplay {
@@ -177,6 +178,8 @@ HeadlessSession::HeadlessSession(GameSceneDef def, int screenWidth, int screenHe
     ed.screenHeight = screenHeight;
     engine_ = std::make_unique<engine::Engine>(std::move(ed));
     lifecycle_ = std::make_unique<engine::AppLifecycle>(*engine_);
+    if (!def.developerTools)
+        def.developerTools = [](engine::Engine& e) { BuildDeveloperWindow(e); };
     RegisterGameScene(*engine_, std::move(def));
 }
 
