@@ -114,6 +114,8 @@ void GameplayManager::HintBtn() {
 }
 
 void GameplayManager::EnterHint() {
+    if (!isHinting)
+        useItemBeforeHint_ = GetInt(ms::kIsUseItem);
     isHinting = true;
     if (uiControl != nullptr)
         uiControl->ActiveHintUI();
@@ -122,6 +124,11 @@ void GameplayManager::EnterHint() {
 }
 
 void GameplayManager::CloseHint() {
+    // Hint mode left without its pour used nothing: the level's booster flag
+    // goes back to what it was (a hint pour forgets the old value first).
+    if (isHinting && useItemBeforeHint_)
+        SetInt(ms::kIsUseItem, *useItemBeforeHint_);
+    useItemBeforeHint_.reset();
     isHinting = false;
     if (uiControl != nullptr)
         uiControl->DeactiveHintUI();
@@ -268,16 +275,42 @@ void GameplayManager::ShowAdsX3Time() {
         core::Constants::RA_X3_TIME, [this] { StartX3(); }, false);
 }
 
+namespace {
+
+std::optional<int64_t> StoredX3End() {
+    return ParseTicks(core::Settings().GetString(std::string(ms::kTimeX3.key),
+                                                 std::string(ms::kTimeX3.defaultValue)));
+}
+
+}  // namespace
+
 void GameplayManager::StartX3() {
-    isX3Time = true;
     const int64_t now = nowTicks();
-    const std::optional<int64_t> stored = ParseTicks(core::Settings().GetString(
-        std::string(ms::kTimeX3.key), std::string(ms::kTimeX3.defaultValue)));
+    const std::optional<int64_t> stored = StoredX3End();
     int64_t end = stored && *stored > now ? *stored : now;
     end += kX3Ticks;
     core::Settings().SetString(std::string(ms::kTimeX3.key), std::to_string(end));
+    RunX3Until(end, now);
+}
+
+void GameplayManager::RestoreX3() {
+    // A paid period outlives the launch it was bought in: a level start picks
+    // up one still running (the label shows what is left of it).
+    if (isX3Time && x3Left_ > 0)
+        return;
+    const int64_t now = nowTicks();
+    const std::optional<int64_t> stored = StoredX3End();
+    if (stored && *stored - now >= meta::kTicksPerSecond)
+        RunX3Until(*stored, now);
+}
+
+void GameplayManager::RunX3Until(int64_t end, int64_t now) {
+    isX3Time = true;
     engine().tasks().Cancel(x3Task_);
-    x3Left_ = static_cast<int>((end - now) / meta::kTicksPerSecond);
+    // Whole seconds, at most a day's worth: a stored end far ahead (a clock
+    // set back) cannot overflow the count.
+    constexpr int64_t kMaxSeconds = 24LL * 3600;
+    x3Left_ = static_cast<int>(std::min((end - now) / meta::kTicksPerSecond, kMaxSeconds));
     if (uiControl != nullptr)
         uiControl->ShowTimeX3(x3Left_);
     x3Task_ = engine().tasks().After(node(), 1.0f, [this] { TickX3(); });

@@ -217,6 +217,9 @@ class GameplayManager : public engine::Behaviour {
     void RelayoutExisting();
     void RunSkip();
     void StartX3();
+    // Triple speed still paid for ("time_x3" ahead): on again with what is left.
+    void RestoreX3();
+    void RunX3Until(int64_t endTicks, int64_t now);
     void TickX3();
     void ResetLevelRecord();
     struct RecordChoice {
@@ -240,6 +243,8 @@ class GameplayManager : public engine::Behaviour {
     std::optional<PendingReward> pendingReward_;
     engine::TaskId x3Task_;
     int x3Left_ = 0;
+    // "is_use_item" as it was when hint mode began (none outside hint mode).
+    std::optional<int> useItemBeforeHint_;
 };
 
 }  // namespace gameplay

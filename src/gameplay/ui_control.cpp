@@ -179,6 +179,21 @@ void UIControl::UpdateMainUI() {
                                                       ms::kCurrentLevel.defaultValue);
         e.Get(textLevel)->text->text = "LEVEL " + std::to_string(level);
     }
+    UpdateAdsTubeIcon();
+}
+
+bool UIControl::ExtraTubeCostsAd() const {
+    const GameplayManager* g = Gm();
+    if (g == nullptr)
+        return true;
+    // The guide's button gives the tube for free while it waits for its tap.
+    if (const TutorialControl* t = g->tutorials.tutorialTube; t && t->shown() && t->actionBtn)
+        return false;
+    return !g->hasBoard || g->CanGrowExtraTube();
+}
+
+void UIControl::UpdateAdsTubeIcon() {
+    engine().SetActive(objAdsTube, !hintLook_ && ExtraTubeCostsAd());
 }
 
 void UIControl::CheckSkipLevel(TypeGameplay typeGameplay) {
@@ -233,10 +248,8 @@ void UIControl::ActiveHintUI() {
     engine::Engine& e = engine();
     for (engine::NodeId b : {btnSetting, btnShop, btnReplay, btnUndo, btnBonusBottle})
         SetButtonInteractable(b, false);
-    if (!hintLook_)
-        adsTubeBeforeHint_ = e.ActiveSelf(objAdsTube);
     hintLook_ = true;
-    e.SetActive(objAdsTube, false);
+    UpdateAdsTubeIcon();
     e.SetActive(popupHint, true);
     for (engine::NodeId n : {imgAdsHint, imgAdsUndo, textHint, textUndo})
         Tint(n, kHintTint);
@@ -246,10 +259,8 @@ void UIControl::DeactiveHintUI() {
     engine::Engine& e = engine();
     for (engine::NodeId b : {btnSetting, btnShop, btnReplay, btnUndo, btnBonusBottle})
         SetButtonInteractable(b, true);
-    // The ad icon goes back to what it showed before (the extra-tube tutorial may have hidden it).
-    if (hintLook_)
-        e.SetActive(objAdsTube, adsTubeBeforeHint_);
     hintLook_ = false;
+    UpdateAdsTubeIcon();
     e.SetActive(popupHint, false);
     // The ad icons go back to their authored colour (white would tint them so).
     for (engine::NodeId n : {textHint, textUndo})

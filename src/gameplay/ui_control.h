@@ -48,6 +48,10 @@ class UIControl : public engine::BehaviourOf<UIControl> {
     void DeactiveNotiTube();
     // Hides the extra-tube ad icon; the extra-tube button's position.
     engine::Vec2 CallTutorialTube();
+    // The extra-tube ad icon shows exactly when a tap on the button would
+    // ask for an ad: not in hint mode, not while the guide offers the tube
+    // for free, not once the extra tube cannot grow.
+    void UpdateAdsTubeIcon();
     void ActiveHintUI();
     void DeactiveHintUI();
     bool hintLook() const { return hintLook_; }
@@ -72,8 +76,8 @@ class UIControl : public engine::BehaviourOf<UIControl> {
     void Wire(engine::NodeId button, void (*action)());
     void SetButtonInteractable(engine::NodeId button, bool on);
     void Tint(engine::NodeId n, engine::Color c);
+    bool ExtraTubeCostsAd() const;
     bool hintLook_ = false;
-    bool adsTubeBeforeHint_ = true;
     engine::Color adsIconColour_{1, 1, 1, 1};
 };
 

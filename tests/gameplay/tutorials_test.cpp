@@ -142,11 +142,21 @@ TEST_F(Tutorials, TheExtraTubeTutorialGivesOneFullSizeTubeOnce) {
     Run("press btnBonusBottle");
     EXPECT_EQ(lastErr, "");
     EXPECT_TRUE(hooks.placements.empty()) << "a full-size extra tube: nothing more to offer";
+    EXPECT_FALSE(Shown("objAdsTube")) << "the button asks for no ad";
 
     Run("press btnReplay\nwait 0.2");
     EXPECT_EQ(gm().levelNumber, 5);
     EXPECT_EQ(gm().bottleControls.size(), gm().curentLevel.data.size()) << "a fresh board";
     EXPECT_FALSE(t->shown()) << "once per installation";
+    // The button costs an ad again, and its icon says so, also after hint mode.
+    EXPECT_TRUE(Shown("objAdsTube"));
+    Run("press btnHint");
+    EXPECT_FALSE(Shown("objAdsTube"));
+    Run("press btnHint");
+    EXPECT_TRUE(Shown("objAdsTube"));
+    Run("press btnBonusBottle\nwait 0.2");
+    EXPECT_EQ(hooks.placements.size(), 1u);
+    EXPECT_TRUE(Shown("objAdsTube")) << "a one-slot extra tube can grow: still an ad";
 }
 
 }  // namespace
