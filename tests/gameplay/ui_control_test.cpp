@@ -48,6 +48,14 @@ TEST_F(Hud, InHintModeTheOtherButtonsDoNotReactUntilTheHintPour) {
     EXPECT_TRUE(gm().isHinting);
     EXPECT_EQ(core::Settings().GetInt("amount_lose", 0), 0) << "replay did not react";
     EXPECT_TRUE(Shown("popupHint"));
+    EXPECT_NE(Text("txtPopupHint").find("Your next pour can go onto any colour"), std::string::npos)
+        << "the panel says what a hint does";
+    // The frame is drawn under the board (before it among the canvas's
+    // children): over it, its glow tinted the edge tubes' liquid.
+    const engine::NodeId frame = E().FindNode("objActiveHint"), board = gm().bottleParent;
+    EXPECT_TRUE(E().ActiveInHierarchy(frame));
+    ASSERT_EQ(E().Parent(frame), E().Parent(board));
+    EXPECT_LT(E().SiblingIndex(frame), E().SiblingIndex(board));
     EXPECT_FLOAT_EQ(E().Get(E().FindNode("imgAdsUndo"))->image->color.a, 128 / 255.0f);
     Run("tap 0\ntap 2\nwait 2");
     EXPECT_FALSE(gm().isHinting);
