@@ -68,6 +68,17 @@ class TutorialControl : public engine::BehaviourOf<TutorialControl> {
     const char* TypeName() const override { return "TutorialControl"; }
 };
 
+// The guides' pointing hand taps towards what it points at: from `rest`
+// (its local position) it moves along the unit vector `towards`, coming
+// within `clearance` canvas units of `rest` and going back, until its
+// tweens are killed.
+inline constexpr float kHandBobPeriod = 0.9f;   // s
+inline constexpr float kHandBobReach = 18.0f;   // canvas units
+inline constexpr float kHandClearance = 20.0f;  // under a tube: the finger stops short of the glass
+inline constexpr float kHandBobTweenLength = 3600.0f;
+void BobHand(engine::Engine& e, engine::NodeId hand, engine::Vec2 rest, engine::Vec2 towards,
+             float clearance);
+
 // The guides of a game scene, bound to its layout; members null on a broken layout.
 struct Tutorials {
     Tutorial1Control* tutorial1 = nullptr;

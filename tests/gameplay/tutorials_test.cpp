@@ -2,6 +2,8 @@
 // extra-tube level, and nothing on other files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/button.h"
 #include "gameplay/bottle_control.h"
 #include "gameplay/tutorials.h"
@@ -49,7 +51,20 @@ TEST_F(Tutorials, TheFirstLevelGuideFollowsTheLiftAndHidesOnAPourAttempt) {
     ASSERT_TRUE(t->shown());
     EXPECT_EQ(Text("txtTutorial1"), t->string1);
     EXPECT_FLOAT_EQ(Hand().x, Under(0).x);
-    EXPECT_FLOAT_EQ(Hand().y, Under(0).y);
+    // A hand picture, finger up at the tube, tapping towards it and back
+    // while staying under the glass (in canvas units, the board's scale undone).
+    EXPECT_EQ(E().Get(t->hand)->image->sprite, "ui/hand");
+    EXPECT_FLOAT_EQ(E().Rotation(t->hand), 0);
+    const float s = E().LocalScale(t->hand).y;
+    float lowest = Hand().y, highest = Hand().y;
+    for (int f = 0; f < 60; ++f) {
+        E().Step(gameplay::HeadlessSession::kFrame);
+        lowest = std::min(lowest, Hand().y);
+        highest = std::max(highest, Hand().y);
+        ASSERT_FLOAT_EQ(Hand().x, Under(0).x);
+    }
+    EXPECT_NEAR(highest, Under(0).y - gameplay::kHandClearance * s, 0.5f * s);
+    EXPECT_NEAR(highest - lowest, gameplay::kHandBobReach * s, 0.5f * s) << "it moves";
     // The hand is in the board's frame: it scales with the board.
     EXPECT_EQ(E().Parent(t->hand), E().FindNode("Guides"));
 
