@@ -82,6 +82,9 @@ void GameplayManager::Awake() {
 
 void GameplayManager::Start() {
     ChangeBg();
+    // The HUD shows from the first frame as the level start will leave it
+    // (buttons by progress, counters, label), not as authored until then.
+    RefreshHud();
     DelayDoFunction(startDelay, [this] {
         started = true;
         if (startLevel)

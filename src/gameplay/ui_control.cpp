@@ -174,9 +174,13 @@ void UIControl::UpdateMainUI() {
         e.Get(textUndo)->text->text = std::to_string(undos);
     GameplayManager* g = Gm();
     if (g == nullptr || g->typeGameplay == TypeGameplay::normal) {
-        const int level = g != nullptr ? g->levelNumber
-                                       : store.GetInt(std::string(ms::kCurrentLevel.key),
-                                                      ms::kCurrentLevel.defaultValue);
+        // Before the first board: the level about to start.
+        const int stored =
+            store.GetInt(std::string(ms::kCurrentLevel.key), ms::kCurrentLevel.defaultValue);
+        const int level = g == nullptr    ? stored
+                          : g->hasBoard   ? g->levelNumber
+                          : g->startLevel ? g->startLevel->no
+                                          : stored;
         e.Get(textLevel)->text->text = "LEVEL " + std::to_string(level);
     }
     UpdateAdsTubeIcon();
