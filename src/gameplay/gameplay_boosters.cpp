@@ -431,6 +431,29 @@ void GameplayManager::CheckTutorial() {
             uiControl->DeactiveNotiTube();
         tutorials.tutorialTube->Close();
     });
+    PlaceTutorialTubeText();
+}
+
+void GameplayManager::PlaceTutorialTubeText() {
+    engine::Engine& e = engine();
+    TutorialControl* t = tutorials.tutorialTube;
+    if (bottleControls.empty() || !e.IsAlive(t->txt))
+        return;
+    // The board's extent in canvas units (tube views stand at their glass's centre).
+    const float half = highBottle * 0.5f / scale;
+    float top = -1e9f, bottom = 1e9f;
+    for (const BottleControl* b : bottleControls) {
+        const float y = e.WorldPosition(b->node()).y;
+        top = std::max(top, y + half);
+        bottom = std::min(bottom, y - half);
+    }
+    const float barBottom =
+        e.WorldPosition(uiControl->textLevel).y - e.Size(uiControl->textLevel).y / 2;
+    const float handTop =
+        e.WorldPosition(t->trsHand).y + e.Size(t->trsHand).y / 2 + kHandBobReach + kHandTextGap;
+    const float y =
+        TutorialTextY(barBottom, top, bottom, handTop, e.Size(t->txt).y + 2 * kHandTextGap);
+    t->PlaceText({0, y});  // across the middle of the screen
 }
 
 void GameplayManager::StartLevelGuides() {
@@ -442,7 +465,7 @@ void GameplayManager::StartLevelGuides() {
     }
     if (tutorials.tutorial2 != nullptr) {
         if (indexLevel == 2)
-            tutorials.tutorial2->Init1();
+            tutorials.tutorial2->Init1(BoardHasEmptyTube());
         else
             tutorials.tutorial2->Close();
     }
@@ -481,6 +504,11 @@ void GameplayManager::InitTutorialLevel2() {
     }
     t->Init2(UnderTube(*bottleControls[1], highBottle));
     engine().SetLocalScale(t->hand, {scale, scale});
+}
+
+bool GameplayManager::BoardHasEmptyTube() const {
+    return std::any_of(bottleControls.begin(), bottleControls.end(),
+                       [](const BottleControl* b) { return b->CheckNullWater(); });
 }
 
 void GameplayManager::InitTutorialLevel4() {

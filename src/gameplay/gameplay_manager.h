@@ -175,6 +175,9 @@ class GameplayManager : public engine::Behaviour {
     void RefreshHudCounters();
     void ShowBusyMessage();
     void CheckTutorial();
+    // The extra-tube overlay's text, out of the tubes' way.
+    void PlaceTutorialTubeText();
+    bool BoardHasEmptyTube() const;
     // The guides of the level start: the first- and second-level guides by
     // file index, the marks hidden.
     void StartLevelGuides();

@@ -63,9 +63,9 @@ bool Tutorial1Control::shown() const {
 
 // ---------------------------------------------------------------- second-level guide
 
-void Tutorial2Control::Init1() {
+void Tutorial2Control::Init1(bool boardHasEmptyTube) {
     engine().SetActive(node(), true);
-    engine().Get(txt1)->text->text = string1;
+    engine().Get(txt1)->text->text = boardHasEmptyTube ? string1 : string1NoEmptyTube;
 }
 
 void Tutorial2Control::Init2() {
@@ -119,6 +119,20 @@ void TutorialControl::Init(engine::Vec2 pos, std::function<void()> action) {
     }
 }
 
+void TutorialControl::PlaceText(engine::Vec2 pos) {
+    engine().SetWorldPosition(txt, pos);
+}
+
+float TutorialTextY(float barBottom, float boardTop, float boardBottom, float handTop,
+                    float textHeight) {
+    const float above = barBottom - boardTop, below = boardBottom - handTop;
+    if (below >= textHeight && below >= above)
+        return (boardBottom + handTop) / 2;
+    if (above >= textHeight)
+        return (barBottom + boardTop) / 2;
+    return handTop + textHeight / 2;
+}
+
 void TutorialControl::ClickBtn() {
     std::function<void()> a = std::move(actionBtn);
     actionBtn = nullptr;
@@ -152,17 +166,19 @@ bool TutorialControl::shown() const {
 
 Tutorials BindTutorials(engine::Engine& e, const engine::LayoutInstance& layout) {
     Tutorials t;
-    engine::NodeId root1, txt1, hand, root2, txt2, rootTube, mask, tHand, btn, guides, check, x;
+    engine::NodeId root1, txt1, hand, root2, txt2, rootTube, mask, tHand, btn, tubeText, guides,
+        check, x;
     engine::LayoutBinder b(layout, "the tutorials");
     b.Node("Tutorial1", root1)
-        .Node("txtTutorial1", txt1)
+        .Node("lblTutorial1", txt1)
         .Node("hand", hand)
         .Node("Tutorial2", root2)
-        .Node("txtTutorial2", txt2)
+        .Node("lblTutorial2", txt2)
         .Node("TutorialTube", rootTube)
         .Node("trsMask", mask)
         .Node("trsHand", tHand)
         .Node("trsBtn", btn)
+        .Node("txtTutorialTube", tubeText)
         .Node("Guides", guides)
         .Node("checkMark", check)
         .Node("xMark", x);
@@ -178,6 +194,7 @@ Tutorials BindTutorials(engine::Engine& e, const engine::LayoutInstance& layout)
     t.tutorialTube->trsMask = mask;
     t.tutorialTube->trsHand = tHand;
     t.tutorialTube->trsBtn = btn;
+    t.tutorialTube->txt = tubeText;
     t.tutorialTube->anim = rootTube;
     t.guides = guides;
     t.checkTemplate = check;
