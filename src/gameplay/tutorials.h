@@ -82,8 +82,8 @@ inline constexpr float kHandBobPeriod = 0.9f;   // s
 inline constexpr float kHandBobReach = 18.0f;   // canvas units
 inline constexpr float kHandClearance = 20.0f;  // under a tube: the finger stops short of the glass
 inline constexpr float kHandBobTweenLength = 3600.0f;
-inline constexpr float kHandTextGap =
-    12.0f;  // canvas units between a guide's text and what it avoids
+// Canvas units between a guide's text and what it keeps clear of.
+inline constexpr float kHandTextGap = 12.0f;
 void BobHand(engine::Engine& e, engine::NodeId hand, engine::Vec2 rest, engine::Vec2 towards,
              float clearance);
 
