@@ -14,6 +14,10 @@ std::function<bool()>& Reachability() {
     static std::function<bool()> f;
     return f;
 }
+std::function<void(const std::string&)>& MessageSinkSlot() {
+    static std::function<void(const std::string&)> f;
+    return f;
+}
 }  // namespace
 
 IAAController::IAAController(IAAControllerDef def)
@@ -101,6 +105,18 @@ float IAAController::InterstitialAdsIntervalTime() const {
 
 void IAAController::SetInternetReachability(std::function<bool()> reachable) {
     Reachability() = std::move(reachable);
+}
+
+void IAAController::SetMessageSink(std::function<void(const std::string&)> sink) {
+    MessageSinkSlot() = std::move(sink);
+}
+
+void IAAController::Message(const std::string& text) {
+    base::log::Info("ads: message \"{}\"", text);
+    if (def_.showMessage)
+        def_.showMessage(text);
+    else if (MessageSinkSlot())
+        MessageSinkSlot()(text);
 }
 
 bool IAAController::ConnectInternet() {
@@ -204,6 +220,8 @@ void IAAController::ShowRewardAds(AdAction callback, AdAction reward,
     using R = Analytics::Feature_AD_STATUS;
     LogAdStatus(R::ACTION_NAME::_ads_reward, adsPosition, R::STATUS_RESULT::_fail,
                 ConnectInternet());
+    // The player asked and nothing opens: say why, rather than a button that does nothing.
+    Message(kRewardNotReady);
     if (callback)
         callback();
 }

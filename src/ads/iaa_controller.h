@@ -41,6 +41,9 @@ struct IAAControllerDef {
     std::function<int32_t()> addCountRewardAds;
     // The loading shield (null: none). Shown while a full-screen ad opens.
     std::function<void(bool active)> setLoadingShield;
+    // Shows a short toast (Message). Null: the process-wide sink of
+    // SetMessageSink, else only a log line.
+    std::function<void(const std::string&)> showMessage;
     // Analytics; null: Analytics::Tracker.
     std::function<void(const Analytics::Feature_AD_STATUS&)> logAdStatus;
     std::function<void(Analytics::ML_EVENT_TYPE)> logMilestone;
@@ -58,6 +61,10 @@ class IAAController {
   public:
     static constexpr int32_t TOTAL_AD_TYPE = 4;
     static constexpr float kTimerClosed = std::numeric_limits<float>::max();  // 3.4028235e38
+    // The toast of a rewarded request that no network could take (the ad has
+    // not loaded yet): without it a booster tapped too early did nothing visible.
+    static constexpr const char* kRewardNotReady =
+        "No ad can be shown right now. Try again in a moment.";
 
     explicit IAAController(IAAControllerDef def);
     ~IAAController();
@@ -95,6 +102,11 @@ class IAAController {
     float NextTimeShowAds() const { return m_NextTimeShowAds; }
     void SetNextTimeShowAds(float t) { m_NextTimeShowAds = t; }
     void DelayShowAdInterstitial();
+    // A short toast with `text` (the phone's short toast; the game's in-game one).
+    void Message(const std::string& text);
+    // Where Message goes when the controller's definition names no sink (the
+    // game scene installs its toast); null: a log line only.
+    static void SetMessageSink(std::function<void(const std::string&)> sink);
     // The app came back to the foreground: the comeback check 0.3 s later.
     void OnApplicationFocus(bool focused);
     void ShowAdsComeback();

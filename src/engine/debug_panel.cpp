@@ -32,12 +32,32 @@ const DebugItem* DebugWindow::Find(std::string_view label) const {
     return nullptr;
 }
 
+bool DebugPanel::shown() const {
+    return shown_ && std::any_of(windows_.begin(), windows_.end(),
+                                 [](const DebugWindow& w) { return w.open; });
+}
+
+void DebugPanel::SetWindowOpen(std::string_view title, bool open) {
+    for (DebugWindow& w : windows_) {
+        if (w.title == title) {
+            w.open = open;
+            if (open)
+                shown_ = true;
+        }
+    }
+}
+
+bool DebugPanel::WindowShown(std::string_view title) const {
+    const DebugWindow* w = FindWindow(title);
+    return shown_ && w != nullptr && w->open;
+}
+
 DebugWindow& DebugPanel::Window(std::string_view title) {
     for (DebugWindow& w : windows_) {
         if (w.title == title)
             return w;
     }
-    windows_.push_back({std::string(title), {}});
+    windows_.push_back({std::string(title), {}, {}, true});
     return windows_.back();
 }
 

@@ -41,6 +41,9 @@ struct DebugWindow {
     std::string title;
     std::vector<DebugItem> items;  // in the order shown
     DebugGrid grid;
+    // Drawn while the panel is shown; each window is opened and closed on
+    // its own (its key, its Close button), so opening one opens no other.
+    bool open = true;
 
     // The row with this label, added at the end when there is none.
     void SetRow(std::string_view label, std::string value);
@@ -51,9 +54,15 @@ struct DebugWindow {
 
 class DebugPanel {
   public:
-    bool shown() const { return shown_; }
+    // Shown: switched on and with at least one open window.
+    bool shown() const;
     void SetShown(bool shown) { shown_ = shown; }
     void Toggle() { shown_ = !shown_; }
+    // Opens or closes one window (none of that title: nothing); opening one
+    // switches the panel on.
+    void SetWindowOpen(std::string_view title, bool open);
+    // The window is open and the panel shown.
+    bool WindowShown(std::string_view title) const;
 
     // The window with this title, added after the others when there is none.
     DebugWindow& Window(std::string_view title);

@@ -5,12 +5,14 @@
 #include <imgui_impl_sdl.h>
 #include <imgui_impl_sdlrenderer.h>
 
+#include <algorithm>
 #include <cassert>
 #include <filesystem>
 #include <functional>
 
 #include "base/log.h"
 #include "engine/debug_panel.h"
+#include "frontend/grid_fit.h"
 
 namespace frontend {
 
@@ -18,7 +20,8 @@ namespace {
 
 bool g_layerAlive = false;
 
-constexpr float kFontSize = 20.0f;  // points: readable over a 720 x 1280 board
+constexpr float kFontSize = 20.0f;      // points: readable over a 720 x 1280 board
+constexpr float kWindowMargin = 10.0f;  // points round the windows
 
 // Where a mouse or touch press is, in window points; false for other events.
 // Only presses are kept from the game: a release or a move without its press
@@ -95,35 +98,65 @@ bool ImGuiLayer::ProcessEvent(const SDL_Event& ev, const engine::DebugPanel& pan
 
 namespace {
 
-// A grid of the panel (the ads table): fixed cells, buttons inset in their
-// cell, the text scaled from the 20-point font, and the log under it.
-void DrawGrid(const engine::DebugGrid& g, std::function<void()>& clicked) {
+// A grid of the panel (the ads table): cells fitted to the window's width
+// (grid_fit.h), buttons inset in their cell, a text spilling over the empty
+// cells after it, the text scaled from the 20-point font, and the log under it.
+void DrawGrid(const engine::DebugGrid& g, float availableWidth, std::function<void()>& clicked) {
     const float base = ImGui::GetFontSize() > 0 ? ImGui::GetFontSize() : 20.0f;
     const int cols = g.cells.empty() ? 0 : static_cast<int>(g.cells[0].size());
     if (cols == 0)
         return;
+    const ImGuiStyle& style = ImGui::GetStyle();
+    GridFitDef def;
+    def.availableWidth = availableWidth;
+    def.cellPadding = style.CellPadding.x;
+    def.framePadding = style.FramePadding.x;
+    def.widthPerPixel = [](std::string_view text) {
+        const float size = ImGui::GetFontSize();
+        return size > 0 ? ImGui::CalcTextSize(text.data(), text.data() + text.size()).x / size
+                        : 0.0f;
+    };
+    const GridFit fit = FitGrid(g, def);
     ImGui::PushID("grid");
     if (ImGui::BeginTable("cells", cols,
                           ImGuiTableFlags_Borders | ImGuiTableFlags_SizingFixedFit)) {
         for (int c = 0; c < cols; ++c)
-            ImGui::TableSetupColumn(nullptr, ImGuiTableColumnFlags_WidthFixed, g.cellWidth);
+            ImGui::TableSetupColumn(nullptr, ImGuiTableColumnFlags_WidthFixed, fit.cellWidth);
         for (size_t r = 0; r < g.cells.size(); ++r) {
-            const bool small = r < g.smallRows.size() && g.smallRows[r];
-            ImGui::SetWindowFontScale((small ? g.smallTextSize : g.textSize) / base);
-            ImGui::TableNextRow(ImGuiTableRowFlags_None, g.cellHeight);
+            const float size = fit.rowTextSize[r];
+            ImGui::SetWindowFontScale(size / base);
+            const float buttonHeight =
+                std::max(g.cellHeight * 0.5f, size + 2 * style.FramePadding.y);
+            ImGui::TableNextRow(ImGuiTableRowFlags_None,
+                                std::max(g.cellHeight, buttonHeight + 2 * style.CellPadding.y));
             for (int c = 0; c < cols; ++c) {
                 ImGui::TableNextColumn();
-                const std::string& text = g.cells[r][c];
+                const int span = fit.spans[r][static_cast<size_t>(c)];
+                const std::string& text = g.cells[r][static_cast<size_t>(c)];
                 const bool button = r < g.actions.size() &&
                                     c < static_cast<int>(g.actions[r].size()) && g.actions[r][c];
+                if (span == 0 || (!button && text.empty()))
+                    continue;
                 ImGui::PushID(static_cast<int>(r * 16 + c));
                 if (button) {
-                    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + g.cellWidth * 0.05f);
+                    const float inset = fit.cellWidth * (1 - kGridButtonWidth) / 2;
+                    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + inset);
                     if (ImGui::Button(text.empty() ? " " : text.c_str(),
-                                      {g.cellWidth * 0.9f, g.cellHeight * 0.5f}))
+                                      {fit.cellWidth * kGridButtonWidth, buttonHeight}))
                         clicked = g.actions[r][c];
                 } else {
-                    ImGui::TextUnformatted(text.c_str());
+                    // Drawn straight into the draw list, clipped to its span, so
+                    // a text over several cells neither widens the table nor is cut
+                    // at its own cell.
+                    const ImVec2 at = ImGui::GetCursorScreenPos();
+                    const float width = fit.SpanWidth(span, style.CellPadding.x);
+                    ImDrawList* list = ImGui::GetWindowDrawList();
+                    list->PushClipRect(at, {at.x + width, at.y + ImGui::GetTextLineHeight()},
+                                       false);
+                    list->AddText(ImGui::GetFont(), ImGui::GetFontSize(), at,
+                                  ImGui::GetColorU32(ImGuiCol_Text), text.c_str());
+                    list->PopClipRect();
+                    ImGui::Dummy({std::min(width, fit.cellWidth), ImGui::GetTextLineHeight()});
                 }
                 ImGui::PopID();
             }
@@ -139,7 +172,8 @@ void DrawGrid(const engine::DebugGrid& g, std::function<void()>& clicked) {
         }
     }
     if (g.showLog) {
-        ImGui::BeginChild("log", {g.cellWidth * static_cast<float>(cols), g.logHeight}, true);
+        const float width = static_cast<float>(cols) * (fit.cellWidth + 2 * style.CellPadding.x);
+        ImGui::BeginChild("log", {width, g.logHeight}, true);
         for (const auto& [text, colour] : g.log) {
             const ImVec4 c =
                 colour == engine::DebugGrid::LogColor::Success ? ImVec4{0.3f, 1, 0.3f, 1}
@@ -158,6 +192,11 @@ void DrawGrid(const engine::DebugGrid& g, std::function<void()>& clicked) {
 }  // namespace
 
 void ImGuiLayer::Draw(engine::DebugPanel& panel) {
+    // A window that appears goes under those already on screen (F12 over
+    // the ads table, or F10 under the Developer window), not over them.
+    float y = kWindowMargin;
+    for (const OverlayRect& r : rects_)
+        y = std::max(y, r.y + r.h + kWindowMargin);
     rects_.clear();
     drawnLastFrame_ = panel.shown();
     if (!panel.shown())
@@ -166,9 +205,13 @@ void ImGuiLayer::Draw(engine::DebugPanel& panel) {
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     std::function<void()> clicked;
-    float y = 10;
+    // What a window's content may take of the screen's width.
+    const float contentWidth =
+        ImGui::GetIO().DisplaySize.x - 2 * kWindowMargin - 2 * ImGui::GetStyle().WindowPadding.x;
     for (const engine::DebugWindow& w : panel.windows()) {
-        ImGui::SetNextWindowPos({10, y}, ImGuiCond_FirstUseEver);
+        if (!w.open)
+            continue;
+        ImGui::SetNextWindowPos({kWindowMargin, y}, ImGuiCond_Appearing);
         // A window with a grid takes drags for resizing the grid, so it stays put.
         ImGui::Begin(
             w.title.c_str(), nullptr,
@@ -190,10 +233,10 @@ void ImGuiLayer::Draw(engine::DebugPanel& panel) {
                 clicked = item.onClick;
         }
         if (!w.grid.Empty())
-            DrawGrid(w.grid, clicked);
+            DrawGrid(w.grid, contentWidth, clicked);
         const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
         rects_.push_back({pos.x, pos.y, size.x, size.y});
-        y = pos.y + size.y + 10;
+        y = std::max(y, pos.y + size.y + kWindowMargin);
         ImGui::End();
     }
     ImGui::Render();

@@ -25,7 +25,8 @@ void DeveloperWindow::Awake() {
         gm->LoadLevelCheat(record);
     });
     engine::Engine* e = &engine();
-    w.SetButton("Close", [e] { e->debugPanel().SetShown(false); });
+    w.SetButton("Close", [e] { e->debugPanel().SetWindowOpen(kTitle, false); });
+    w.open = false;  // until F12
 }
 
 void DeveloperWindow::OnDestroy() {
@@ -36,8 +37,10 @@ void DeveloperWindow::Update(float) {
     engine::Engine& e = engine();
     engine::DebugPanel& panel = e.debugPanel();
     if (e.GetKeyDown(engine::key::kF1 + 11)) {
-        panel.Toggle();
-        if (panel.shown())
+        // F12 opens and closes this window only (F10 has the ads table).
+        const bool open = !panel.WindowShown(kTitle);
+        panel.SetWindowOpen(kTitle, open);
+        if (open)
             Refresh();
     }
     ++frames_;
@@ -47,7 +50,7 @@ void DeveloperWindow::Update(float) {
     fps_ = static_cast<float>(frames_) / sinceRefresh_;
     frames_ = 0;
     sinceRefresh_ = 0;
-    if (panel.shown())
+    if (panel.WindowShown(kTitle))
         Refresh();
 }
 

@@ -18,6 +18,7 @@
 #include "gameplay/ui_control.h"
 #include "gameplay/win_screen.h"
 #include "meta/internet_connection_manager.h"
+#include "meta/ios_control.h"
 #include "meta/user_data_manager.h"
 
 namespace gameplay {
@@ -107,6 +108,13 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
             }
         }
     }
+    // The toast (the ad controller's Message), over the HUD and under the ad screens.
+    if (!meta::IOSControl::instance)
+        meta::BuildIOSControl(e);
+    InAppAdvertising::IAAController::SetMessageSink([](const std::string& text) {
+        if (meta::IOSControl* toast = meta::IOSControl::instance.Get())
+            toast->ShowMessage(text, meta::IOSControl::kShortToastSeconds);
+    });
     // The ad screens go over everything of the scene (the banner strip sits
     // below the lowest tube: the board never reaches under -380 canvas units).
     InAppAdvertising::BuildAdScreens(e);

@@ -112,6 +112,8 @@ void GameplayManager::HintBtn() {
 }
 
 void GameplayManager::EnterHint() {
+    if (!isHinting)
+        useItemBeforeHint_ = GetInt(ms::kIsUseItem);
     isHinting = true;
     if (uiControl != nullptr)
         uiControl->ActiveHintUI();
@@ -120,6 +122,11 @@ void GameplayManager::EnterHint() {
 }
 
 void GameplayManager::CloseHint() {
+    // Hint mode left without its pour used nothing: the level's booster flag
+    // goes back to what it was (a hint pour forgets the old value first).
+    if (isHinting && useItemBeforeHint_)
+        SetInt(ms::kIsUseItem, *useItemBeforeHint_);
+    useItemBeforeHint_.reset();
     isHinting = false;
     if (uiControl != nullptr)
         uiControl->DeactiveHintUI();
@@ -266,16 +273,42 @@ void GameplayManager::ShowAdsX3Time() {
         core::Constants::RA_X3_TIME, [this] { StartX3(); }, false);
 }
 
+namespace {
+
+std::optional<int64_t> StoredX3End() {
+    return ParseTicks(core::Settings().GetString(std::string(ms::kTimeX3.key),
+                                                 std::string(ms::kTimeX3.defaultValue)));
+}
+
+}  // namespace
+
 void GameplayManager::StartX3() {
-    isX3Time = true;
     const int64_t now = nowTicks();
-    const std::optional<int64_t> stored = ParseTicks(core::Settings().GetString(
-        std::string(ms::kTimeX3.key), std::string(ms::kTimeX3.defaultValue)));
+    const std::optional<int64_t> stored = StoredX3End();
     int64_t end = stored && *stored > now ? *stored : now;
     end += kX3Ticks;
     core::Settings().SetString(std::string(ms::kTimeX3.key), std::to_string(end));
+    RunX3Until(end, now);
+}
+
+void GameplayManager::RestoreX3() {
+    // A paid period outlives the launch it was bought in: a level start picks
+    // up one still running (the label shows what is left of it).
+    if (isX3Time && x3Left_ > 0)
+        return;
+    const int64_t now = nowTicks();
+    const std::optional<int64_t> stored = StoredX3End();
+    if (stored && *stored - now >= meta::kTicksPerSecond)
+        RunX3Until(*stored, now);
+}
+
+void GameplayManager::RunX3Until(int64_t end, int64_t now) {
+    isX3Time = true;
     engine().tasks().Cancel(x3Task_);
-    x3Left_ = static_cast<int>((end - now) / meta::kTicksPerSecond);
+    // Whole seconds, at most a day's worth: a stored end far ahead (a clock
+    // set back) cannot overflow the count.
+    constexpr int64_t kMaxSeconds = 24LL * 3600;
+    x3Left_ = static_cast<int>(std::min((end - now) / meta::kTicksPerSecond, kMaxSeconds));
     if (uiControl != nullptr)
         uiControl->ShowTimeX3(x3Left_);
     x3Task_ = engine().tasks().After(node(), 1.0f, [this] { TickX3(); });
@@ -396,6 +429,29 @@ void GameplayManager::CheckTutorial() {
             uiControl->DeactiveNotiTube();
         tutorials.tutorialTube->Close();
     });
+    PlaceTutorialTubeText();
+}
+
+void GameplayManager::PlaceTutorialTubeText() {
+    engine::Engine& e = engine();
+    TutorialControl* t = tutorials.tutorialTube;
+    if (bottleControls.empty() || !e.IsAlive(t->txt))
+        return;
+    // The board's extent in canvas units (tube views stand at their glass's centre).
+    const float half = highBottle * 0.5f / scale;
+    float top = -1e9f, bottom = 1e9f;
+    for (const BottleControl* b : bottleControls) {
+        const float y = e.WorldPosition(b->node()).y;
+        top = std::max(top, y + half);
+        bottom = std::min(bottom, y - half);
+    }
+    const float barBottom =
+        e.WorldPosition(uiControl->levelLabel()).y - e.Size(uiControl->levelLabel()).y / 2;
+    const float handTop =
+        e.WorldPosition(t->trsHand).y + e.Size(t->trsHand).y / 2 + kHandBobReach + kHandTextGap;
+    const float y =
+        TutorialTextY(barBottom, top, bottom, handTop, e.Size(t->txt).y + 2 * kHandTextGap);
+    t->PlaceText({0, y});  // across the middle of the screen
 }
 
 void GameplayManager::StartLevelGuides() {
@@ -407,7 +463,7 @@ void GameplayManager::StartLevelGuides() {
     }
     if (tutorials.tutorial2 != nullptr) {
         if (indexLevel == 2)
-            tutorials.tutorial2->Init1();
+            tutorials.tutorial2->Init1(BoardHasEmptyTube());
         else
             tutorials.tutorial2->Close();
     }
@@ -446,6 +502,11 @@ void GameplayManager::InitTutorialLevel2() {
     }
     t->Init2(UnderTube(*bottleControls[1], highBottle));
     engine().SetLocalScale(t->hand, {scale, scale});
+}
+
+bool GameplayManager::BoardHasEmptyTube() const {
+    return std::any_of(bottleControls.begin(), bottleControls.end(),
+                       [](const BottleControl* b) { return b->CheckNullWater(); });
 }
 
 void GameplayManager::InitTutorialLevel4() {

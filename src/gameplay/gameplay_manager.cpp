@@ -80,6 +80,9 @@ void GameplayManager::Awake() {
 
 void GameplayManager::Start() {
     ChangeBg();
+    // The HUD shows from the first frame as the level start will leave it
+    // (buttons by progress, counters, label), not as authored until then.
+    RefreshHud();
     DelayDoFunction(startDelay, [this] {
         started = true;
         if (startLevel)
@@ -250,12 +253,17 @@ bool GameplayManager::StartLevel(const StructLevel& level,
     levelTubeCount_ = static_cast<int>(board.size());
     hasBoard = true;
     // Hint mode ends with every board, and its look with it, before the HUD
-    // takes the new level's state.
+    // takes the new level's state. A rebuild keeps the level's booster flag,
+    // so a hint mode it ends unused gives back the flag's value from before.
+    if (rebuild && isHinting && useItemBeforeHint_)
+        SetInt(ms::kIsUseItem, *useItemBeforeHint_);
+    useItemBeforeHint_.reset();
     isHinting = false;
     if (uiControl != nullptr)
         uiControl->DeactiveHintUI();
     engine().SetActive(objActiveHint, false);
     RefreshHud();
+    RestoreX3();
     CheckTutorial();
     hooks->CheckExtraTubeTutorial();
     for (engine::NodeId img : imgWaterFall)
@@ -491,6 +499,7 @@ void GameplayManager::TryPour(BottleControl* target) {
             SetInt(ms::kAmountHint, hints - 1);
             RefreshHudCounters();
         }
+        useItemBeforeHint_.reset();  // the hint was used: "is_use_item" stays 1
         CloseHint();
     }
 }

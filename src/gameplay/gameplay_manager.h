@@ -174,6 +174,9 @@ class GameplayManager : public engine::Behaviour {
     void RefreshHudCounters();
     void ShowBusyMessage();
     void CheckTutorial();
+    // The extra-tube overlay's text, out of the tubes' way.
+    void PlaceTutorialTubeText();
+    bool BoardHasEmptyTube() const;
     // The guides of the level start: the first- and second-level guides by
     // file index, the marks hidden.
     void StartLevelGuides();
@@ -216,6 +219,9 @@ class GameplayManager : public engine::Behaviour {
     void RelayoutExisting();
     void RunSkip();
     void StartX3();
+    // Triple speed still paid for ("time_x3" ahead): on again with what is left.
+    void RestoreX3();
+    void RunX3Until(int64_t endTicks, int64_t now);
     void TickX3();
     void ResetLevelRecord();
     struct RecordChoice {
@@ -239,6 +245,8 @@ class GameplayManager : public engine::Behaviour {
     std::optional<PendingReward> pendingReward_;
     engine::TaskId x3Task_;
     int x3Left_ = 0;
+    // "is_use_item" as it was when hint mode began (none outside hint mode).
+    std::optional<int> useItemBeforeHint_;
 };
 
 }  // namespace gameplay

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/math.h"
+#include "engine/node.h"
 #include "level/type_gameplay.h"
 
 namespace gameplay {
@@ -25,6 +26,8 @@ class HudView {
     virtual void ActiveBlockAds(const std::string& showText) = 0;
     virtual void ActiveEndPanel() = 0;
     virtual void ShowTimeX3(int seconds) = 0;
+    // The level label, the lowest part of the top bar (guides keep below it).
+    virtual engine::NodeId levelLabel() const = 0;
 };
 
 class WinView {

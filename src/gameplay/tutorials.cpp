@@ -1,9 +1,35 @@
 #include "gameplay/tutorials.h"
 
+#include <cmath>
+#include <numbers>
+
 #include "engine/button.h"
 #include "engine/engine.h"
 
 namespace gameplay {
+
+void BobHand(engine::Engine& e, engine::NodeId hand, engine::Vec2 rest, engine::Vec2 towards,
+             float clearance) {
+    e.tweens().Kill(hand);
+    // One long tween whose setter makes the periodic motion: nothing is
+    // made anew each cycle, and the motion stops with the hand's tweens.
+    auto place = [&e, hand, rest, towards, clearance](float t) {
+        const float phase = 2 * std::numbers::pi_v<float> * t / kHandBobPeriod;
+        // From farthest (phase 0) to `clearance` short of the point, in
+        // canvas units whatever the scale of the hand's frame.
+        const float back = clearance + kHandBobReach * (0.5f + 0.5f * std::cos(phase));
+        const float along = -back * e.LocalScale(hand).y;
+        e.SetLocalPosition(hand, {rest.x + towards.x * along, rest.y + towards.y * along});
+    };
+    place(0);
+    e.tweens()
+        .Value(hand, 0, kHandBobTweenLength, kHandBobTweenLength, place)
+        .SetEase(engine::Ease::Linear)
+        .OnComplete([&e, hand, rest, towards, clearance] {
+            if (e.ActiveInHierarchy(hand))
+                BobHand(e, hand, rest, towards, clearance);
+        });
+}
 
 // ---------------------------------------------------------------- first-level guide
 
@@ -11,8 +37,8 @@ void Tutorial1Control::Show(engine::Vec2 pos, const std::string& text) {
     engine::Engine& e = engine();
     e.SetActive(node(), true);
     e.SetActive(hand, true);
-    e.SetLocalPosition(hand, pos);
-    e.tweens().Kill(hand);
+    // Under the tube, the finger up at it, tapping towards it.
+    BobHand(e, hand, pos, {0, 1}, kHandClearance);
     if (engine::Node* t = e.Get(txt))
         t->text->text = text;
 }
@@ -28,6 +54,7 @@ void Tutorial1Control::Init2(engine::Vec2 pos) {
 void Tutorial1Control::Close() {
     engine().SetActive(node(), false);
     engine().SetActive(hand, false);
+    engine().tweens().Kill(hand);
 }
 
 bool Tutorial1Control::shown() const {
@@ -36,9 +63,9 @@ bool Tutorial1Control::shown() const {
 
 // ---------------------------------------------------------------- second-level guide
 
-void Tutorial2Control::Init1() {
+void Tutorial2Control::Init1(bool boardHasEmptyTube) {
     engine().SetActive(node(), true);
-    engine().Get(txt1)->text->text = string1;
+    engine().Get(txt1)->text->text = boardHasEmptyTube ? string1 : string1NoEmptyTube;
 }
 
 void Tutorial2Control::Init2() {
@@ -83,11 +110,27 @@ void TutorialControl::Init(engine::Vec2 pos, std::function<void()> action) {
         n->alpha = 1;
     e.PlayClip(anim, "init");
     e.SetWorldPosition(trsBtn, pos);
+    // Above the button, the finger down at it.
     e.SetWorldPosition(trsHand, pos + engine::Vec2{0, 120});
+    BobHand(e, trsHand, e.LocalPosition(trsHand), {0, -1}, 0);
     actionBtn = std::move(action);
     if (auto* b = e.GetBehaviour<engine::Button>(trsBtn)) {
         b->onClick = [this] { ClickBtn(); };
     }
+}
+
+void TutorialControl::PlaceText(engine::Vec2 pos) {
+    engine().SetWorldPosition(txt, pos);
+}
+
+float TutorialTextY(float barBottom, float boardTop, float boardBottom, float handTop,
+                    float textHeight) {
+    const float above = barBottom - boardTop, below = boardBottom - handTop;
+    if (below >= textHeight && below >= above)
+        return (boardBottom + handTop) / 2;
+    if (above >= textHeight)
+        return (barBottom + boardTop) / 2;
+    return handTop + textHeight / 2;
 }
 
 void TutorialControl::ClickBtn() {
@@ -110,6 +153,7 @@ void TutorialControl::Close() {
 
 void TutorialControl::Deactive() {
     engine().StopClip(anim);
+    engine().tweens().Kill(trsHand);
     engine().SetActive(node(), false);
     actionBtn = nullptr;
 }
@@ -122,17 +166,19 @@ bool TutorialControl::shown() const {
 
 Tutorials BindTutorials(engine::Engine& e, const engine::LayoutInstance& layout) {
     Tutorials t;
-    engine::NodeId root1, txt1, hand, root2, txt2, rootTube, mask, tHand, btn, guides, check, x;
+    engine::NodeId root1, txt1, hand, root2, txt2, rootTube, mask, tHand, btn, tubeText, guides,
+        check, x;
     engine::LayoutBinder b(layout, "the tutorials");
     b.Node("Tutorial1", root1)
-        .Node("txtTutorial1", txt1)
+        .Node("lblTutorial1", txt1)
         .Node("hand", hand)
         .Node("Tutorial2", root2)
-        .Node("txtTutorial2", txt2)
+        .Node("lblTutorial2", txt2)
         .Node("TutorialTube", rootTube)
         .Node("trsMask", mask)
         .Node("trsHand", tHand)
         .Node("trsBtn", btn)
+        .Node("txtTutorialTube", tubeText)
         .Node("Guides", guides)
         .Node("checkMark", check)
         .Node("xMark", x);
@@ -148,6 +194,7 @@ Tutorials BindTutorials(engine::Engine& e, const engine::LayoutInstance& layout)
     t.tutorialTube->trsMask = mask;
     t.tutorialTube->trsHand = tHand;
     t.tutorialTube->trsBtn = btn;
+    t.tutorialTube->txt = tubeText;
     t.tutorialTube->anim = rootTube;
     t.guides = guides;
     t.checkTemplate = check;

@@ -41,10 +41,13 @@ class Tutorial1Control : public engine::BehaviourOf<Tutorial1Control> {
 class Tutorial2Control : public engine::BehaviourOf<Tutorial2Control> {
   public:
     engine::NodeId txt1;
+    // The first text says only what the level has: the empty tube part only
+    // on a board with an empty tube.
     std::string string1 = "Pour only onto the same colour, or into an empty tube";
+    std::string string1NoEmptyTube = "Pour only onto the same colour";
     std::string string3 = "Well done! Fill every tube with one colour to win";
 
-    void Init1();
+    void Init1(bool boardHasEmptyTube = true);
     void Init2();
     void Close();
     bool shown() const;
@@ -54,11 +57,14 @@ class Tutorial2Control : public engine::BehaviourOf<Tutorial2Control> {
 class TutorialControl : public engine::BehaviourOf<TutorialControl> {
   public:
     engine::NodeId trsMask, trsHand, trsBtn;
+    engine::NodeId txt;   // the overlay's text
     engine::NodeId anim;  // plays "init" and "close" (this node)
     std::function<void()> actionBtn;
 
     // Shows the overlay with its button over `pos` (canvas world position).
     void Init(engine::Vec2 pos, std::function<void()> action);
+    // Puts the text's centre at `pos` (canvas world position), out of the tubes' way.
+    void PlaceText(engine::Vec2 pos);
     // The overlay's button: runs the action once and forgets it.
     void ClickBtn();
     // Plays "close"; the overlay hides itself at its end.
@@ -67,6 +73,19 @@ class TutorialControl : public engine::BehaviourOf<TutorialControl> {
     bool shown() const;
     const char* TypeName() const override { return "TutorialControl"; }
 };
+
+// The guides' pointing hand taps towards what it points at: from `rest`
+// (its local position) it moves along the unit vector `towards`, coming
+// within `clearance` canvas units of `rest` and going back, until its
+// tweens are killed.
+inline constexpr float kHandBobPeriod = 0.9f;   // s
+inline constexpr float kHandBobReach = 18.0f;   // canvas units
+inline constexpr float kHandClearance = 20.0f;  // under a tube: the finger stops short of the glass
+inline constexpr float kHandBobTweenLength = 3600.0f;
+// Canvas units between a guide's text and what it keeps clear of.
+inline constexpr float kHandTextGap = 12.0f;
+void BobHand(engine::Engine& e, engine::NodeId hand, engine::Vec2 rest, engine::Vec2 towards,
+             float clearance);
 
 // The guides of a game scene, bound to its layout; members null on a broken layout.
 struct Tutorials {
@@ -78,6 +97,14 @@ struct Tutorials {
 };
 
 Tutorials BindTutorials(engine::Engine& e, const engine::LayoutInstance& layout);
+
+// Where the extra-tube overlay's text of height `textHeight` goes, all in
+// canvas units: in the larger free band between the board (`boardTop`,
+// `boardBottom`) and the top bar above (`barBottom`) or the hand over the
+// button below (`handTop`), centred in it; just above the hand when neither
+// band holds the text.
+float TutorialTextY(float barBottom, float boardTop, float boardBottom, float handTop,
+                    float textHeight);
 
 // The mark a tube gets while `liftedTop` is the lifted tube's top colour:
 // 1 check, -1 cross, 0 none (a full tube).

@@ -174,11 +174,30 @@ void UIControl::UpdateMainUI() {
         e.Get(textUndo)->text->text = std::to_string(undos);
     GameplayManager* g = Gm();
     if (g == nullptr || g->typeGameplay == TypeGameplay::normal) {
-        const int level = g != nullptr ? g->levelNumber
-                                       : store.GetInt(std::string(ms::kCurrentLevel.key),
-                                                      ms::kCurrentLevel.defaultValue);
+        // Before the first board: the level about to start.
+        const int stored =
+            store.GetInt(std::string(ms::kCurrentLevel.key), ms::kCurrentLevel.defaultValue);
+        const int level = g == nullptr    ? stored
+                          : g->hasBoard   ? g->levelNumber
+                          : g->startLevel ? g->startLevel->no
+                                          : stored;
         e.Get(textLevel)->text->text = "LEVEL " + std::to_string(level);
     }
+    UpdateAdsTubeIcon();
+}
+
+bool UIControl::ExtraTubeCostsAd() const {
+    const GameplayManager* g = Gm();
+    if (g == nullptr)
+        return true;
+    // The guide's button gives the tube for free while it waits for its tap.
+    if (const TutorialControl* t = g->tutorials.tutorialTube; t && t->shown() && t->actionBtn)
+        return false;
+    return !g->hasBoard || g->CanGrowExtraTube();
+}
+
+void UIControl::UpdateAdsTubeIcon() {
+    engine().SetActive(objAdsTube, !hintLook_ && ExtraTubeCostsAd());
 }
 
 void UIControl::CheckSkipLevel(TypeGameplay typeGameplay) {
@@ -233,10 +252,8 @@ void UIControl::ActiveHintUI() {
     engine::Engine& e = engine();
     for (engine::NodeId b : {btnSetting, btnShop, btnReplay, btnUndo, btnBonusBottle})
         SetButtonInteractable(b, false);
-    if (!hintLook_)
-        adsTubeBeforeHint_ = e.ActiveSelf(objAdsTube);
     hintLook_ = true;
-    e.SetActive(objAdsTube, false);
+    UpdateAdsTubeIcon();
     e.SetActive(popupHint, true);
     for (engine::NodeId n : {imgAdsHint, imgAdsUndo, textHint, textUndo})
         Tint(n, kHintTint);
@@ -246,10 +263,8 @@ void UIControl::DeactiveHintUI() {
     engine::Engine& e = engine();
     for (engine::NodeId b : {btnSetting, btnShop, btnReplay, btnUndo, btnBonusBottle})
         SetButtonInteractable(b, true);
-    // The ad icon goes back to what it showed before (the extra-tube tutorial may have hidden it).
-    if (hintLook_)
-        e.SetActive(objAdsTube, adsTubeBeforeHint_);
     hintLook_ = false;
+    UpdateAdsTubeIcon();
     e.SetActive(popupHint, false);
     // The ad icons go back to their authored colour (white would tint them so).
     for (engine::NodeId n : {textHint, textUndo})

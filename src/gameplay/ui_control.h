@@ -49,8 +49,13 @@ class UIControl : public engine::BehaviourOf<UIControl>, public HudView {
     void DeactiveNotiTube() override;
     // Hides the extra-tube ad icon; the extra-tube button's position.
     engine::Vec2 CallTutorialTube() override;
+    // The extra-tube ad icon shows exactly when a tap on the button would
+    // ask for an ad: not in hint mode, not while the guide offers the tube
+    // for free, not once the extra tube cannot grow.
+    void UpdateAdsTubeIcon();
     void ActiveHintUI() override;
     void DeactiveHintUI() override;
+    engine::NodeId levelLabel() const override { return textLevel; }
     bool hintLook() const { return hintLook_; }
     // The message banner; dropped while one is shown.
     void ActiveBlockAds(const std::string& showText) override;
@@ -73,8 +78,8 @@ class UIControl : public engine::BehaviourOf<UIControl>, public HudView {
     void Wire(engine::NodeId button, void (*action)());
     void SetButtonInteractable(engine::NodeId button, bool on);
     void Tint(engine::NodeId n, engine::Color c);
+    bool ExtraTubeCostsAd() const;
     bool hintLook_ = false;
-    bool adsTubeBeforeHint_ = true;
     engine::Color adsIconColour_{1, 1, 1, 1};
 };
 

@@ -16,13 +16,15 @@ namespace meta {
 class IOSControl : public engine::Behaviour {
   public:
     static constexpr float kShowSeconds = 1.0f;
+    // The phone's short toast (the ad controller's Message) stays this long.
+    static constexpr float kShortToastSeconds = 2.0f;
     static inline engine::Ref<IOSControl> instance;
 
     engine::NodeId textNoti;  // the toast (a node with a text)
 
-    // Shows `msg`; it hides 1 s (real time) after the newest message, so a
-    // message shown while another is up gets its whole second.
-    void ShowMessage(const std::string& msg);
+    // Shows `msg`; it hides `seconds` (real time, 1 s unless given) after the
+    // newest message, so a message shown while another is up gets its whole time.
+    void ShowMessage(const std::string& msg, float seconds = kShowSeconds);
     void Hide();
 
     void Awake() override;

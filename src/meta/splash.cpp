@@ -65,6 +65,10 @@ void Splash::Start() {
 }
 
 void Splash::Update(float dt) {
+    if (loadAsked_ && engine().activeScene() == gameSceneIndex) {
+        StepHandOver(dt);
+        return;
+    }
     if (!barRunning_)
         return;
     barTime_ += dt;
@@ -80,7 +84,51 @@ void Splash::SetFill(float amount) {
         n->image->fillAmount = std::clamp(amount, 0.0f, 1.0f);
 }
 
+float Splash::Fill() const {
+    const engine::Node* n = engine().TryGet(fillLoading);
+    return n && n->image ? n->image->fillAmount : 0.0f;
+}
+
+namespace {
+
+void StopTaps(engine::Engine& e, engine::NodeId n) {
+    if (engine::Node* node = e.TryGet(n); node && node->image)
+        node->image->raycastTarget = false;
+    for (engine::NodeId c : e.Children(n))
+        StopTaps(e, c);
+}
+
+}  // namespace
+
+void Splash::StepHandOver(float dt) {
+    engine::Engine& e = engine();
+    if (handOverTime_ < 0) {
+        // The first frame of the game scene: go over everything it built
+        // (its first frames, before the board is laid out, stay hidden).
+        handOverTime_ = 0;
+        handOverFrom_ = Fill();
+        barRunning_ = false;
+        e.SetAsLastSibling(node());
+        StopTaps(e, node());
+    } else {
+        handOverTime_ += dt;
+    }
+    const float filled = std::min(1.0f, handOverTime_ / kHandOverFillTime);
+    SetFill(handOverFrom_ + (1.0f - handOverFrom_) * filled);
+    const float fade =
+        std::clamp((handOverTime_ - kHandOverFillTime) / kHandOverFadeTime, 0.0f, 1.0f);
+    if (engine::Node* n = e.Get(node()))
+        n->alpha = 1.0f - fade;
+    if (fade >= 1.0f)
+        e.Destroy(node());
+}
+
 void Splash::LoadScene() {
+    if (loadAsked_)
+        return;  // the hand-over is under way
+    loadAsked_ = true;
+    // The splash outlives the scene change to hand over (StepHandOver).
+    engine().DontDestroyOnLoad(node());
     engine().LoadScene(gameSceneIndex);
 }
 

@@ -5,6 +5,7 @@
 #include "support/ads_fixture.h"
 
 using InAppAdvertising::AdsStatus;
+using InAppAdvertising::IAAController;
 using platform::SimFormat;
 using platform::SimNetwork;
 
@@ -136,6 +137,7 @@ TEST_F(IAAControllerTest, SecondRewardedRequestWhileOneIsOpenIsRefusedSilently) 
     controller->ShowRewardAds(Count(done), Count(paid), "ra_undo");  // a double tap
     EXPECT_EQ(done, 1);
     EXPECT_TRUE(adStatus.empty());
+    EXPECT_TRUE(messages.empty()) << "the ad on screen is the answer: no toast";
     Advance(1);
     simulation->WatchToEnd();
     Advance(0.5);
@@ -154,6 +156,19 @@ TEST_F(IAAControllerTest, NothingLoadedSendsFailAndRunsCallback) {
     EXPECT_EQ(done, 1);  // the interstitial is loaded; it is showing
     EXPECT_EQ(adStatus.front(), "_ads_reward ra_extra_tube _fail");
     EXPECT_EQ(paid, 0);
+    EXPECT_EQ(messages, std::vector<std::string>{IAAController::kRewardNotReady});
+}
+
+TEST_F(IAAControllerTest, ARewardedAdAskedForBeforeItLoadedSaysSoAndLaterShows) {
+    Boot();  // every format loads in 1 s
+    int done = 0, paid = 0;
+    controller->ShowRewardAds(Count(done), Count(paid), "ra_hint");
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(messages, std::vector<std::string>{IAAController::kRewardNotReady});
+    Advance(3);
+    controller->ShowRewardAds(Count(done), Count(paid), "ra_hint");
+    EXPECT_EQ(messages.size(), 1u) << "a loaded ad shows, with no toast";
+    EXPECT_TRUE(controller->IsAdInFlight());
 }
 
 TEST_F(IAAControllerTest, EveryCallbackRunsOnceUnderEachFault) {

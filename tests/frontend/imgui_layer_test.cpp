@@ -94,6 +94,35 @@ TEST_F(ImGuiLayerTest, TheShownPanelIsOnTheScreenshotAndTheHiddenOneIsNot) {
     SDL_FreeSurface(hidden);
 }
 
+// The ads table as drawn at 720 wide: it stays inside the window whatever
+// cell width it asks for, and a window opened later goes under it.
+TEST_F(ImGuiLayerTest, TheAdsTableFitsTheWindowAndALaterWindowGoesUnderIt) {
+    panel().SetWindowOpen("Developer", false);
+    engine::DebugGrid& g = panel().Window("Ads").grid;
+    g.cells = {{"VevodiRazuruz is disable", "", "", "", "LOG"},
+               {"Network", "Open", "Inter", "Reward", "Banner"},
+               {"Max", "", "READY [1]", "WAIT_LOADING [3]", ""},
+               {"Ready", "Show", "Show", "Show", "Show"}};
+    g.actions = {
+        {nullptr, nullptr, nullptr, nullptr, [] {}}, {}, {}, {[] {}, [] {}, [] {}, [] {}, [] {}}};
+    g.smallRows = {false, false, true, false};
+    g.cellWidth = 480;  // the widest a drag allows
+    panel().SetShown(true);
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    ASSERT_EQ(layer_->windowRects().size(), 1u);
+    const frontend::OverlayRect ads = layer_->windowRects()[0];
+    EXPECT_GE(ads.x, 0);
+    EXPECT_LE(ads.x + ads.w, 720) << "cut off at the window's edge";
+
+    panel().SetWindowOpen("Developer", true);
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    ASSERT_EQ(layer_->windowRects().size(), 2u);
+    const frontend::OverlayRect dev = layer_->windowRects()[0];  // first in the panel
+    EXPECT_GE(dev.y, ads.y + ads.h) << "not over the ads table";
+}
+
 TEST_F(ImGuiLayerTest, PointerEventsOverAShownWindowStayWithTheOverlay) {
     auto down = [](int x, int y) {
         SDL_Event ev{};

@@ -5,6 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+
+#include "base/json.h"
+#include "base/resources.h"
 #include "frontend/glass_profile.h"
 
 namespace {
@@ -31,7 +38,8 @@ TEST(PictureBook, DrawsEveryNameThePlayCodeUses) {
                            "ui/round",
                            "ui/bar",
                            "ui/spinner",
-                           "ui/logo"};
+                           "ui/logo",
+                           "ui/hand"};
     for (const char* n : names) {
         auto pic = book.Draw(n);
         ASSERT_TRUE(pic) << n;
@@ -86,6 +94,77 @@ TEST(PictureBook, HexColours) {
         EXPECT_FLOAT_EQ(v.r, c.r) << c.text;
         EXPECT_FLOAT_EQ(v.a, c.a) << c.text;
     }
+}
+
+// WCAG 2 contrast of two opaque colours.
+double Luminance(const frontend::Rgba& c) {
+    auto lin = [](double v) {
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+}
+double Contrast(const frontend::Rgba& a, const frontend::Rgba& b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Every node of a layout document showing `picture`, with its image colour.
+void CollectTints(const base::Json& node, const std::string& picture,
+                  std::vector<std::pair<std::string, frontend::Rgba>>& out) {
+    if (node.contains("image") && node["image"].value("picture", "") == picture) {
+        const base::Json& c =
+            node["image"].contains("color") ? node["image"]["color"] : base::Json();
+        frontend::Rgba tint;
+        if (c.is_string()) {
+            tint = frontend::ParseHexColor(c.get<std::string>());
+        } else if (c.is_array() && c.size() >= 3) {
+            tint = {c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), 1};
+        }
+        out.emplace_back(node.value("name", ""), tint);
+    }
+    for (const char* key : {"nodes", "children"}) {
+        if (node.contains(key))
+            for (const base::Json& child : node[key])
+                CollectTints(child, picture, out);
+    }
+}
+
+// The "AD" badge as the HUD draws it (the picture times each node's tint):
+// its letters must read against the badge, at least 4.5:1.
+TEST(PictureBook, TheAdBadgeLettersContrastWithTheBadgeWhereverTheHudShowsIt) {
+    frontend::PictureBook book = frontend::PictureBook::Load(meta::SkinPictures());
+    auto pic = book.Draw("ui/ad", 2.0f);
+    ASSERT_TRUE(pic);
+    // Inside its border, the two commonest opaque colours are the badge's
+    // fill and its letters.
+    const frontend::Bitmap& bmp = pic->bitmap;
+    std::map<uint32_t, int> counts;
+    for (int y = bmp.height * 15 / 100; y < bmp.height * 85 / 100; ++y)
+        for (int x = bmp.width / 10; x < bmp.width * 9 / 10; ++x)
+            if (const uint32_t p = bmp.pixels[static_cast<size_t>(y) * bmp.width + x];
+                (p >> 24) == 0xFF)
+                ++counts[p];
+    std::vector<std::pair<int, uint32_t>> byCount;
+    for (auto [colour, n] : counts)
+        byCount.emplace_back(n, colour);
+    ASSERT_GE(byCount.size(), 2u);
+    std::sort(byCount.rbegin(), byCount.rend());
+    auto rgba = [](uint32_t p) {
+        return frontend::Rgba{(p & 0xFF) / 255.0f, ((p >> 8) & 0xFF) / 255.0f,
+                              ((p >> 16) & 0xFF) / 255.0f, 1};
+    };
+    const frontend::Rgba badge = rgba(byCount[0].second), letters = rgba(byCount[1].second);
+
+    std::ifstream in(base::resources::Locate("layouts/hud.json"));
+    ASSERT_TRUE(in) << "layouts/hud.json";
+    std::vector<std::pair<std::string, frontend::Rgba>> tints;
+    CollectTints(base::Json::parse(in), "ui/ad", tints);
+    ASSERT_GE(tints.size(), 5u) << "the five ad icons of the HUD";
+    auto times = [](frontend::Rgba a, frontend::Rgba t) {
+        return frontend::Rgba{a.r * t.r, a.g * t.g, a.b * t.b, 1};
+    };
+    for (const auto& [name, tint] : tints)
+        EXPECT_GE(Contrast(times(badge, tint), times(letters, tint)), 4.5) << name;
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 // speed, rewards that land late, replay and skip around a win.
 #include <gtest/gtest.h>
 
+#include "ads/iaa_controller.h"
 #include "core/constants.h"
 #include "engine/button.h"
 #include "gameplay/bottle_control.h"
 #include "gameplay/data_level_manager.h"
 #include "gameplay/ui_control.h"
 #include "gameplay/win_screen.h"
+#include "meta/ios_control.h"
 #include "meta/loading_control.h"
 #include "meta/ticks.h"
 #include "support/game_session.h"
@@ -217,6 +219,73 @@ TEST_F(Boosters, TripleSpeedBoughtTwiceExtendsTheStoredEnd) {
               std::to_string(now - 5 * kMinute + 60 * kMinute));
     EXPECT_EQ(Text("txtTimex3"), "55:00");
     EXPECT_EQ(Count(core::Constants::RA_X3_TIME), 2);
+}
+
+// A paid period outlives the launch: the level start of a new scene finds
+// "time_x3" still ahead and runs triple speed for what is left of it.
+TEST_F(Boosters, ALevelStartPicksUpTripleSpeedStillPaidFor) {
+    constexpr int64_t kMinute = 60 * meta::kTicksPerSecond;
+    struct Case {
+        std::string stored;
+        bool on;
+        const char* label;
+    } cases[] = {
+        {std::to_string(meta::LocalNowTicks() + 30 * kMinute + 30 * meta::kTicksPerSecond), true,
+         "30:"},
+        {std::to_string(meta::LocalNowTicks() - kMinute), false, nullptr},
+        {"", false, nullptr},
+        {"99999999999999999999", false, nullptr},  // not a number of ticks
+    };
+    for (const Case& c : cases) {
+        core::Settings().SetString("time_x3", c.stored);
+        StartLevel(kBackAndForth, Def());
+        EXPECT_EQ(gm().isX3Time, c.on) << c.stored;
+        EXPECT_EQ(Shown("objtxtTimex3"), c.on) << c.stored;
+        if (c.label != nullptr) {
+            EXPECT_EQ(Text("txtTimex3").rfind(c.label, 0), 0u) << Text("txtTimex3");
+        }
+        EXPECT_EQ(core::Settings().GetString("time_x3", ""), c.stored) << "a restore buys nothing";
+        EXPECT_TRUE(hooks.placements.empty());
+    }
+}
+
+// The hint mode left by its second tap spent nothing, so the level's booster
+// flag (read at the win for the badge) is what it was before.
+TEST_F(Boosters, HintModeCancelledGivesBackTheBoosterFlag) {
+    StartLevel(kBackAndForth, Def());
+    for (int before : {0, 1}) {
+        SetInt("is_use_item", before);
+        Run("press btnHint");
+        EXPECT_EQ(Int("is_use_item", -1), 1);
+        Run("press btnHint");
+        EXPECT_EQ(Int("is_use_item", -1), before);
+        Run("press btnHint\nkey Escape");
+        EXPECT_EQ(Int("is_use_item", -1), before) << "the back key cancels the same way";
+    }
+    SetInt("is_use_item", 0);
+    Run("press btnHint\ntap 0\ntap 2\nwait 2");
+    EXPECT_EQ(Int("is_use_item", -1), 1) << "a hint poured is a booster used";
+    EXPECT_EQ(Int("amount_hint", 5), 4);
+}
+
+// A booster whose rewarded ad has not loaded yet says so in the ad
+// controller's toast instead of doing nothing visible.
+TEST_F(Boosters, ABoosterWithNoAdReadySaysSoInTheToast) {
+    SetInt("highest_level", 3);
+    StartLevel(kBackAndForth, gameplay::GameSceneDef{});  // the game's own hooks
+    InAppAdvertising::IAAControllerDef d;                 // no network has loaded anything
+    d.logAdStatus = [](const Analytics::Feature_AD_STATUS&) {};
+    InAppAdvertising::IAAController ads(d);
+    ads.Start();
+    for (const char* booster : {"btnBonusBottle", "btnX3"}) {
+        Run(std::string("press ") + booster);
+        ASSERT_TRUE(Shown("textNoti")) << booster;
+        EXPECT_EQ(Text("textNoti"), InAppAdvertising::IAAController::kRewardNotReady);
+        Run("wait 2.1");
+        EXPECT_FALSE(Shown("textNoti")) << "a short toast";
+    }
+    EXPECT_EQ(gm().bottleControls.size(), 3u);
+    EXPECT_FALSE(gm().isX3Time);
 }
 
 // Skip and the map pressed in hint mode: the next level shows a normal HUD.

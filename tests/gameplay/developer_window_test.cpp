@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ads/iaa_table_gui.h"
+
 #include "support/game_session.h"
 
 namespace {
@@ -40,6 +42,22 @@ TEST_F(DeveloperWindowTest, F12ShowsTheLevelAndTheStoredSettingsAndButtonsAct) {
     EXPECT_FALSE(panel().shown());
     Run("key F12\nkey F12");
     EXPECT_FALSE(panel().shown()) << "F12 toggles";
+}
+
+// F10 is the ads table's key: it must not bring the Developer window up.
+TEST_F(DeveloperWindowTest, F10LeavesTheDeveloperWindowClosedAndF12OpensOnlyIt) {
+    Boot();
+    InAppAdvertising::AddGUI(session->engine(), false);
+    const char* dev = gameplay::DeveloperWindow::kTitle;
+    Run("key F10");
+    EXPECT_FALSE(panel().WindowShown(dev));
+    Run("key F12");
+    EXPECT_TRUE(panel().WindowShown(dev));
+    Run("key F10\nkey F10");
+    EXPECT_TRUE(panel().WindowShown(dev)) << "the ads table's key leaves it alone";
+    Run("key F12");
+    EXPECT_FALSE(panel().WindowShown(dev));
+    EXPECT_FALSE(panel().shown()) << "no window open: nothing drawn";
 }
 
 TEST_F(DeveloperWindowTest, TheWindowLeavesWithItsScene) {

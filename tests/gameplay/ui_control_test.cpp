@@ -37,6 +37,27 @@ TEST_F(Hud, AFreshInstallShowsLevelOneWithTheUndoAndExtraTubeButtonsHidden) {
         EXPECT_NE(E().GetBehaviour<engine::Button>(E().FindNode(b)), nullptr) << b;
 }
 
+// The level starts a few frames after the scene: until then the HUD already
+// shows what the start will leave (no buttons that vanish a moment later).
+TEST_F(Hud, TheFirstFrameShowsTheHudAsTheLevelStartLeavesIt) {
+    core::Settings().SetInt("current_level1", 7);
+    gameplay::GameSceneDef def;
+    def.random = [](int lo, int) { return lo; };
+    session = std::make_unique<gameplay::HeadlessSession>(def);
+    E().LoadScene(gameplay::kGameSceneIndex);
+    E().Step(gameplay::HeadlessSession::kFrame);
+    ASSERT_FALSE(gm().started);
+    EXPECT_EQ(Text("textLevel"), "LEVEL 7");
+    EXPECT_FALSE(Shown("objBtnUndo"));
+    EXPECT_FALSE(Shown("objBtnTube"));
+    EXPECT_TRUE(Shown("btnHint"));
+    EXPECT_FALSE(Shown("skipLevelButton"));
+    Run("wait 0.2");
+    ASSERT_TRUE(gm().hasBoard);
+    EXPECT_EQ(Text("textLevel"), "LEVEL 7");
+    EXPECT_FALSE(Shown("objBtnUndo"));
+}
+
 TEST_F(Hud, InHintModeTheOtherButtonsDoNotReactUntilTheHintPour) {
     core::Settings().SetInt("highest_level", 8);
     core::Settings().SetInt("amount_undo", 0);
@@ -48,6 +69,14 @@ TEST_F(Hud, InHintModeTheOtherButtonsDoNotReactUntilTheHintPour) {
     EXPECT_TRUE(gm().isHinting);
     EXPECT_EQ(core::Settings().GetInt("amount_lose", 0), 0) << "replay did not react";
     EXPECT_TRUE(Shown("popupHint"));
+    EXPECT_NE(Text("txtPopupHint").find("Your next pour can go onto any colour"), std::string::npos)
+        << "the panel says what a hint does";
+    // The frame is drawn under the board (before it among the canvas's
+    // children): over it, its glow tinted the edge tubes' liquid.
+    const engine::NodeId frame = E().FindNode("objActiveHint"), board = gm().bottleParent;
+    EXPECT_TRUE(E().ActiveInHierarchy(frame));
+    ASSERT_EQ(E().Parent(frame), E().Parent(board));
+    EXPECT_LT(E().SiblingIndex(frame), E().SiblingIndex(board));
     EXPECT_FLOAT_EQ(E().Get(E().FindNode("imgAdsUndo"))->image->color.a, 128 / 255.0f);
     Run("tap 0\ntap 2\nwait 2");
     EXPECT_FALSE(gm().isHinting);

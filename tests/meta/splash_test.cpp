@@ -48,6 +48,37 @@ TEST_F(SplashTest, FirstLaunchShowsTheVersionThenLoadsTheGameAfterTwoSecondsAndS
     EXPECT_EQ(settings().GetInt("FIRSTOPEN", 0), 1);
 }
 
+// No hard cut: the splash stays over the game scene's first frames, fills
+// its bar from where it stood, then fades out and goes.
+TEST_F(SplashTest, TheSplashHandsOverByFillingItsBarThenFadingOverTheGame) {
+    engine::NodeId gameRoot;
+    engine_->RegisterScene(1, [&](engine::Engine& e) { gameRoot = e.CreateNode("Game"); });
+    engine_->LoadScene(meta::kSplashSceneIndex);
+    engine_->Run(2.0f);
+    auto* splash = engine_->FindObjectOfType<meta::Splash>();
+    ASSERT_NE(splash, nullptr);
+    for (int f = 0; f < 5 && !splash->handingOver(); ++f)
+        engine_->Step(1.0f / 60);
+    ASSERT_EQ(engine_->activeScene(), 1);
+    ASSERT_EQ(engine_->FindObjectOfType<meta::Splash>(), splash)
+        << "the splash outlives the scene change";
+    ASSERT_TRUE(splash->handingOver());
+    const engine::NodeId root = splash->node();
+    EXPECT_EQ(engine_->Roots().back(), root) << "drawn over the game scene";
+    auto fill = [&] { return engine_->Get(splash->fillLoading)->image->fillAmount; };
+    auto alpha = [&] { return engine_->Get(root)->alpha; };
+    EXPECT_LT(fill(), 0.6f);
+    EXPECT_FLOAT_EQ(alpha(), 1.0f);
+    engine_->Run(meta::Splash::kHandOverFillTime);
+    EXPECT_FLOAT_EQ(fill(), 1.0f);
+    EXPECT_GT(alpha(), 0.9f);
+    engine_->Run(meta::Splash::kHandOverFadeTime / 2);
+    EXPECT_NEAR(alpha(), 0.5f, 0.1f);
+    engine_->Run(meta::Splash::kHandOverFadeTime / 2 + 0.05f);
+    EXPECT_FALSE(engine_->IsAlive(root)) << "gone once faded";
+    EXPECT_TRUE(engine_->IsAlive(gameRoot));
+}
+
 TEST_F(SplashTest, LaterLaunchesLoadTheGameAtTheSameTime) {
     settings().SetInt("FIRSTOPEN", 1);
     engine_->LoadScene(meta::kSplashSceneIndex);

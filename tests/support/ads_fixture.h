@@ -33,6 +33,7 @@ class AdsFixture : public MemorySettingsFixture {
     bool shield = false;
     std::vector<std::string> adStatus;  // "action position result"
     std::vector<std::string> milestones;
+    std::vector<std::string> messages;  // the controller's toasts
     // Priority table: app-open AdMob, interstitial MAX, rewarded MAX then AdMob, banner MAX.
     std::vector<int32_t> table{-100, 1, 0, -99, 0, 1, 0, -99};
     std::shared_ptr<RecordingTelemetry> telemetry = std::make_shared<RecordingTelemetry>();
@@ -79,6 +80,7 @@ class AdsFixture : public MemorySettingsFixture {
         d.addCountFullAds = [this] { return ++fullAds; };
         d.addCountRewardAds = [this] { return ++rewardAds; };
         d.setLoadingShield = [this](bool on) { shield = on; };
+        d.showMessage = [this](const std::string& text) { messages.push_back(text); };
         d.logAdStatus = [this](const Analytics::Feature_AD_STATUS& r) {
             std::string line;
             for (const auto& p : r.Properties())
