@@ -156,6 +156,8 @@ DesktopRemoteConfig::DesktopRemoteConfig(DesktopRemoteConfigDef def) : def_(std:
 }
 
 DesktopRemoteConfig::~DesktopRemoteConfig() {
+    // A slow endpoint must not hold up the quit: the fetch is given up.
+    cancel_->Trip();
     std::vector<std::thread> workers;
     {
         std::lock_guard lock(mutex_);
@@ -186,7 +188,8 @@ void DesktopRemoteConfig::CheckDependencies(DependencyCallback done) {
 void DesktopRemoteConfig::Fetch(FetchCallback done) {
     Spawn([this, done = std::move(done)] {
         RemoteConfigFetch f = FetchNow();
-        if (done)
+        // Given up (the app is closing): nobody waits for the answer.
+        if (done && f.error != kAbandoned)
             done(f);
     });
 }
@@ -220,6 +223,7 @@ RemoteConfigFetch DesktopRemoteConfig::FetchNow() {
     req.body = body.dump();
     if (cache.present && !cache.etag.empty())
         req.headers["If-None-Match"] = cache.etag;
+    req.cancel = cancel_;
     auto res = def_.http->Send(req);
     if (!res) {
         f.error = res.error();

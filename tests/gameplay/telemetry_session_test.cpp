@@ -91,9 +91,9 @@ TEST(TelemetrySession, APlayedLevelSendsItsStartAndWinWithTheirParameters) {
     for (std::string l; std::getline(in, l);)
         lines += base::Json::parse(l)["name"] == "level_status";
     EXPECT_EQ(lines, 2);
-    // The probe reached the server; the secret never reached the log.
-    ASSERT_GE(server.requests().size(), 1u);
-    EXPECT_EQ(server.requests()[0].path, "/debug/mp/collect");
+    // As shipped the ids and the secret are empty: nothing is sent (the
+    // service would answer 2xx and drop it); the rows wait in the outbox.
+    EXPECT_TRUE(server.requests().empty());
 }
 
 TEST(TelemetrySession, LaunchMilestonesAreSentOncePerInstallationAcrossRestarts) {
