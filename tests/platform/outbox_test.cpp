@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 #include <fstream>
 
 #include "base/log.h"
@@ -94,6 +96,39 @@ TEST(Outbox, AFileThatIsNotAnOutboxIsMovedAsideAndAFreshOneStarts) {
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))
         movedAside |= e.path().filename().string().find(".unreadable-") != std::string::npos;
     EXPECT_TRUE(movedAside);
+}
+
+TEST(Outbox, AFileThatCannotBeMovedAsideIsAnErrorNotAnException) {
+    test_support::TempDir dir;
+    // Too long a name once the ".unreadable-…" suffix is added.
+    const auto path = dir.path() / (std::string(230, 't') + ".db");
+    std::ofstream(path) << "this is not a database, but it is long enough to have a header......";
+    base::log::SetMinLevel(base::LogLevel::Off);
+    base::Result<std::unique_ptr<Outbox>> box = base::MakeError("not run");
+    EXPECT_NO_THROW(box = Outbox::Open(path));
+    base::log::SetMinLevel(base::LogLevel::Info);
+    ASSERT_FALSE(box.ok());
+    EXPECT_NE(box.error().find("cannot move the unreadable telemetry outbox"), std::string::npos)
+        << box.error();
+}
+
+// A file broken under a running game (here: its table dropped by another
+// program) must not read as "nothing to send" or "nothing pending".
+TEST(Outbox, ADatabaseErrorIsAnErrorNotAnEmptyList) {
+    test_support::TempDir dir;
+    auto box = Open(dir);
+    std::vector<OutboxRow> rows = {Row("e")};
+    ASSERT_TRUE(box->Append(rows).ok());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir.path() / platform::kOutboxFileName).c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "DROP TABLE outbox", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_FALSE(box->Pending({OutboxKind::Event}, 10).ok());
+    EXPECT_FALSE(box->List({}).ok());
+    EXPECT_FALSE(box->CountPending().ok());
+    const auto pending = box->Pending({OutboxKind::Event}, 10);
+    ASSERT_FALSE(pending.ok());
+    EXPECT_NE(pending.error().find("no such table"), std::string::npos) << pending.error();
 }
 
 // A child process appends through the writer thread and reports each flushed

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 
 #include <atomic>
@@ -235,6 +236,32 @@ TEST(Upload, AChannelWithoutItsIdsOrTokenSendsNothingAndSaysSoOnce) {
         }
         EXPECT_EQ(f.Pending(), 1);  // the channel's row waits
     }
+}
+
+// An outbox that cannot be read is a failure to retry, not an empty queue.
+TEST(Upload, AnOutboxThatCannotBeReadIsRetriedWithTheBackoff) {
+    LocalHttpServer server;
+    UploadFixture f(server.url());
+    f.client->LogEvent("e", {});
+    f.client->Flush();
+    auto core = f.Core();
+    f.Drain(core, 0);  // checked and sent
+    f.client->LogEvent("e", {});
+    f.client->Flush();
+    // Events can no longer be read: the user-state table is intact, the rows are not.
+    ASSERT_TRUE(f.client->outbox().WriteMeta("probe", "1").ok());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((f.dir.path() / platform::kOutboxFileName).c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "ALTER TABLE outbox RENAME TO gone", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    base::log::StartCapture();
+    EXPECT_DOUBLE_EQ(core.Step(10), 0.75);
+    const auto lines = base::log::StopCapture();
+    EXPECT_EQ(core.analytics().failures, 1);
+    EXPECT_EQ(DataRequests(server).size(), 1u);  // only the first
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].text.find("cannot read pending rows"), std::string::npos) << lines[0].text;
 }
 
 TEST(Upload, RetriesOn429And5xxWithCappedJitteredBackoffAndDropsOther4xx) {
