@@ -1,12 +1,12 @@
 #include "platform/remote_config_client.h"
 
 #include <cctype>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "base/json.h"
 #include "base/log.h"
+#include "platform/system_language.h"
 
 namespace platform {
 
@@ -283,8 +283,7 @@ std::string DesktopRemoteConfig::GetValue(const std::string& key) {
 }
 
 std::string SystemLanguageCode() {
-    const char* lang = std::getenv("LANG");
-    std::string s = lang != nullptr ? lang : "";
+    std::string s = LocaleName();
     s = s.substr(0, s.find_first_of(".@"));
     if (s.empty() || s == "C" || s == "POSIX")
         return "en";

@@ -88,7 +88,7 @@ class DesktopRemoteConfig final : public IRemoteConfigClient {
     std::shared_ptr<HttpCancel> cancel_ = std::make_shared<HttpCancel>();
 };
 
-// The language code the fetch sends, from $LANG ("de_DE.UTF-8" -> "de-DE"), else "en".
+// The language code the fetch sends, from the locale ("de_DE.UTF-8" -> "de-DE"), else "en".
 std::string SystemLanguageCode();
 
 }  // namespace platform
