@@ -318,9 +318,18 @@ UploaderCore::Outcome UploaderCore::StepCheck() {
     checked_ = true;
     channels_[0].nextAt = now_;
     SavePacing();
-    const std::vector<std::string> messages = ValidationMessages(res->body);
-    for (const std::string& m : messages)
+    for (std::string m : ValidationMessages(res->body)) {
+        // The service's text could quote the request: no secret reaches the log.
+        constexpr std::string_view kHidden = "(hidden)";
+        for (const std::string* secret : {&def_.config.apiSecret, &def_.config.firebaseAppId}) {
+            if (secret->empty())
+                continue;
+            for (size_t at = m.find(*secret); at != std::string::npos;
+                 at = m.find(*secret, at + kHidden.size()))
+                m.replace(at, secret->size(), kHidden);
+        }
         base::log::Warning("analytics upload: the start-up check reports {}", m);
+    }
     if (res->bodyTooLong)
         base::log::Info("analytics upload: the start-up check's answer is too long to read");
     base::log::Info("analytics upload: the start-up check passed; uploading");

@@ -164,7 +164,9 @@ TEST(Ga4Upload, TheCheckReportsTheServicesValidationMessagesEscaped) {
             return;
         res.status = 200;
         res.set_content(R"({"validationMessages": [{"fieldPath": "events", "description":
-            "Event at index 0 has an invalid name.\nFix it", "validationCode": "NAME_INVALID"}]})",
+            "Event at index 0 has an invalid name.\nFix it", "validationCode": "NAME_INVALID"},
+            {"fieldPath": "api_secret", "description": "s3cret is not known",
+             "validationCode": "VALUE_INVALID"}]})",
                         "application/json");
     });
     UploadFixture f(server.url());
@@ -185,6 +187,9 @@ TEST(Ga4Upload, TheCheckReportsTheServicesValidationMessagesEscaped) {
         }
     }
     EXPECT_EQ(reported, 1);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const base::LogLine& l) {
+        return l.text.find("(hidden) is not known") != std::string::npos;
+    }));
     EXPECT_EQ(f.Pending(), 0);  // reported, and the upload went on
 }
 
