@@ -188,8 +188,8 @@ void QuitUnderSlowEndpoints() {
         config->Fetch({});
         auto http = platform::MakeHttplibClient();
         std::thread lookup([&] { (void)http->Send({"GET", geo.url() + "/json", {}, {}, ""}); });
-        for (int i = 0; i < 1000 && (analytics.requests == 0 || remote.requests == 0 ||
-                                     geo.requests == 0);
+        for (int i = 0;
+             i < 1000 && (analytics.requests == 0 || remote.requests == 0 || geo.requests == 0);
              ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         const auto start = Clock::now();

@@ -57,9 +57,8 @@ base::Result<std::unique_ptr<AdsSystem>> AdsSystem::Create(AdsSystemDef def) {
     // The watchdog waits out the longest ad the networks can play (its
     // countdown, or the simulated viewer's time), the show delay and a margin;
     // while the ad is still on screen it waits on.
-    c.showWatchdogSeconds =
-        c.delayShow + static_cast<float>(LongestAdSeconds(*sim)) +
-        core::config::Get<float>("ads", "/showWatchdogMarginSeconds", 10.0f);
+    c.showWatchdogSeconds = c.delayShow + static_cast<float>(LongestAdSeconds(*sim)) +
+                            core::config::Get<float>("ads", "/showWatchdogMarginSeconds", 10.0f);
     platform::AdsSimulation* simulation = s->simulation_.get();
     c.adOnScreen = [simulation] { return simulation->Screen().has_value(); };
     c.drawDebugGUI = c.drawDebugGUI || core::config::Get<bool>("ads", "/drawDebugGUI", false);

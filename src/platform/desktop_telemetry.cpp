@@ -55,7 +55,7 @@ base::Result<std::shared_ptr<DesktopTelemetry>> DesktopTelemetry::Open(DesktopTe
 }
 
 DesktopTelemetry::~DesktopTelemetry() {
-    writer_.reset();  // commits and wakes the uploader one last time
+    writer_.reset();    // commits and wakes the uploader one last time
     uploader_.reset();  // abandons a request in flight: its rows stay pending
 }
 

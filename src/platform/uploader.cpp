@@ -122,8 +122,7 @@ std::string AttributionOffReason(const TelemetryConfig& config) {
 std::vector<std::string> ValidationMessages(const std::string& body) {
     std::vector<std::string> out;
     const base::Json j = base::Json::parse(body, nullptr, false);
-    if (!j.is_object() || !j.contains("validationMessages") ||
-        !j["validationMessages"].is_array())
+    if (!j.is_object() || !j.contains("validationMessages") || !j["validationMessages"].is_array())
         return out;
     const base::Json& list = j["validationMessages"];
     constexpr size_t kShown = 10;
@@ -134,9 +133,8 @@ std::vector<std::string> ValidationMessages(const std::string& body) {
     };
     for (size_t i = 0; i < list.size() && i < kShown; ++i) {
         const base::Json& m = list[i];
-        std::string line = Quote(text(m, "fieldPath"), 60) + ": " +
-                           Quote(text(m, "description")) + " (" +
-                           Quote(text(m, "validationCode"), 40) + ")";
+        std::string line = Quote(text(m, "fieldPath"), 60) + ": " + Quote(text(m, "description")) +
+                           " (" + Quote(text(m, "validationCode"), 40) + ")";
         out.push_back(std::move(line));
     }
     if (list.size() > kShown)
@@ -185,15 +183,13 @@ base::Result<HttpRequest> BuildAdjustRequest(const TelemetryConfig& config,
     return req;
 }
 
-
 UploaderCore::UploaderCore(UploaderDef def) : def_(std::move(def)) {
     if (!def_.random) {
         auto rng = std::make_shared<std::mt19937>(std::random_device{}());
         def_.random = [rng] { return std::uniform_real_distribution<double>(0, 1)(*rng); };
     }
     appInstanceId_ = def_.outbox->InstallationId();
-    const std::string off[2] = {AnalyticsOffReason(def_.config),
-                                AttributionOffReason(def_.config)};
+    const std::string off[2] = {AnalyticsOffReason(def_.config), AttributionOffReason(def_.config)};
     const bool endpoint[2] = {!def_.config.analyticsEndpoint.empty(),
                               !def_.config.attributionEndpoint.empty()};
     for (int c = 0; c < 2; ++c) {
@@ -234,8 +230,8 @@ void UploaderCore::LoadPacing() {
         if (!j.contains(kChannelNames[c]) || !j[kChannelNames[c]].is_object())
             continue;
         const base::Json& ch = j[kChannelNames[c]];
-        channels_[c].nextAt =
-            std::min(number(ch.value("nextAt", base::Json(0))), now_ + def_.config.maxBackoffSeconds);
+        channels_[c].nextAt = std::min(number(ch.value("nextAt", base::Json(0))),
+                                       now_ + def_.config.maxBackoffSeconds);
         channels_[c].failures =
             static_cast<int>(std::clamp(number(ch.value("failures", base::Json(0))), 0.0, 64.0));
     }

@@ -19,7 +19,8 @@ class AdScreenViewTest : public test_support::MemorySettingsFixture {
         MemorySettingsFixture::SetUp();
         std::ofstream(dir.path() / "sim.json")
             << R"({"max": {"interstitial": {"countdown": 2, "loadLatency": 0.5,
-                                           "neverCloses": )" << (neverCloses ? "true" : "false")
+                                           "neverCloses": )"
+            << (neverCloses ? "true" : "false")
             << R"(}, "rewarded": {"countdown": 3, "loadLatency": 0.5}}})";
         dispatcher.SetReady(true);
         InAppAdvertising::AdsSystemDef def;

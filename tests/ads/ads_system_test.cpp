@@ -78,7 +78,8 @@ TEST_F(AdsSystemTest, ReachabilityFollowsTheLastRequest) {
     EXPECT_TRUE(InAppAdvertising::IAAController::ConnectInternet());
     platform::ReportReachability(false);  // a request found no network
     EXPECT_FALSE(InAppAdvertising::IAAController::ConnectInternet());
-    system->controller().ShowRewardAds(nullptr, [] {}, "ra_undo");  // nothing loaded
+    system->controller().ShowRewardAds(
+        nullptr, [] {}, "ra_undo");  // nothing loaded
     ASSERT_EQ(internet.size(), 1u);
     EXPECT_EQ(internet[0], "_no");
     platform::ReportReachability(true);

@@ -304,12 +304,13 @@ TEST_F(IAAControllerTest, AdStatusCarriesTheInternetStatusOnlyWhereItIsSet) {
         adInternet.clear();
         sim = {};
         const bool admob = c.net == SimNetwork::AdMob;
-        table = {-100, 1, admob ? -100 : 0, admob ? 1 : -99, admob ? -100 : 0, admob ? 1 : -99,
+        table = {-100, 1,  admob ? -100 : 0, admob ? 1 : -99, admob ? -100 : 0, admob ? 1 : -99,
                  0,    -99};
         Boot();
         Advance(3);
         if (c.format == SimFormat::Rewarded)
-            controller->ShowRewardAds(nullptr, [] {}, "ra_undo");
+            controller->ShowRewardAds(
+                nullptr, [] {}, "ra_undo");
         else if (c.format == SimFormat::AppOpen)
             controller->ShowAppOpenAds(nullptr, "Open_Ads", false);
         else
@@ -335,7 +336,8 @@ TEST_F(IAAControllerTest, AdStatusCarriesTheInternetStatusOnlyWhereItIsSet) {
     InAppAdvertising::IAAController::SetInternetReachability([&] { return online; });
     Boot();
     Advance(3);
-    controller->ShowRewardAds(nullptr, [] {}, "ra_undo");
+    controller->ShowRewardAds(
+        nullptr, [] {}, "ra_undo");
     InAppAdvertising::IAAController::SetInternetReachability(nullptr);
     EXPECT_EQ(adStatus.back(), "_ads_reward ra_undo _fail");
     EXPECT_EQ(adInternet.back(), "_no");

@@ -11,8 +11,8 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <map>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "base/json.h"
@@ -246,10 +246,10 @@ TEST(TelemetrySession, ASessionPlayedWithTheEndpointDownLosesNoEvent) {
     const std::string env = "WATERSORT_ASSETS=" + assets.string() + " ";
     const std::string data = " --data-dir " + (dir.path() / "data").string();
     for (int launch = 0; launch < 3; ++launch) {
-        auto [code, text] = Shell(env + exe.game.string() + " --headless --script " +
-                                      script.string() + " --level-file " + level + data +
-                                      " --telemetry-endpoint " + down,
-                                  dir.path() / "game.txt");
+        auto [code, text] =
+            Shell(env + exe.game.string() + " --headless --script " + script.string() +
+                      " --level-file " + level + data + " --telemetry-endpoint " + down,
+                  dir.path() / "game.txt");
         ASSERT_EQ(code, 0) << text;
     }
     std::map<std::string, int> kept;  // event id -> times seen by the server
@@ -267,10 +267,9 @@ TEST(TelemetrySession, ASessionPlayedWithTheEndpointDownLosesNoEvent) {
     int code = 1;
     std::string text;
     for (int run = 0; run < 5 && code != 0; ++run) {
-        std::tie(code, text) = Shell(env + exe.tools.string() +
-                                         " events upload --telemetry-endpoint " + server.url() +
-                                         data,
-                                     dir.path() / "upload.txt");
+        std::tie(code, text) = Shell(
+            env + exe.tools.string() + " events upload --telemetry-endpoint " + server.url() + data,
+            dir.path() / "upload.txt");
         const size_t at = text.find("the next try in ");
         if (code != 0 && at != std::string::npos)
             std::this_thread::sleep_for(std::chrono::duration<double>(
@@ -302,9 +301,8 @@ TEST(TelemetrySession, AQuitUnderThreeSlowEndpointsExitsAtOnce) {
     if (!exe.ok())
         GTEST_SKIP() << "build watersort and watersort-tools first";
     auto slow = [](test_support::LocalHttpServer*& self) {
-        return [&self](const test_support::RecordedRequest&, httplib::Response&) {
-            self->Hold(30);
-        };
+        return
+            [&self](const test_support::RecordedRequest&, httplib::Response&) { self->Hold(30); };
     };
     test_support::LocalHttpServer *a = nullptr, *b = nullptr, *c = nullptr;
     test_support::LocalHttpServer analytics(slow(a)), remote(slow(b)), geo(slow(c));
@@ -328,10 +326,10 @@ TEST(TelemetrySession, AQuitUnderThreeSlowEndpointsExitsAtOnce) {
         const int devnull = open("/dev/null", O_WRONLY);
         dup2(devnull, 1);
         dup2(devnull, 2);
-        execl(exe.game.c_str(), "watersort", "--assets", assets.c_str(), "--data-dir",
-              data.c_str(), "--software", "--window", "360x640", "--telemetry-endpoint",
-              telemetry.c_str(), "--remote-config-endpoint", config.c_str(), "--geo-endpoint",
-              location.c_str(), static_cast<char*>(nullptr));
+        execl(exe.game.c_str(), "watersort", "--assets", assets.c_str(), "--data-dir", data.c_str(),
+              "--software", "--window", "360x640", "--telemetry-endpoint", telemetry.c_str(),
+              "--remote-config-endpoint", config.c_str(), "--geo-endpoint", location.c_str(),
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     // The splash, then the game scene's location lookup: all three in flight.

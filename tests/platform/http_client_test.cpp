@@ -36,8 +36,8 @@ TEST(HttpClient, AnAbandonedRequestReturnsAtOnceAndItsAnswerIsNeverRead) {
             if (r.path == "/slow")
                 server.Hold(30);
         });
-        auto http = platform::MakeHttplibClient({.connectTimeoutSeconds = 5,
-                                                 .readTimeoutSeconds = 20});
+        auto http =
+            platform::MakeHttplibClient({.connectTimeoutSeconds = 5, .readTimeoutSeconds = 20});
         auto cancel = std::make_shared<platform::HttpCancel>();
         platform::HttpRequest req = Get(server.url() + "/slow");
         req.cancel = cancel;
@@ -92,7 +92,8 @@ TEST(Reachability, FollowsTheLastRequestsOutcome) {
         LocalHttpServer closed;
         gone = closed.url();
     }
-    LocalHttpServer server([](const RecordedRequest&, httplib::Response& res) { res.status = 500; });
+    LocalHttpServer server(
+        [](const RecordedRequest&, httplib::Response& res) { res.status = 500; });
     auto http = platform::MakeHttplibClient({.connectTimeoutSeconds = 1});
     EXPECT_FALSE(http->Send(Get(gone)).ok());
     EXPECT_FALSE(platform::InternetReachable());
@@ -131,7 +132,8 @@ TEST(Quit, ThreeEndpointsThatTake30SecondsDoNotHoldItUp) {
     auto config = std::make_unique<platform::DesktopRemoteConfig>(rc);
     bool fetched = false;
     config->Fetch([&](const platform::RemoteConfigFetch&) { fetched = true; });
-    auto http = platform::MakeHttplibClient({.connectTimeoutSeconds = 30, .readTimeoutSeconds = 30});
+    auto http =
+        platform::MakeHttplibClient({.connectTimeoutSeconds = 30, .readTimeoutSeconds = 30});
     std::thread lookup([&] { (void)http->Send(Get(location.url() + "/json")); });
     ASSERT_TRUE(analytics.WaitForRequests(1));
     ASSERT_TRUE(remote.WaitForRequests(1));

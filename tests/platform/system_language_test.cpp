@@ -14,12 +14,9 @@ TEST(SystemLanguage, FromTheLocaleInPosixOrder) {
         const char* lang;
         const char* language;
     } cases[] = {
-        {nullptr, nullptr, "vi_VN.UTF-8", "Vietnamese"},
-        {nullptr, nullptr, "de_DE@euro", "German"},
-        {nullptr, "vi", "en_GB.UTF-8", "Vietnamese"},
-        {"fr_FR", "vi", "vi_VN", "French"},
-        {nullptr, nullptr, "C.UTF-8", "English"},
-        {nullptr, nullptr, nullptr, "English"},
+        {nullptr, nullptr, "vi_VN.UTF-8", "Vietnamese"}, {nullptr, nullptr, "de_DE@euro", "German"},
+        {nullptr, "vi", "en_GB.UTF-8", "Vietnamese"},    {"fr_FR", "vi", "vi_VN", "French"},
+        {nullptr, nullptr, "C.UTF-8", "English"},        {nullptr, nullptr, nullptr, "English"},
         {nullptr, nullptr, "xx_YY", "Unknown"},
     };
     std::optional<std::string> saved[3];

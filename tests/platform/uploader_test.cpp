@@ -130,8 +130,8 @@ TEST(Ga4Upload, TheStartUpCheckGatesTheUploadAndIsRetriedWithTheBackoff) {
         int status;
         bool slow;  // no answer within the read timeout
     };
-    for (const Case c : {Case{"5xx", 503, false}, Case{"429", 429, false},
-                         Case{"no answer", 204, true}}) {
+    for (const Case c :
+         {Case{"5xx", 503, false}, Case{"429", 429, false}, Case{"no answer", 204, true}}) {
         SCOPED_TRACE(c.what);
         std::atomic<bool> down{true};
         LocalHttpServer server([&](const RecordedRequest& r, httplib::Response& res) {
@@ -416,9 +416,8 @@ TEST(Upload, AKilledUploadLosesNoRowAndResendsWithTheSameIds) {
     // The tool reads the shipped configuration: its ids come from a copy.
     test_support::TempDir assets;
     std::filesystem::create_directories(assets.path() / "config");
-    for (const auto& e :
-         std::filesystem::directory_iterator(std::filesystem::path(WATERSORT_TEST_DATA) /
-                                             "../assets/config"))
+    for (const auto& e : std::filesystem::directory_iterator(
+             std::filesystem::path(WATERSORT_TEST_DATA) / "../assets/config"))
         std::filesystem::copy(e.path(), assets.path() / "config" / e.path().filename());
     base::Json tel = base::Json::parse(std::ifstream(assets.path() / "config/telemetry.json"));
     tel["analytics"]["firebaseAppId"] = f.config.firebaseAppId;
@@ -518,8 +517,8 @@ TEST(AdjustUpload, EventsAndAdRevenueInTheServerToServerShape) {
     f.config.analyticsEndpoint.clear();
     f.client->TrackEvent("fs_win_1_level", std::nullopt, "USD");  // no token: waits
     f.client->TrackEvent("fs_total_session_1", std::nullopt, "USD");
-    f.client->TrackAdRevenue({"applovin_max_sdk", 0.0125, "USD", 1, "AppLovin", "max-inter",
-                              "full_endgame"});
+    f.client->TrackAdRevenue(
+        {"applovin_max_sdk", 0.0125, "USD", 1, "AppLovin", "max-inter", "full_endgame"});
     f.client->Flush();
     auto core = f.Core();
     f.Drain(core, 0);
