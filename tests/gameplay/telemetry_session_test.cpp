@@ -365,4 +365,33 @@ TEST(TelemetrySession, AQuitUnderThreeSlowEndpointsExitsAtOnce) {
     EXPECT_GT(pending, 0);
 }
 
+// The system language is the locale's: a Vietnamese one needs no location
+// lookup (the player is taken to be in Vietnam), any other asks the endpoint.
+TEST(TelemetrySession, TheLocalesLanguageDecidesTheLocationLookup) {
+    Exes exe;
+    if (!exe.ok())
+        GTEST_SKIP() << "build watersort and watersort-tools first";
+    const std::string level =
+        (fs::path(WATERSORT_TEST_DATA) / "gameplay/levels/two_colours.json").string();
+    for (const char* lang : {"vi_VN.UTF-8", "en_US.UTF-8"}) {
+        SCOPED_TRACE(lang);
+        test_support::LocalHttpServer geo([](const test_support::RecordedRequest&,
+                                             httplib::Response& res) {
+            res.status = 200;
+            res.set_content(R"({"status": "success", "countryCode": "DE"})", "application/json");
+        });
+        test_support::TempDir dir;
+        const fs::path script = dir.path() / "idle.txt";
+        std::ofstream(script) << "wait 1\n";
+        auto [code, text] =
+            Shell("env -u LC_ALL -u LC_MESSAGES LANG=" + std::string(lang) + " " +
+                      exe.game.string() + " --headless --script " + script.string() +
+                      " --level-file " + level + " --data-dir " + (dir.path() / "data").string() +
+                      " --geo-endpoint " + geo.url() + "/json",
+                  dir.path() / "game.txt");
+        ASSERT_EQ(code, 0) << text;
+        EXPECT_EQ(geo.requests().size(), std::string(lang) == "vi_VN.UTF-8" ? 0u : 1u);
+    }
+}
+
 }  // namespace
