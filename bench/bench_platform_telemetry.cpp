@@ -1,11 +1,14 @@
 // The analytics outbox: main-thread cost of one event appended (validation,
 // the row, the queue hand-off), events durably written per second by the
-// writer thread's group commits, and upload throughput against a local
-// GA4-shaped server (the request budget lifted; the game's is 10 a minute).
+// writer thread's group commits, upload throughput against a local
+// GA4-shaped server (the request budget lifted; the game's is 10 a minute),
+// and how long a quit takes while the three phone services each wait on an
+// endpoint that answers after 30 s.
 #include <httplib.h>
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +17,7 @@
 
 #include "base/log.h"
 #include "platform/desktop_telemetry.h"
+#include "platform/remote_config_client.h"
 #include "platform/uploader.h"
 
 namespace {
@@ -111,6 +115,8 @@ void UploadThroughput() {
 
     platform::UploaderDef def;
     def.config.analyticsEndpoint = "http://127.0.0.1:" + std::to_string(port);
+    def.config.firebaseAppId = "bench";
+    def.config.apiSecret = "bench";
     def.config.maxRequestsPerMinute = 1 << 30;
     def.outbox = std::shared_ptr<platform::Outbox>(client, &client->outbox());
     def.http = platform::MakeHttplibClient();
@@ -124,9 +130,80 @@ void UploadThroughput() {
         "25 events, each acknowledged and marked sent)\n",
         kEvents / s, core.requestsSent() / s, core.requestsSent());
     std::printf("  pending afterwards: %lld\n",
-                static_cast<long long>(client->outbox().CountPending()));
+                static_cast<long long>(client->outbox().CountPending().value()));
     server.stop();
     listen.join();
+}
+
+// A server on 127.0.0.1 whose every answer is 30 s away (or until stopped).
+struct SlowServer {
+    httplib::Server server;
+    std::atomic<bool> release{false};
+    std::atomic<int> requests{0};
+    int port = 0;
+    std::thread thread;
+    SlowServer() {
+        server.Post(".*", [this](const httplib::Request&, httplib::Response& res) { Hold(res); });
+        server.Get(".*", [this](const httplib::Request&, httplib::Response& res) { Hold(res); });
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+    }
+    ~SlowServer() {
+        release = true;
+        server.stop();
+        thread.join();
+    }
+    void Hold(httplib::Response& res) {
+        ++requests;
+        for (int i = 0; i < 3000 && !release; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        res.status = 204;
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port); }
+};
+
+// What the game's quit does with the network: every request in flight is
+// abandoned, then each client is closed (the uploader, the remote-config
+// fetch, the location lookup's worker).
+void QuitUnderSlowEndpoints() {
+    std::vector<double> ms;
+    for (int round = 0; round < 5; ++round) {
+        SlowServer analytics, remote, geo;
+        TempDir tmp;
+        platform::DesktopTelemetryDef def;
+        def.dataDir = tmp.dir;
+        def.config.analyticsEndpoint = analytics.url();
+        def.config.firebaseAppId = "bench";
+        def.config.apiSecret = "bench";
+        def.config.batchDelaySeconds = 0.01;
+        auto telemetry = platform::DesktopTelemetry::Open(def);
+        if (!telemetry) {
+            std::fprintf(stderr, "%s\n", telemetry.error().c_str());
+            std::exit(1);
+        }
+        (*telemetry)->LogEvent("level_status", kParams);
+        platform::DesktopRemoteConfigDef rc;
+        rc.settings.endpoint = remote.url() + "/v1/projects/p/namespaces/firebase:fetch";
+        auto config = std::make_unique<platform::DesktopRemoteConfig>(rc);
+        config->Fetch({});
+        auto http = platform::MakeHttplibClient();
+        std::thread lookup([&] { (void)http->Send({"GET", geo.url() + "/json", {}, {}, ""}); });
+        for (int i = 0;
+             i < 1000 && (analytics.requests == 0 || remote.requests == 0 || geo.requests == 0);
+             ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const auto start = Clock::now();
+        platform::AbandonRequestsInFlight();
+        lookup.join();
+        config.reset();
+        telemetry->reset();
+        ms.push_back(Seconds(Clock::now() - start) * 1e3);
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf(
+        "quit with three requests in flight, each answered only after 30 s: median %.1f ms, "
+        "max %.1f ms (5 rounds, goal < 500 ms)\n",
+        ms[ms.size() / 2], ms.back());
 }
 
 }  // namespace
@@ -136,5 +213,6 @@ int main() {
     AppendCost();
     DurableRate();
     UploadThroughput();
+    QuitUnderSlowEndpoints();
     return 0;
 }

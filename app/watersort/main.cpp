@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     core::InstallSettings(std::move(*store));
-    auto telemetry = StartTelemetry(*dir, telemetryArgs, headless);
+    auto telemetry = StartTelemetry(*dir, telemetryArgs);
     auto ads = StartAds(adsArgs, headless);
     if (!ads) {
         core::InstallSettings(nullptr);

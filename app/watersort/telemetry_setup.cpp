@@ -34,7 +34,7 @@ class DesktopSession final : public TelemetrySession {
 }  // namespace
 
 std::unique_ptr<TelemetrySession> StartTelemetry(const std::filesystem::path& dataDir,
-                                                 const TelemetryArgs& args, bool headless) {
+                                                 const TelemetryArgs& args) {
     auto session = std::make_unique<DesktopSession>();
     platform::DesktopTelemetryDef def;
     def.dataDir = dataDir;
@@ -51,8 +51,6 @@ std::unique_ptr<TelemetrySession> StartTelemetry(const std::filesystem::path& da
         instanceId = session->telemetry->installationId();
         platform::InstallAnalyticsClient(session->telemetry);
         platform::InstallAttributionClient(session->telemetry);
-        if (headless)
-            (void)session->telemetry->WaitForProbe();
     } else {
         base::log::Error("telemetry: {}; analytics are off for this run", t.error());
     }

@@ -19,9 +19,10 @@ class TelemetrySession {
     virtual ~TelemetrySession() = default;  // commits the outbox, uninstalls the clients
 };
 
-// Opens the outbox in `dataDir` and installs the clients. A headless run waits
-// for the analytics probe first, so that the first level start of a script is
-// recorded whenever an endpoint answers. An outbox that cannot be opened is
-// logged and the game runs without analytics (never an error for the player).
+// Opens the outbox in `dataDir` and installs the clients. Nothing waits on the
+// network: every record is kept in the outbox from the first frame on, and the
+// upload starts on its own once the endpoint answers. An outbox that cannot
+// be opened is logged and the game runs without analytics (never an error for
+// the player).
 std::unique_ptr<TelemetrySession> StartTelemetry(const std::filesystem::path& dataDir,
-                                                 const TelemetryArgs& args, bool headless);
+                                                 const TelemetryArgs& args);

@@ -17,11 +17,13 @@ void SetText(engine::Engine& e, engine::NodeId n, const std::string& text) {
 }  // namespace
 
 void AdScreenView::Start() {
-    if (auto* close = engine().GetBehaviour<engine::Button>(btnCloseAd))
-        close->onClick = [] {
-            if (AdsSystem* s = AdsSystem::Instance())
-                s->simulation().Close();
+    if (auto* close = engine().GetBehaviour<engine::Button>(btnCloseAd)) {
+        engine::Ref<AdScreenView> self(this);
+        close->onClick = [self] {
+            if (AdScreenView* v = self.Get())
+                v->OnClose();
         };
+    }
     if (auto* banner = engine().GetBehaviour<engine::Button>(adBanner))
         banner->onClick = [] {
             if (AdsSystem* s = AdsSystem::Instance())
@@ -29,10 +31,38 @@ void AdScreenView::Start() {
         };
 }
 
+void AdScreenView::OnClose() {
+    AdsSystem* s = AdsSystem::Instance();
+    if (s == nullptr)
+        return;
+    // The SDK's own ad, if it is still up; else the one it never reported closed.
+    if (!s->simulation().Close())
+        s->controller().SettleSilentAd();
+}
+
 void AdScreenView::Update(float) {
     AdsSystem* s = AdsSystem::Instance();
     engine::Engine& e = engine();
-    const auto screen = s ? s->simulation().Screen() : std::nullopt;
+    std::optional<platform::SimScreen> screen = s ? s->simulation().Screen() : std::nullopt;
+    bool silent = false;  // the SDK's ad is gone, its close never reported
+    if (s) {
+        const double now = s->simulation().Now();
+        if (!s->controller().IsAdInFlight()) {
+            lastScreen_.reset();
+            goneAt_ = -1;
+        } else if (screen) {
+            lastScreen_ = screen;
+            goneAt_ = -1;
+        } else if (lastScreen_) {
+            if (goneAt_ < 0)
+                goneAt_ = now;
+            // Past the controller's own delay the SDK is not going to say it.
+            if (now - goneAt_ >= kSilentSeconds + s->controller().DelayHideSeconds()) {
+                screen = lastScreen_;
+                silent = true;
+            }
+        }
+    }
     if (e.ActiveInHierarchy(adScreen) != screen.has_value())
         e.SetActive(adScreen, screen.has_value());
     if (s)
@@ -50,7 +80,9 @@ void AdScreenView::Update(float) {
                                                              : "Interstitial ad");
     SetText(e, txtAdNetwork, std::string("simulated ") + platform::SimNetworkName(screen->network));
     std::string countdown;
-    if (rewarded)
+    if (rewarded && silent)
+        countdown = screen->rewardEarned ? "Reward earned" : "";  // nothing more to earn
+    else if (rewarded)
         countdown =
             screen->rewardEarned ? "Reward earned" : "Reward in " + std::to_string(seconds) + " s";
     else if (seconds > 0)

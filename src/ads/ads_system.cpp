@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "ads/iaa_table_gui.h"
 #include "base/json.h"
 #include "base/resources.h"
@@ -9,6 +11,8 @@
 #include "core/main_thread_dispatcher.h"
 #include "core/settings_store.h"
 #include "engine/engine.h"
+#include "platform/reachability.h"
+#include "platform/system_language.h"
 
 namespace InAppAdvertising {
 
@@ -17,6 +21,18 @@ std::string S(const char* pointer, const char* def = "") {
     return core::config::Get<std::string>("ads", pointer, def);
 }
 }  // namespace
+
+double LongestAdSeconds(const platform::SimConfig& sim) {
+    using platform::SimFormat;
+    double longest = 0;
+    for (int n = 0; n < 2; ++n) {
+        for (SimFormat f : {SimFormat::AppOpen, SimFormat::Interstitial, SimFormat::Rewarded}) {
+            const auto& c = sim.At(static_cast<platform::SimNetwork>(n), f);
+            longest = std::max({longest, c.countdown, c.viewerSeconds});
+        }
+    }
+    return longest;
+}
 
 base::Result<std::unique_ptr<AdsSystem>> AdsSystem::Create(AdsSystemDef def) {
     const std::string path = def.simConfigPath.empty()
@@ -38,7 +54,13 @@ base::Result<std::unique_ptr<AdsSystem>> AdsSystem::Create(AdsSystemDef def) {
             "ads", "/activeNetwork", {-100, 1, 0, -99, 0, -99, -100, 1});
     c.delayShow = core::config::Get<float>("ads", "/delayShow", 0.5f);
     c.delayHide = core::config::Get<float>("ads", "/delayHide", 0.0f);
-    c.showWatchdogSeconds = core::config::Get<float>("ads", "/showWatchdogSeconds", 120.0f);
+    // The watchdog waits out the longest ad the networks can play (its
+    // countdown, or the simulated viewer's time), the show delay and a margin;
+    // while the ad is still on screen it waits on.
+    c.showWatchdogSeconds = c.delayShow + static_cast<float>(LongestAdSeconds(*sim)) +
+                            core::config::Get<float>("ads", "/showWatchdogMarginSeconds", 10.0f);
+    platform::AdsSimulation* simulation = s->simulation_.get();
+    c.adOnScreen = [simulation] { return simulation->Screen().has_value(); };
     c.drawDebugGUI = c.drawDebugGUI || core::config::Get<bool>("ads", "/drawDebugGUI", false);
     s->controller_ = std::make_unique<IAAController>(std::move(c));
 
@@ -120,9 +142,14 @@ void IAAControllerObject::Awake() {
         return;
     }
     engine().DontDestroyOnLoad(node());
-    // The device's reachability, as the engine's platform reports it.
+    // The desktop's own facts: its locale's language (the location check
+    // reads it when it wakes, after this object in every scene), and the
+    // outcome of its last request for the reachability. The engine's flag
+    // still turns the network off for a test.
     engine::Engine* e = &engine();
-    IAAController::SetInternetReachability([e] { return e->platform().internetReachable; });
+    e->platform().systemLanguage = platform::SystemLanguage();
+    IAAController::SetInternetReachability(
+        [e] { return e->platform().internetReachable && platform::InternetReachable(); });
     owner_ = true;
     // The overlay listens for its key always; it opens at once when the
     // scene setting or the stored "DrawDebugAds" asks for it.

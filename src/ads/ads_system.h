@@ -24,6 +24,10 @@ struct AdsSystemDef {
     AdMob::AdMobNetworkDef admob;
 };
 
+// The longest a simulated full-screen ad plays: its countdown, or the
+// simulated viewer's time when longer (seconds).
+double LongestAdSeconds(const platform::SimConfig& sim);
+
 class AdsSystem {
   public:
     static base::Result<std::unique_ptr<AdsSystem>> Create(AdsSystemDef def);

@@ -123,16 +123,21 @@ bool IAAController::ConnectInternet() {
     return !Reachability() || Reachability()();
 }
 
+Analytics::Feature_AD_STATUS::STATUS_INTERNET IAAController::InternetStatus() {
+    using I = Analytics::Feature_AD_STATUS::STATUS_INTERNET;
+    return ConnectInternet() ? I::_yes : I::_no;
+}
+
 void IAAController::LogAdStatus(Analytics::Feature_AD_STATUS::ACTION_NAME action,
                                 const std::string& position,
                                 Analytics::Feature_AD_STATUS::STATUS_RESULT result,
-                                bool internetYes) {
+                                Analytics::Feature_AD_STATUS::STATUS_INTERNET internet) {
     using R = Analytics::Feature_AD_STATUS;
     R r;
     r.action_name = action;
     r.status_Ad_position = position;
     r.status_result = result;
-    r.status_internet = internetYes ? R::STATUS_INTERNET::_yes : R::STATUS_INTERNET::_no;
+    r.status_internet = internet;
     if (def_.logAdStatus)
         def_.logAdStatus(r);
     else
@@ -151,22 +156,10 @@ bool IAAController::Offer(int segment, const std::function<bool(AdsNetworkManage
         adInFlight_ = true;
         AdsNetworkManager* net = m_Networks[e];
         if (ask(*net)) {
-            if (def_.showWatchdogSeconds > 0 && adInFlight_) {
-                std::weak_ptr<bool> alive = alive_;
-                dispatcher_->TryRunOnMainThread(
-                    [this, alive, net, serial = ++watchSerial_] {
-                        if (alive.expired() || !*alive.lock() || !adInFlight_ ||
-                            serial != watchSerial_)
-                            return;
-                        base::log::Warning(
-                            "ads: a shown ad said nothing for {} s; counted as failed to display",
-                            def_.showWatchdogSeconds);
-                        net->ShowTimedOut();
-                        // An adapter that could not settle it still lets input through.
-                        if (adInFlight_)
-                            HideAdsAction();
-                    },
-                    def_.showWatchdogSeconds);
+            if (adInFlight_) {
+                shownBy_ = net;
+                if (def_.showWatchdogSeconds > 0)
+                    ArmWatchdog(++watchSerial_);
             }
             return true;
         }
@@ -178,6 +171,35 @@ bool IAAController::Offer(int segment, const std::function<bool(AdsNetworkManage
     return false;
 }
 
+void IAAController::ArmWatchdog(uint64_t serial) {
+    std::weak_ptr<bool> alive = alive_;
+    dispatcher_->TryRunOnMainThread(
+        [this, alive, serial] {
+            if (alive.expired() || !*alive.lock() || !adInFlight_ || serial != watchSerial_)
+                return;
+            // Still on screen: the player is watching, not the SDK failing.
+            if (def_.adOnScreen && def_.adOnScreen()) {
+                ArmWatchdog(serial);
+                return;
+            }
+            base::log::Warning(
+                "ads: a shown ad said nothing for {} s; counted as failed to display",
+                def_.showWatchdogSeconds);
+            SettleSilentAd();
+        },
+        def_.showWatchdogSeconds);
+}
+
+void IAAController::SettleSilentAd() {
+    if (!adInFlight_)
+        return;
+    if (shownBy_ != nullptr)
+        shownBy_->ShowTimedOut();
+    // An adapter that could not settle it still lets input through.
+    if (adInFlight_)
+        HideAdsAction();
+}
+
 void IAAController::ShowInterstitialAds(AdAction callback, const std::string& adsPosition,
                                         bool ignoreAdsInterval) {
     if (!adInFlight_ && IsEnableAds() && (Now() >= m_NextTimeShowAds || ignoreAdsInterval)) {
@@ -187,7 +209,7 @@ void IAAController::ShowInterstitialAds(AdAction callback, const std::string& ad
             return;
         using R = Analytics::Feature_AD_STATUS;
         LogAdStatus(R::ACTION_NAME::_force_ads, adsPosition, R::STATUS_RESULT::_fail,
-                    ConnectInternet());
+                    InternetStatus());
     }
     if (callback)
         callback();
@@ -219,7 +241,7 @@ void IAAController::ShowRewardAds(AdAction callback, AdAction reward,
         return;
     using R = Analytics::Feature_AD_STATUS;
     LogAdStatus(R::ACTION_NAME::_ads_reward, adsPosition, R::STATUS_RESULT::_fail,
-                ConnectInternet());
+                InternetStatus());
     // The player asked and nothing opens: say why, rather than a button that does nothing.
     Message(kRewardNotReady);
     if (callback)
@@ -325,6 +347,7 @@ void IAAController::HideAds(AdAction afterAd) {
 void IAAController::HideAdsAction() {
     m_NextTimeShowAds = static_cast<float>(Now()) + InterstitialAdsIntervalTime();
     adInFlight_ = false;
+    shownBy_ = nullptr;
     ++watchSerial_;
     if (shieldActive_)
         SetShield(false);

@@ -52,8 +52,12 @@ struct IAAControllerDef {
     float delayShow = 0.5f;
     float delayHide = 0.0f;
     // A shown ad silent for this long counts as failed to display (every
-    // callback still runs once); 0 switches the watchdog off.
+    // callback still runs once); 0 switches the watchdog off. The game sets it
+    // to the longest ad its networks play, plus a margin.
     float showWatchdogSeconds = 120.0f;
+    // Whether the ad is still on screen (the player is looking at it): the
+    // watchdog then waits another round. Null: never.
+    std::function<bool()> adOnScreen;
     bool drawDebugGUI = false;
 };
 
@@ -120,11 +124,21 @@ class IAAController {
     void OnRewardSuccess();
     // The watchdog time for a shown ad (0: none).
     float ShowWatchdogSeconds() const { return def_.showWatchdogSeconds; }
+    float DelayHideSeconds() const { return def_.delayHide; }
+    // The ad taken has gone from the screen and its SDK said nothing (the
+    // player closed it, or the watchdog ran out): it is settled as failed to
+    // display, so every callback runs once and the shield goes.
+    void SettleSilentAd();
     core::MainThreadDispatcher& dispatcher() { return *dispatcher_; }
     // Real seconds since start.
     double Now() const;
+    // One "ad_status" record; `internet` NONE leaves status_internet unset
+    // (the closed and paid records carry none).
     void LogAdStatus(Analytics::Feature_AD_STATUS::ACTION_NAME action, const std::string& position,
-                     Analytics::Feature_AD_STATUS::STATUS_RESULT result, bool internetYes);
+                     Analytics::Feature_AD_STATUS::STATUS_RESULT result,
+                     Analytics::Feature_AD_STATUS::STATUS_INTERNET internet);
+    // "_yes" or "_no" from the device's reachability.
+    static Analytics::Feature_AD_STATUS::STATUS_INTERNET InternetStatus();
 
     // ---- state, for the overlay, the dump and tests ----
     bool m_TempShowBanner = false;
@@ -141,6 +155,7 @@ class IAAController {
     bool Offer(int segment, const std::function<bool(AdsNetworkManager&)>& ask);
     AdGateValues Gate() const;
     void SetShield(bool active);
+    void ArmWatchdog(uint64_t serial);
 
     static inline IAAController* m_Instance = nullptr;
     IAAControllerDef def_;
@@ -152,6 +167,7 @@ class IAAController {
     bool shieldActive_ = false;
     int32_t countFull_ = 0, countReward_ = 0;  // without a profile
     uint64_t watchSerial_ = 0;
+    AdsNetworkManager* shownBy_ = nullptr;  // the network whose ad is in flight
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -86,8 +86,14 @@ bool MaxImpressionSuccessEvent(const MaxRevenueReport& in, const std::string& ad
     }
     base::log::Debug("ad_impression: NetworkName: {}", in.networkName);
     base::log::Debug("ad_impression: NetworkPlacement: {}", in.networkPlacement);
-    // The attribution client keeps source, amount and currency of an ad revenue record.
-    platform::AttributionClient().TrackAdRevenue("applovin_max_sdk", r, "USD", 1);
+    platform::AdRevenueRecord rev;
+    rev.source = "applovin_max_sdk";
+    rev.revenue = r;
+    rev.currency = "USD";
+    rev.network = in.networkName;
+    rev.unit = in.adUnitId;
+    rev.placement = in.placement;
+    platform::AttributionClient().TrackAdRevenue(rev);
     platform::AttributionClient().TrackEvent(settings.revenueEventKey, r, "USD");
     return true;
 }
@@ -113,7 +119,11 @@ bool AdMobImpressionSuccessEvent(int64_t valueMicros, const std::string& precisi
     Send("paid_ad_impression_80", p);
     p[1].value = r * k120;
     Send("paid_ad_impression_120", p);
-    platform::AttributionClient().TrackAdRevenue("admob_sdk", r, "usd", 1);
+    platform::AdRevenueRecord rev;
+    rev.source = "admob_sdk";
+    rev.revenue = r;
+    rev.currency = "usd";
+    platform::AttributionClient().TrackAdRevenue(rev);
     base::log::Debug("Adjust setRevenue : {}", r);
     base::log::Debug("Ads Success revenue admob : {}", r);
 

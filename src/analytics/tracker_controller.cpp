@@ -3,6 +3,7 @@
 #include "base/log.h"
 #include "core/main_thread_dispatcher.h"
 #include "engine/engine.h"
+#include "platform/http_client.h"
 
 namespace Analytics {
 
@@ -42,6 +43,11 @@ void TrackerController::Start() {
 void TrackerController::OnDestroy() {
     if (registered_ && _instance.Is(this))
         _instance = {};
+}
+
+void TrackerController::OnApplicationQuit() {
+    if (registered_)
+        platform::AbandonRequestsInFlight();
 }
 
 void TrackerController::OnDependencies(const platform::DependencyStatus& status) {

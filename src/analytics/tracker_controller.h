@@ -34,6 +34,11 @@ class TrackerController : public engine::BehaviourOf<TrackerController> {
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
+    // The app is closing: every phone-service request in flight (analytics,
+    // remote configuration, the location lookup) is abandoned, so the quit
+    // never waits on the network. The sink is the one telemetry object that
+    // lives through every scene of the run, hence here.
+    void OnApplicationQuit() override;
     const char* TypeName() const override { return "TrackerController"; }
 
     // The dependency check's result, on the main thread.

@@ -7,7 +7,6 @@
 #include <array>
 #include <chrono>
 #include <cmath>
-#include <ctime>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -18,6 +17,7 @@
 
 #include "base/escape.h"
 #include "base/log.h"
+#include "core/move_aside.h"
 
 namespace core {
 namespace {
@@ -666,48 +666,6 @@ OpenOutcome TryOpen(const fs::path& path, const SqliteStoreDef& def) {
     return std::unique_ptr<ISettingsStore>(std::move(store));
 }
 
-std::string TimestampSuffix() {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &utc);
-    return buf;
-}
-
-// Renames the database (and its journal files, which belong to it and would
-// otherwise be replayed into the fresh one) to <name>.unreadable-<UTC time>.
-base::Result<fs::path> MoveAside(const fs::path& path) {
-    const std::string stem = path.string() + ".unreadable-" + TimestampSuffix();
-    fs::path target = stem;
-    std::error_code ec;
-    for (int n = 2; fs::exists(target, ec) || fs::exists(target.string() + "-wal", ec); ++n) {
-        target = stem + "-" + std::to_string(n);
-    }
-    fs::rename(path, target, ec);
-    if (ec) {
-        return base::MakeError(
-            fmt::format("cannot move the unreadable settings database {} "
-                        "aside to {}: {}",
-                        base::EscapePath(path), base::EscapePath(target), ec.message()));
-    }
-    for (const char* suffix : {"-wal", "-shm"}) {
-        const fs::path journal = path.string() + suffix;
-        if (!fs::exists(journal, ec))
-            continue;
-        fs::rename(journal, target.string() + suffix, ec);
-        if (ec) {
-            // A stale journal next to a fresh database would be read back into it.
-            fs::remove(journal, ec);
-            if (ec) {
-                return base::MakeError(fmt::format("cannot move {} aside: {}",
-                                                   base::EscapePath(journal), ec.message()));
-            }
-        }
-    }
-    return target;
-}
-
 }  // namespace
 
 base::Result<std::unique_ptr<ISettingsStore>> OpenSqliteSettingsStore(const fs::path& path,
@@ -731,7 +689,7 @@ base::Result<std::unique_ptr<ISettingsStore>> OpenSqliteSettingsStore(const fs::
             fmt::format("the settings database {} is damaged ({}); nothing was changed",
                         base::EscapePath(path), why));
     }
-    auto moved = MoveAside(path);
+    auto moved = MoveAsideUnreadable(path, "settings database");
     if (!moved)
         return base::MakeError(moved.error());
     base::log::Error(

@@ -21,7 +21,7 @@ class NullAnalytics final : public IAnalyticsClient {
 class NullAttribution final : public IAttributionClient {
   public:
     void TrackEvent(const std::string&, std::optional<double>, const std::string&) override {}
-    void TrackAdRevenue(const std::string&, double, const std::string&, int) override {}
+    void TrackAdRevenue(const AdRevenueRecord&) override {}
 };
 
 struct Installed {

@@ -32,14 +32,25 @@ class IAnalyticsClient {
     virtual std::string DeviceId() = 0;
 };
 
+// One ad-revenue record of the attribution SDK (Adjust's AdjustAdRevenue).
+struct AdRevenueRecord {
+    std::string source;  // "applovin_max_sdk", "admob_sdk"
+    double revenue = 0.0;
+    std::string currency = "USD";
+    int adImpressionsCount = 1;
+    // Where the impression came from; empty: not reported (AdMob reports none).
+    std::string network;
+    std::string unit;
+    std::string placement;
+};
+
 class IAttributionClient {
   public:
     virtual ~IAttributionClient() = default;
     // An event by the name of its configured token, with optional revenue.
     virtual void TrackEvent(const std::string& eventKey, std::optional<double> revenue = {},
                             const std::string& currency = "USD") = 0;
-    virtual void TrackAdRevenue(const std::string& source, double revenue,
-                                const std::string& currency, int adImpressionsCount) = 0;
+    virtual void TrackAdRevenue(const AdRevenueRecord& record) = 0;
 };
 
 // The clients the game uses; until installed, ones that report the SDK

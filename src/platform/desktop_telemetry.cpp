@@ -46,25 +46,6 @@ base::Result<std::shared_ptr<DesktopTelemetry>> DesktopTelemetry::Open(DesktopTe
         u.http = t->http_;
         t->uploader_ = std::make_unique<ThreadedUploader>(std::move(u));
     }
-    if (def.upload) {
-        DesktopTelemetry* self = t.get();
-        t->probe_ = std::thread([self] {
-            const DependencyStatus st = self->Probe();
-            std::vector<DependencyCallback> waiting;
-            {
-                std::lock_guard lock(self->probeMutex_);
-                self->probeResult_ = st;
-                waiting.swap(self->waiting_);
-            }
-            self->probeDone_.notify_all();
-            // Checks asked before the answer came are answered on this worker thread.
-            for (auto& done : waiting)
-                if (done)
-                    done(st);
-        });
-    } else {
-        t->probeResult_ = DependencyStatus{false, "uploads are off in this process", false};
-    }
     ThreadedUploader* up = t->uploader_.get();
     t->writer_ = std::make_unique<ThreadedOutboxWriter>(t->outbox_, [up] {
         if (up != nullptr)
@@ -74,54 +55,13 @@ base::Result<std::shared_ptr<DesktopTelemetry>> DesktopTelemetry::Open(DesktopTe
 }
 
 DesktopTelemetry::~DesktopTelemetry() {
-    if (probe_.joinable())
-        probe_.join();
-    writer_.reset();  // commits and wakes the uploader one last time
-    uploader_.reset();
+    writer_.reset();    // commits and wakes the uploader one last time
+    uploader_.reset();  // abandons a request in flight: its rows stay pending
 }
 
 void DesktopTelemetry::CheckDependencies(DependencyCallback done) {
-    std::unique_lock lock(probeMutex_);
-    if (!probeResult_) {
-        waiting_.push_back(std::move(done));
-        return;
-    }
-    const DependencyStatus st = *probeResult_;
-    lock.unlock();
     if (done)
-        done(st);
-}
-
-DependencyStatus DesktopTelemetry::WaitForProbe() {
-    std::unique_lock lock(probeMutex_);
-    probeDone_.wait(lock, [&] { return probeResult_.has_value(); });
-    return *probeResult_;
-}
-
-DependencyStatus DesktopTelemetry::Probe() {
-    DependencyStatus st;
-    if (config_.analyticsEndpoint.empty()) {
-        st.status = "no analytics endpoint is configured";
-        st.configured = false;
-        return st;
-    }
-    // The validation endpoint: reachable and accepting our ids, nothing recorded.
-    HttpRequest req;
-    req.url = config_.analyticsEndpoint +
-              "/debug/mp/collect?firebase_app_id=" + UrlEncode(config_.firebaseAppId) +
-              "&api_secret=" + UrlEncode(config_.apiSecret);
-    base::Json body;
-    body["app_instance_id"] = installationId_;
-    body["events"] = base::Json::array();
-    req.body = body.dump();
-    auto res = http_->Send(req);
-    if (!res)
-        st.status = "the analytics endpoint is unreachable (" + res.error() + ")";
-    else if (!res->Ok())
-        st.status = "the analytics endpoint answered HTTP " + std::to_string(res->status);
-    else
-        st = {true, "available"};
-    return st;
+        done({true, "available"});
 }
 
 void DesktopTelemetry::Append(OutboxKind kind, const std::string& name, base::Json params,
@@ -163,20 +103,24 @@ void DesktopTelemetry::TrackEvent(const std::string& eventKey, std::optional<dou
         p["revenue"] = *revenue;
         p["currency"] = currency;
     }
-    std::optional<std::string> bad;
-    auto it = config_.eventTokens.find(eventKey);
-    if (it == config_.eventTokens.end() || it->second.empty())
-        bad = "no Adjust event token is configured for this event";
-    Append(OutboxKind::AdjustEvent, eventKey, std::move(p), bad);
+    // A row whose event token is not configured waits for one (the uploader
+    // skips it); it is not invalid.
+    Append(OutboxKind::AdjustEvent, eventKey, std::move(p), std::nullopt);
 }
 
-void DesktopTelemetry::TrackAdRevenue(const std::string& source, double revenue,
-                                      const std::string& currency, int adImpressionsCount) {
+void DesktopTelemetry::TrackAdRevenue(const AdRevenueRecord& record) {
     base::Json p = base::Json::object();
-    p["source"] = source;
-    p["revenue"] = revenue;
-    p["currency"] = currency;
-    p["ad_impressions_count"] = adImpressionsCount;
+    p["source"] = record.source;
+    p["revenue"] = record.revenue;
+    p["currency"] = record.currency;
+    p["ad_impressions_count"] = record.adImpressionsCount;
+    // Named as Adjust's server-to-server fields.
+    if (!record.network.empty())
+        p["ad_revenue_network"] = record.network;
+    if (!record.unit.empty())
+        p["ad_revenue_unit"] = record.unit;
+    if (!record.placement.empty())
+        p["ad_revenue_placement"] = record.placement;
     Append(OutboxKind::AdjustAdRevenue, "ad_revenue", std::move(p), std::nullopt);
 }
 

@@ -1,14 +1,10 @@
 #pragma once
 // The desktop analytics and attribution clients: every call becomes a row of
 // the outbox (platform/outbox.h) through the writer thread, and an uploader
-// thread sends the rows when an endpoint is configured.
-#include <condition_variable>
+// thread sends the rows when an endpoint and its credentials are configured.
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
-#include <vector>
 
 #include "base/result.h"
 #include "platform/analytics_client.h"
@@ -24,7 +20,7 @@ struct DesktopTelemetryDef {
     std::filesystem::path dataDir;
     TelemetryConfig config;
     std::shared_ptr<IHttpClient> http;  // null: cpp-httplib with the configured timeouts
-    bool upload = true;                 // false: keep rows, never send, no probe (tools)
+    bool upload = true;                 // false: keep rows, never send (tools)
 };
 
 class DesktopTelemetry final : public IAnalyticsClient, public IAttributionClient {
@@ -32,11 +28,10 @@ class DesktopTelemetry final : public IAnalyticsClient, public IAttributionClien
     static base::Result<std::shared_ptr<DesktopTelemetry>> Open(DesktopTelemetryDef def);
     ~DesktopTelemetry() override;  // commits every queued row first
 
-    // The probe request starts when the client opens; its result answers every
-    // check (at once on the caller's thread when already known).
+    // The SDK is the outbox, which is open: "available" at once, on the
+    // caller's thread. Every record is kept whatever the network does; the
+    // uploader's own start-up check decides when uploading starts.
     void CheckDependencies(DependencyCallback done) override;
-    // Waits (at most the connect and read timeouts) for the probe's answer.
-    DependencyStatus WaitForProbe();
     void LogEvent(const std::string& name, const EventParams& params) override;
     void SetUserProperty(const std::string& name, const std::string& value) override;
     void SetUserId(const std::string& id) override;
@@ -44,8 +39,7 @@ class DesktopTelemetry final : public IAnalyticsClient, public IAttributionClien
 
     void TrackEvent(const std::string& eventKey, std::optional<double> revenue,
                     const std::string& currency) override;
-    void TrackAdRevenue(const std::string& source, double revenue, const std::string& currency,
-                        int adImpressionsCount) override;
+    void TrackAdRevenue(const AdRevenueRecord& record) override;
 
     // Returns once every call made so far is on disk.
     void Flush() { writer_->Flush(); }
@@ -63,13 +57,6 @@ class DesktopTelemetry final : public IAnalyticsClient, public IAttributionClien
     std::shared_ptr<Outbox> outbox_;
     std::unique_ptr<ThreadedUploader> uploader_;
     std::unique_ptr<IOutboxWriter> writer_;
-    DependencyStatus Probe();
-
-    std::mutex probeMutex_;
-    std::condition_variable probeDone_;
-    std::optional<DependencyStatus> probeResult_;
-    std::vector<DependencyCallback> waiting_;
-    std::thread probe_;
 };
 
 }  // namespace platform

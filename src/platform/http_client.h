@@ -2,6 +2,9 @@
 // The one small HTTP interface every network call of the game goes through.
 // Desktop: cpp-httplib (MakeHttplibClient); a web build supplies the browser's
 // fetch. Calls block the calling thread, so only worker threads make them.
+// A request can be abandoned (its owner is going away, the app is closing):
+// the call then returns at once and the request is left to end on its own.
+#include <atomic>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -11,18 +14,35 @@
 
 namespace platform {
 
+// Tripped by its owner when it stops: every request given it returns at once
+// as abandoned, and so does every later one.
+class HttpCancel {
+  public:
+    void Trip() { tripped_.store(true); }
+    bool Tripped() const { return tripped_.load(); }
+
+  private:
+    std::atomic<bool> tripped_{false};
+};
+
 struct HttpRequest {
     std::string method = "POST";
     std::string url;  // "http://host:port/path?query" (https where the build supports it)
     std::map<std::string, std::string> headers;
     std::string body;
     std::string contentType = "application/json";
+    // An answer longer than the body cap is an error; false for callers that
+    // act on the status alone: the response then comes without its body,
+    // `bodyTooLong` set.
+    bool oversizedBodyIsError = true;
+    std::shared_ptr<const HttpCancel> cancel;  // null: abandoned only with the app's quit
 };
 
 struct HttpResponse {
     int status = 0;
     std::map<std::string, std::string> headers;  // names in lower case
     std::string body;
+    bool bodyTooLong = false;  // over the cap and dropped (oversizedBodyIsError false)
 
     bool Ok() const { return status >= 200 && status < 300; }
     std::string Header(const std::string& lowerName) const {
@@ -42,9 +62,20 @@ class IHttpClient {
   public:
     virtual ~IHttpClient() = default;
     // A transport failure (no connection, timeout, body over the cap) is an
-    // error; any HTTP status is a response.
+    // error; any HTTP status is a response. An abandoned request is the error
+    // kAbandoned (IsAbandoned).
     virtual base::Result<HttpResponse> Send(const HttpRequest& request) = 0;
 };
+
+inline constexpr const char* kAbandoned = "the request was abandoned";
+inline bool IsAbandoned(const base::Result<HttpResponse>& r) {
+    return !r && r.error() == kAbandoned;
+}
+
+// The app is closing: every request in flight now returns at once as
+// abandoned (their answers are never read), so a quit never waits on the
+// network. Requests made later run as usual; their owners stop on their own.
+void AbandonRequestsInFlight();
 
 // The desktop client (cpp-httplib).
 std::unique_ptr<IHttpClient> MakeHttplibClient(const HttpClientDef& def = {});

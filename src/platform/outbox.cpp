@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <random>
 
 #include "base/log.h"
+#include "core/move_aside.h"
 
 namespace platform {
 
@@ -66,33 +66,6 @@ class Stmt {
     sqlite3_stmt* s_ = nullptr;
 };
 
-std::string TimestampSuffix() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-    return buf;
-}
-
-base::Result<fs::path> MoveAside(const fs::path& path) {
-    const std::string stem = path.string() + ".unreadable-" + TimestampSuffix();
-    fs::path target = stem;
-    for (int n = 2; fs::exists(target); ++n)
-        target = stem + "-" + std::to_string(n);
-    std::error_code ec;
-    fs::rename(path, target, ec);
-    if (ec)
-        return base::MakeError(fmt::format("cannot move the unreadable outbox {} aside: {}",
-                                           path.string(), ec.message()));
-    for (const char* suffix : {"-wal", "-shm"}) {
-        const fs::path journal = path.string() + suffix;
-        if (fs::exists(journal))
-            fs::rename(journal, target.string() + suffix, ec);
-    }
-    return target;
-}
-
 OutboxRow ReadRow(const Stmt& s) {
     OutboxRow r;
     r.id = s.Int(0);
@@ -107,6 +80,20 @@ OutboxRow ReadRow(const Stmt& s) {
     r.reason = s.Text(7);
     r.attempts = static_cast<int>(s.Int(8));
     return r;
+}
+
+// Every row of a prepared query; a failed step is an error, not the end.
+base::Result<std::vector<OutboxRow>> ReadAll(Stmt& s, sqlite3* db, const char* what) {
+    std::vector<OutboxRow> out;
+    for (;;) {
+        const int rc = s.Step();
+        if (rc == SQLITE_DONE)
+            return out;
+        if (rc != SQLITE_ROW)
+            return base::MakeError(
+                fmt::format("telemetry outbox: cannot read {}: {}", what, sqlite3_errmsg(db)));
+        out.push_back(ReadRow(s));
+    }
 }
 
 constexpr const char* kColumns =
@@ -221,7 +208,7 @@ base::Result<std::unique_ptr<Outbox>> Outbox::Open(const fs::path& path, OutboxL
         if (!contentFault || round == 1)
             return base::MakeError(
                 fmt::format("cannot use the telemetry outbox {}: {}", path.string(), why));
-        auto moved = MoveAside(path);
+        auto moved = core::MoveAsideUnreadable(path, "telemetry outbox");
         if (!moved)
             return base::MakeError(moved.error());
         base::log::Error(
@@ -320,7 +307,8 @@ void Outbox::EnforceLimits() {
         prune.Step();
 }
 
-std::vector<OutboxRow> Outbox::Pending(const std::vector<OutboxKind>& kinds, int64_t limit) {
+base::Result<std::vector<OutboxRow>> Outbox::Pending(const std::vector<OutboxKind>& kinds,
+                                                     int64_t limit, int64_t afterId) {
     std::lock_guard lock(mutex_);
     std::string in;
     for (OutboxKind k : kinds)
@@ -329,16 +317,15 @@ std::vector<OutboxRow> Outbox::Pending(const std::vector<OutboxKind>& kinds, int
     if (in.empty())
         return out;
     // The kinds are our own enumerators, never outside text.
-    const std::string sql =
-        fmt::format("SELECT {} FROM outbox WHERE status = 0 AND kind IN ({}) ORDER BY id LIMIT ?1",
-                    kColumns, in);
+    const std::string sql = fmt::format(
+        "SELECT {} FROM outbox WHERE status = 0 AND kind IN ({}) AND id > ?2 ORDER BY id LIMIT ?1",
+        kColumns, in);
     Stmt s(db_, sql.c_str());
     if (!s)
-        return out;
+        return base::MakeError("telemetry outbox: cannot read pending rows: " + LastError());
     s.Bind(1, limit);
-    while (s.Step() == SQLITE_ROW)
-        out.push_back(ReadRow(s));
-    return out;
+    s.Bind(2, afterId);
+    return ReadAll(s, db_, "pending rows");
 }
 
 base::Result<void> Outbox::Mark(const std::vector<int64_t>& ids, RowStatus status,
@@ -379,31 +366,35 @@ void Outbox::AddAttempt(const std::vector<int64_t>& ids) {
     (void)Exec("COMMIT");
 }
 
-std::vector<OutboxRow> Outbox::List(const OutboxFilter& f) {
+base::Result<std::vector<OutboxRow>> Outbox::List(const OutboxFilter& f) {
     std::lock_guard lock(mutex_);
-    std::vector<OutboxRow> out;
     const std::string sql = fmt::format(
         "SELECT {} FROM outbox WHERE (?1 = '' OR name = ?1) AND time_micros >= ?2 AND id > ?3"
         " ORDER BY id {} LIMIT ?4",
         kColumns, f.newestFirst ? "DESC" : "ASC");
     Stmt s(db_, sql.c_str());
     if (!s)
-        return out;
+        return base::MakeError("telemetry outbox: cannot list rows: " + LastError());
     s.Bind(1, f.name);
     s.Bind(2, f.sinceMicros);
     s.Bind(3, f.afterId);
     s.Bind(4, f.limit);
-    while (s.Step() == SQLITE_ROW)
-        out.push_back(ReadRow(s));
-    if (f.newestFirst)
-        std::reverse(out.begin(), out.end());
-    return out;
+    auto rows = ReadAll(s, db_, "rows");
+    if (rows && f.newestFirst)
+        std::reverse(rows->begin(), rows->end());
+    return rows;
 }
 
-int64_t Outbox::CountPending() {
+base::Result<int64_t> Outbox::CountPending() {
     std::lock_guard lock(mutex_);
     Stmt s(db_, "SELECT COUNT(*) FROM outbox WHERE status = 0");
-    return s && s.Step() == SQLITE_ROW ? s.Int(0) : 0;
+    if (!s || s.Step() != SQLITE_ROW)
+        return base::MakeError("telemetry outbox: cannot count pending rows: " + LastError());
+    return s.Int(0);
+}
+
+std::string Outbox::LastError() const {
+    return db_ != nullptr ? sqlite3_errmsg(db_) : "the outbox is not open";
 }
 
 int64_t Outbox::DroppedCount() {
@@ -411,13 +402,47 @@ int64_t Outbox::DroppedCount() {
     return std::strtoll(MetaGet("dropped").c_str(), nullptr, 10);
 }
 
-std::map<std::string, std::string> Outbox::UserState() {
+base::Result<std::map<std::string, std::string>> Outbox::UserState() {
     std::lock_guard lock(mutex_);
     std::map<std::string, std::string> out;
     Stmt s(db_, "SELECT key, value FROM outbox_meta WHERE key = 'user_id' OR key LIKE 'up:%'");
-    while (s && s.Step() == SQLITE_ROW)
+    if (!s)
+        return base::MakeError("telemetry outbox: cannot read the user state: " + LastError());
+    for (int rc = s.Step();; rc = s.Step()) {
+        if (rc == SQLITE_DONE)
+            return out;
+        if (rc != SQLITE_ROW)
+            return base::MakeError("telemetry outbox: cannot read the user state: " + LastError());
         out[s.Text(0)] = s.Text(1);
-    return out;
+    }
+}
+
+base::Result<std::string> Outbox::ReadMeta(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    Stmt s(db_, "SELECT value FROM outbox_meta WHERE key = ?1");
+    if (!s)
+        return base::MakeError("telemetry outbox: cannot read " + key + ": " + LastError());
+    s.Bind(1, key);
+    const int rc = s.Step();
+    if (rc == SQLITE_ROW)
+        return s.Text(0);
+    if (rc == SQLITE_DONE)
+        return std::string();
+    return base::MakeError("telemetry outbox: cannot read " + key + ": " + LastError());
+}
+
+base::Result<void> Outbox::WriteMeta(const std::string& key, const std::string& value) {
+    std::lock_guard lock(mutex_);
+    Stmt s(db_,
+           "INSERT INTO outbox_meta (key, value) VALUES (?1, ?2)"
+           " ON CONFLICT (key) DO UPDATE SET value = excluded.value");
+    if (!s)
+        return base::MakeError("telemetry outbox: cannot write " + key + ": " + LastError());
+    s.Bind(1, key);
+    s.Bind(2, value);
+    if (s.Step() != SQLITE_DONE)
+        return base::MakeError("telemetry outbox: cannot write " + key + ": " + LastError());
+    return {};
 }
 
 std::string Outbox::InstallationId() {

@@ -77,21 +77,29 @@ class Outbox {
     // drops the oldest pending rows past the cap (one log line per drop).
     base::Result<void> Append(std::vector<OutboxRow>& rows);
 
-    // Pending rows of the given kinds, oldest first.
-    std::vector<OutboxRow> Pending(const std::vector<OutboxKind>& kinds, int64_t limit);
+    // Pending rows of the given kinds with an id above `afterId`, oldest
+    // first. A database error is an error, never an empty list: a broken file
+    // must not read as "nothing to send".
+    base::Result<std::vector<OutboxRow>> Pending(const std::vector<OutboxKind>& kinds,
+                                                 int64_t limit, int64_t afterId = 0);
     // Marks rows done (sent, invalid or rejected); `reason` for the last two.
     base::Result<void> Mark(const std::vector<int64_t>& ids, RowStatus status,
                             const std::string& reason = {});
     void AddAttempt(const std::vector<int64_t>& ids);
 
-    std::vector<OutboxRow> List(const OutboxFilter& filter);
-    int64_t CountPending();
+    base::Result<std::vector<OutboxRow>> List(const OutboxFilter& filter);
+    base::Result<int64_t> CountPending();
     // Pending rows dropped past the cap, over the life of the file.
     int64_t DroppedCount();
 
     // The newest value of every user property and of the user id ("user_id"),
     // kept apart from the rows so pruning never loses them.
-    std::map<std::string, std::string> UserState();
+    base::Result<std::map<std::string, std::string>> UserState();
+
+    // Small values of the outbox's own bookkeeping (the uploader's pacing),
+    // kept in outbox_meta beside the installation id. Absent: "".
+    base::Result<std::string> ReadMeta(const std::string& key);
+    base::Result<void> WriteMeta(const std::string& key, const std::string& value);
 
     // The per-installation id (32 hex digits), created on first use.
     std::string InstallationId();
@@ -101,6 +109,7 @@ class Outbox {
   private:
     Outbox() = default;
     base::Result<void> Exec(const char* sql);
+    std::string LastError() const;
     std::string MetaGet(const std::string& key);
     void MetaSet(const std::string& key, const std::string& value);
     void EnforceLimits();

@@ -1,12 +1,12 @@
 #include "platform/remote_config_client.h"
 
 #include <cctype>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "base/json.h"
 #include "base/log.h"
+#include "platform/system_language.h"
 
 namespace platform {
 
@@ -156,6 +156,8 @@ DesktopRemoteConfig::DesktopRemoteConfig(DesktopRemoteConfigDef def) : def_(std:
 }
 
 DesktopRemoteConfig::~DesktopRemoteConfig() {
+    // A slow endpoint must not hold up the quit: the fetch is given up.
+    cancel_->Trip();
     std::vector<std::thread> workers;
     {
         std::lock_guard lock(mutex_);
@@ -186,7 +188,8 @@ void DesktopRemoteConfig::CheckDependencies(DependencyCallback done) {
 void DesktopRemoteConfig::Fetch(FetchCallback done) {
     Spawn([this, done = std::move(done)] {
         RemoteConfigFetch f = FetchNow();
-        if (done)
+        // Given up (the app is closing): nobody waits for the answer.
+        if (done && f.error != kAbandoned)
             done(f);
     });
 }
@@ -220,6 +223,7 @@ RemoteConfigFetch DesktopRemoteConfig::FetchNow() {
     req.body = body.dump();
     if (cache.present && !cache.etag.empty())
         req.headers["If-None-Match"] = cache.etag;
+    req.cancel = cancel_;
     auto res = def_.http->Send(req);
     if (!res) {
         f.error = res.error();
@@ -279,8 +283,7 @@ std::string DesktopRemoteConfig::GetValue(const std::string& key) {
 }
 
 std::string SystemLanguageCode() {
-    const char* lang = std::getenv("LANG");
-    std::string s = lang != nullptr ? lang : "";
+    std::string s = LocaleName();
     s = s.substr(0, s.find_first_of(".@"));
     if (s.empty() || s == "C" || s == "POSIX")
         return "en";

@@ -65,7 +65,7 @@ struct DesktopRemoteConfigDef {
 class DesktopRemoteConfig final : public IRemoteConfigClient {
   public:
     explicit DesktopRemoteConfig(DesktopRemoteConfigDef def);
-    ~DesktopRemoteConfig() override;  // waits for a fetch in flight
+    ~DesktopRemoteConfig() override;  // abandons a fetch in flight, then ends its worker
 
     void CheckDependencies(DependencyCallback done) override;
     void Fetch(FetchCallback done) override;
@@ -85,9 +85,10 @@ class DesktopRemoteConfig final : public IRemoteConfigClient {
     bool hasFetched_ = false;
     RemoteEntries active_;
     std::vector<std::thread> workers_;
+    std::shared_ptr<HttpCancel> cancel_ = std::make_shared<HttpCancel>();
 };
 
-// The language code the fetch sends, from $LANG ("de_DE.UTF-8" -> "de-DE"), else "en".
+// The language code the fetch sends, from the locale ("de_DE.UTF-8" -> "de-DE"), else "en".
 std::string SystemLanguageCode();
 
 }  // namespace platform

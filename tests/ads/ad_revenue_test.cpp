@@ -40,6 +40,12 @@ TEST_F(AdRevenueTest, MaxImpressionOfAnAdMobNetworkOutsideBidding) {
     EXPECT_DOUBLE_EQ(Value(telemetry->events[1], "value"), 0.002 * 0.800000011920929);
     EXPECT_NEAR(settings().GetFloat("Total_Revenue", 0), 0.002f, 1e-7);
     EXPECT_EQ(telemetry->adjustEvents, (std::vector<std::string>{"ad_revenue"}));
+    // The Adjust ad revenue says where the impression came from.
+    ASSERT_EQ(telemetry->adRevenue.size(), 1u);
+    EXPECT_EQ(telemetry->adRevenue[0].source, "applovin_max_sdk");
+    EXPECT_EQ(telemetry->adRevenue[0].network, "Google AdMob");
+    EXPECT_EQ(telemetry->adRevenue[0].unit, "unit");
+    EXPECT_EQ(telemetry->adRevenue[0].placement, "p");
     telemetry->events.clear();
     r.networkPlacement = "bid-2";
     ASSERT_TRUE(Analytics::MaxImpressionSuccessEvent(r, "Interstitial", s));
@@ -56,6 +62,11 @@ TEST_F(AdRevenueTest, AdMobImpressionOf1234Micros) {
     EXPECT_NEAR(settings().GetFloat("Total_Revenue_OpenAd", 0), 0.001234f, 1e-9);
     EXPECT_NEAR(settings().GetFloat("Total_Revenue", 0), 0.001234f, 1e-9);
     EXPECT_NEAR(settings().GetFloat("TaichiTroasCache", 0), 0.001234f, 1e-9);
+    // AdMob reports no network, unit or placement to Adjust.
+    ASSERT_EQ(telemetry->adRevenue.size(), 1u);
+    EXPECT_EQ(telemetry->adRevenue[0].source, "admob_sdk");
+    EXPECT_TRUE(telemetry->adRevenue[0].network.empty());
+    EXPECT_TRUE(telemetry->adRevenue[0].placement.empty());
 }
 
 TEST_F(AdRevenueTest, BadValuesAreDroppedAndChangeNothing) {

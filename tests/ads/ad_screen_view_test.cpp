@@ -13,11 +13,15 @@ namespace {
 
 class AdScreenViewTest : public test_support::MemorySettingsFixture {
   protected:
+    bool neverCloses = false;  // the interstitial's SDK never reports its close
+
     void SetUp() override {
         MemorySettingsFixture::SetUp();
         std::ofstream(dir.path() / "sim.json")
-            << R"({"max": {"interstitial": {"countdown": 2, "loadLatency": 0.5},
-                           "rewarded": {"countdown": 3, "loadLatency": 0.5}}})";
+            << R"({"max": {"interstitial": {"countdown": 2, "loadLatency": 0.5,
+                                           "neverCloses": )"
+            << (neverCloses ? "true" : "false")
+            << R"(}, "rewarded": {"countdown": 3, "loadLatency": 0.5}}})";
         dispatcher.SetReady(true);
         InAppAdvertising::AdsSystemDef def;
         def.simConfigPath = (dir.path() / "sim.json").string();
@@ -86,6 +90,41 @@ TEST_F(AdScreenViewTest, RewardedPaysOnlyWhenItsCountdownEnds) {
     Step(0.3f);
     EXPECT_EQ(paid, 1);
     EXPECT_FALSE(Shown(view->adScreen));
+}
+
+// The SDK never reports the close: the player is not left behind the shield
+// until a watchdog runs out. The ad screen comes back with its close button,
+// which ends the ad whatever the SDK does.
+class SilentAdScreenViewTest : public AdScreenViewTest {
+  protected:
+    void SetUp() override {
+        neverCloses = true;
+        AdScreenViewTest::SetUp();
+    }
+};
+
+TEST_F(SilentAdScreenViewTest, AnAdWhoseCloseIsNeverReportedKeepsItsCloseButton) {
+    // The longest simulated ad (the 5 s countdown of the formats left at
+    // their defaults), the show delay and the margin: not two minutes.
+    EXPECT_FLOAT_EQ(system->controller().ShowWatchdogSeconds(), 5.0f + 0.5f + 10.0f);
+    int done = 0;
+    system->controller().ShowInterstitialAds([&] { ++done; }, "full_endgame", false);
+    Step(3.0f);
+    ASSERT_TRUE(Shown(view->btnCloseAd));
+    e.PostTapOn(view->btnCloseAd);  // the SDK closes it and says nothing
+    Step(0.1f);
+    EXPECT_FALSE(system->simulation().Screen().has_value());
+    Step(0.6f);
+    EXPECT_TRUE(Shown(view->adScreen));
+    EXPECT_FALSE(Shown(view->objLoadingAdsShield));
+    ASSERT_TRUE(Shown(view->btnCloseAd));
+    EXPECT_EQ(done, 0);
+    e.PostTapOn(view->btnCloseAd);
+    Step(0.2f);
+    EXPECT_EQ(done, 1);
+    EXPECT_FALSE(system->controller().IsAdInFlight());
+    EXPECT_FALSE(Shown(view->adScreen));
+    EXPECT_FALSE(Shown(view->objLoadingAdsShield));
 }
 
 }  // namespace

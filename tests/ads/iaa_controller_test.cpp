@@ -254,6 +254,126 @@ TEST_F(IAAControllerTest, MaxRewardReportedAfterTheClosePaysOnce) {
     EXPECT_EQ(rewardAds, 1);
 }
 
+// Real SDKs may deliver the earned reward after the close event.
+TEST_F(IAAControllerTest, ARewardTheSdkReportsAfterTheClosePaysOnce) {
+    for (SimNetwork net : {SimNetwork::Max, SimNetwork::AdMob}) {
+        SCOPED_TRACE(platform::SimNetworkName(net));
+        TearDown();
+        SetUp();
+        sim = {};
+        sim.At(net, SimFormat::Rewarded).rewardAfterClose = true;
+        table = net == SimNetwork::AdMob ? std::vector<int32_t>{-100, 1, 0, -99, -100, 1, 0, -99}
+                                         : std::vector<int32_t>{-100, 1, 0, -99, 0, -99, 0, -99};
+        Boot();
+        Advance(3);
+        int done = 0, paid = 0;
+        controller->ShowRewardAds(Count(done), Count(paid), "ra_undo");
+        Advance(1);
+        ASSERT_TRUE(simulation->WatchToEnd());
+        Advance(1);
+        EXPECT_EQ(done, 1);
+        EXPECT_EQ(paid, 1);
+        // A second show's reward is its own: the first ad's report is spent.
+        Advance(62);
+        controller->ShowRewardAds(Count(done), Count(paid), "ra_undo");
+        Advance(1);
+        simulation->Close();  // early: nothing earned
+        Advance(1);
+        EXPECT_EQ(done, 2);
+        EXPECT_EQ(paid, 1);
+    }
+}
+
+// status_internet only where the record's table sets it; unset is left out.
+TEST_F(IAAControllerTest, AdStatusCarriesTheInternetStatusOnlyWhereItIsSet) {
+    struct Case {
+        const char* name;
+        SimNetwork net;
+        SimFormat format;
+        int answer;  // 0 close, 1 watch to end, 2 fail
+        const char* status;
+        const char* internet;
+    } cases[] = {
+        {"MAX interstitial closed", SimNetwork::Max, SimFormat::Interstitial, 0,
+         "_force_ads full_endgame _succeed", "NONE"},
+        {"MAX interstitial failed", SimNetwork::Max, SimFormat::Interstitial, 2,
+         "_force_ads full_endgame _fail", "_yes"},
+        {"MAX reward paid", SimNetwork::Max, SimFormat::Rewarded, 1, "_ads_reward ra_undo _succeed",
+         "NONE"},
+        {"MAX rewarded failed", SimNetwork::Max, SimFormat::Rewarded, 2,
+         "_ads_reward ra_undo _fail", "_yes"},
+        {"AdMob app-open closed", SimNetwork::AdMob, SimFormat::AppOpen, 0,
+         "_force_ads Open_Ads_openads_admob _succeed", "_yes"},
+        {"AdMob interstitial closed", SimNetwork::AdMob, SimFormat::Interstitial, 0,
+         "_force_ads full_endgame_admob _succeed", "NONE"},
+        {"AdMob interstitial failed", SimNetwork::AdMob, SimFormat::Interstitial, 2,
+         "_force_ads full_endgame_admob _fail", "_yes"},
+        {"AdMob rewarded closed", SimNetwork::AdMob, SimFormat::Rewarded, 0,
+         "_ads_reward ra_undo_admob _succeed", "NONE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        adStatus.clear();
+        adInternet.clear();
+        sim = {};
+        const bool admob = c.net == SimNetwork::AdMob;
+        table = {-100, 1,  admob ? -100 : 0, admob ? 1 : -99, admob ? -100 : 0, admob ? 1 : -99,
+                 0,    -99};
+        Boot();
+        Advance(3);
+        if (c.format == SimFormat::Rewarded)
+            controller->ShowRewardAds(
+                nullptr, [] {}, "ra_undo");
+        else if (c.format == SimFormat::AppOpen)
+            controller->ShowAppOpenAds(nullptr, "Open_Ads", false);
+        else
+            controller->ShowInterstitialAds(nullptr, "full_endgame", false);
+        Advance(1);
+        if (c.answer == 0)
+            simulation->Close();
+        else if (c.answer == 1)
+            simulation->WatchToEnd();
+        else
+            simulation->FailDisplay();
+        Advance(1);
+        ASSERT_FALSE(adStatus.empty());
+        EXPECT_EQ(adStatus.back(), c.status);
+        EXPECT_EQ(adInternet.back(), c.internet);
+    }
+    // No network can take it while the device is offline: "_no".
+    TearDown();
+    SetUp();
+    sim = {};
+    sim.At(SimNetwork::Max, SimFormat::Rewarded).fillRate = 0;
+    bool online = false;
+    InAppAdvertising::IAAController::SetInternetReachability([&] { return online; });
+    Boot();
+    Advance(3);
+    controller->ShowRewardAds(
+        nullptr, [] {}, "ra_undo");
+    InAppAdvertising::IAAController::SetInternetReachability(nullptr);
+    EXPECT_EQ(adStatus.back(), "_ads_reward ra_undo _fail");
+    EXPECT_EQ(adInternet.back(), "_no");
+}
+
+// The game's watchdog: an ad still on screen is being watched, not lost.
+TEST_F(IAAControllerTest, TheWatchdogWaitsWhileTheAdIsOnScreen) {
+    watchdogWaitsOnScreen = true;
+    Boot(5.0f);
+    Advance(3);
+    int done = 0;
+    controller->ShowInterstitialAds(Count(done), "full_endgame", false);
+    Advance(12);  // the player looks at it past two watchdog rounds
+    EXPECT_TRUE(controller->IsAdInFlight());
+    EXPECT_EQ(done, 0);
+    simulation->Close();
+    Advance(1);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(adStatus.back(), "_force_ads full_endgame _succeed");
+}
+
 TEST_F(IAAControllerTest, AdMobCallbacksOnAWorkerThreadReachTheMainThread) {
     threadedWorker = true;
     table = {-100, 1, -100, 1, -100, 1, 0, -99};  // AdMob full-screen, MAX banner

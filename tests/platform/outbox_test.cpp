@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 #include <fstream>
 
 #include "base/log.h"
@@ -46,7 +48,7 @@ TEST(Outbox, RowsComeBackInOrderWithTheirParametersInOrderAfterReopening) {
         EXPECT_LT(rows[0].id, rows[1].id);
     }
     auto box = Open(dir);
-    auto rows = box->List({});
+    auto rows = box->List({}).value();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].name, "first");
     EXPECT_EQ(rows[0].uid, uid);
@@ -65,19 +67,20 @@ TEST(Outbox, PastTheCapTheOldestUnsentRowsAreDroppedCountedAndLoggedOnce) {
     base::log::StartCapture();
     ASSERT_TRUE(box->Append(rows).ok());
     const auto lines = base::log::StopCapture();
-    EXPECT_EQ(box->CountPending(), 5);
+    EXPECT_EQ(*box->CountPending(), 5);
     EXPECT_EQ(box->DroppedCount(), 3);
-    EXPECT_EQ(box->List({})[0].name, "e3");
+    EXPECT_EQ(box->List({})->at(0).name, "e3");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].text.find("3 unsent rows dropped"), std::string::npos);
 
     // Done rows are kept for listing only up to their own limit.
     std::vector<int64_t> ids;
-    for (const auto& r : box->List({}))
+    const auto kept = box->List({}).value();
+    for (const auto& r : kept)
         ids.push_back(r.id);
     ASSERT_TRUE(box->Mark(ids, RowStatus::Sent).ok());
-    EXPECT_EQ(box->List({}).size(), 2u);
-    EXPECT_EQ(box->List({}).back().name, "e7");
+    EXPECT_EQ(box->List({})->size(), 2u);
+    EXPECT_EQ(box->List({})->back().name, "e7");
 }
 
 TEST(Outbox, AFileThatIsNotAnOutboxIsMovedAsideAndAFreshOneStarts) {
@@ -88,11 +91,44 @@ TEST(Outbox, AFileThatIsNotAnOutboxIsMovedAsideAndAFreshOneStarts) {
     auto box = Open(dir);
     base::log::SetMinLevel(base::LogLevel::Info);
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->CountPending(), 0);
+    EXPECT_EQ(*box->CountPending(), 0);
     bool movedAside = false;
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))
         movedAside |= e.path().filename().string().find(".unreadable-") != std::string::npos;
     EXPECT_TRUE(movedAside);
+}
+
+TEST(Outbox, AFileThatCannotBeMovedAsideIsAnErrorNotAnException) {
+    test_support::TempDir dir;
+    // Too long a name once the ".unreadable-…" suffix is added.
+    const auto path = dir.path() / (std::string(230, 't') + ".db");
+    std::ofstream(path) << "this is not a database, but it is long enough to have a header......";
+    base::log::SetMinLevel(base::LogLevel::Off);
+    base::Result<std::unique_ptr<Outbox>> box = base::MakeError("not run");
+    EXPECT_NO_THROW(box = Outbox::Open(path));
+    base::log::SetMinLevel(base::LogLevel::Info);
+    ASSERT_FALSE(box.ok());
+    EXPECT_NE(box.error().find("cannot move the unreadable telemetry outbox"), std::string::npos)
+        << box.error();
+}
+
+// A file broken under a running game (here: its table dropped by another
+// program) must not read as "nothing to send" or "nothing pending".
+TEST(Outbox, ADatabaseErrorIsAnErrorNotAnEmptyList) {
+    test_support::TempDir dir;
+    auto box = Open(dir);
+    std::vector<OutboxRow> rows = {Row("e")};
+    ASSERT_TRUE(box->Append(rows).ok());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir.path() / platform::kOutboxFileName).c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "DROP TABLE outbox", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_FALSE(box->Pending({OutboxKind::Event}, 10).ok());
+    EXPECT_FALSE(box->List({}).ok());
+    EXPECT_FALSE(box->CountPending().ok());
+    const auto pending = box->Pending({OutboxKind::Event}, 10);
+    ASSERT_FALSE(pending.ok());
+    EXPECT_NE(pending.error().find("no such table"), std::string::npos) << pending.error();
 }
 
 // A child process appends through the writer thread and reports each flushed
@@ -134,7 +170,7 @@ TEST(ThreadedOutboxWriter, AKillLosesNoCommittedRowAndLeavesAFileThatOpens) {
     ASSERT_GE(reported, 1000);
     auto box = Open(dir, {.maxUnsentRows = 1 << 30, .keepDoneRows = 0});
     ASSERT_NE(box, nullptr);
-    const auto rows = box->List({});
+    const auto rows = box->List({}).value();
     ASSERT_GE(static_cast<int64_t>(rows.size()), reported);
     for (int64_t i = 0; i < reported; ++i)
         ASSERT_EQ(rows[static_cast<size_t>(i)].name, "e" + std::to_string(i + 1));

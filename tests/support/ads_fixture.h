@@ -31,7 +31,9 @@ class AdsFixture : public MemorySettingsFixture {
     int fullAds = 0, rewardAds = 0;
     bool vietnam = false;
     bool shield = false;
-    std::vector<std::string> adStatus;  // "action position result"
+    std::vector<std::string> adStatus;    // "action position result"
+    std::vector<std::string> adInternet;  // status_internet of each, "NONE" when unset
+    bool watchdogWaitsOnScreen = false;   // the game's hook: no watchdog while on screen
     std::vector<std::string> milestones;
     std::vector<std::string> messages;  // the controller's toasts
     // Priority table: app-open AdMob, interstitial MAX, rewarded MAX then AdMob, banner MAX.
@@ -89,7 +91,12 @@ class AdsFixture : public MemorySettingsFixture {
                     std::string_view(p.name) == "status_result")
                     line += (line.empty() ? "" : " ") + p.value.value_or("");
             adStatus.push_back(line);
+            for (const auto& p : r.Properties())
+                if (std::string_view(p.name) == "status_internet")
+                    adInternet.push_back(p.value.value_or(""));
         };
+        if (watchdogWaitsOnScreen)
+            d.adOnScreen = [this] { return simulation->Screen().has_value(); };
         d.logMilestone = [this](Analytics::ML_EVENT_TYPE e) {
             milestones.push_back(Analytics::MemberName(e));
         };

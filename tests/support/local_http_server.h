@@ -4,6 +4,7 @@
 // module (which brings cpp-httplib) include it.
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -55,6 +56,7 @@ class LocalHttpServer {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~LocalHttpServer() {
+        closing_ = true;  // ends every Hold, so stopping does not wait on one
         server_.stop();
         thread_.join();
     }
@@ -75,7 +77,17 @@ class LocalHttpServer {
                                  [&] { return requests_.size() >= n; });
     }
 
+    // For handlers that stand for a slow endpoint: keeps the answer back for
+    // `seconds`, or until Release() or the server's end.
+    void Hold(double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 100) && !released_ && !closing_; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    void Release() { released_ = true; }
+
   private:
+    std::atomic<bool> released_{false};
+    std::atomic<bool> closing_{false};
     Handler handler_;
     httplib::Server server_;
     int port_ = 0;

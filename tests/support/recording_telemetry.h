@@ -35,6 +35,7 @@ class RecordingTelemetry : public platform::IAnalyticsClient, public platform::I
     std::vector<std::pair<std::string, std::string>> userProperties;
     std::vector<std::string> userIds;
     std::vector<std::string> adjustEvents;
+    std::vector<platform::AdRevenueRecord> adRevenue;
 
     void CheckDependencies(platform::DependencyCallback done) override {
         if (answerOnWorkerThread)
@@ -53,7 +54,7 @@ class RecordingTelemetry : public platform::IAnalyticsClient, public platform::I
     void TrackEvent(const std::string& key, std::optional<double>, const std::string&) override {
         adjustEvents.push_back(key);
     }
-    void TrackAdRevenue(const std::string&, double, const std::string&, int) override {}
+    void TrackAdRevenue(const platform::AdRevenueRecord& r) override { adRevenue.push_back(r); }
 
     std::vector<std::string> EventNames() const {
         std::vector<std::string> out;

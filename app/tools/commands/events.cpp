@@ -100,6 +100,34 @@ base::Result<std::shared_ptr<platform::Outbox>> OpenOutbox(const Options& o) {
     return std::shared_ptr<platform::Outbox>(std::move(*box));
 }
 
+// Pending rows this configuration cannot send: a channel without its
+// credentials, an Adjust event without its token.
+struct Waiting {
+    int64_t credentials = 0;
+    int64_t tokens = 0;
+};
+
+base::Result<Waiting> CountWaiting(platform::Outbox& box, const platform::UploaderCore& core,
+                                   const platform::TelemetryConfig& cfg) {
+    using K = platform::OutboxKind;
+    Waiting w;
+    auto analytics = box.Pending({K::Event, K::UserProperty, K::UserId}, -1);
+    auto attribution = box.Pending({K::AdjustEvent, K::AdjustAdRevenue}, -1);
+    if (!analytics)
+        return base::MakeError(analytics.error());
+    if (!attribution)
+        return base::MakeError(attribution.error());
+    if (!core.analyticsOn())
+        w.credentials += static_cast<int64_t>(analytics->size());
+    for (const auto& r : *attribution) {
+        if (!core.attributionOn())
+            ++w.credentials;
+        else if (!platform::HasAdjustToken(cfg, r))
+            ++w.tokens;
+    }
+    return w;
+}
+
 int Upload(const Options& o, const std::shared_ptr<platform::Outbox>& box) {
     platform::UploaderDef def;
     def.config = platform::LoadTelemetryConfig(o.telemetryEndpoint);
@@ -117,21 +145,38 @@ int Upload(const Options& o, const std::shared_ptr<platform::Outbox>& box) {
     h.readTimeoutSeconds = def.config.readTimeoutSeconds;
     def.http = platform::MakeHttplibClient(h);
     def.outbox = box;
-    const int64_t before = box->CountPending();
+    const platform::TelemetryConfig cfg = def.config;
+    auto before = box->CountPending();
+    if (!before)
+        return Fail(tools_app::kExitFailure, before.error());
+    // A channel without its credentials says so here, once (the log).
     platform::UploaderCore core(def);
-    const auto start = std::chrono::steady_clock::now();
-    auto now = [&] {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-    // Until nothing is due at once: a backoff or the request budget ends the run.
+    // Until nothing is due at once: a backoff or the request budget ends the
+    // run. Both are kept in the outbox, so the next run goes on from them.
+    double wait = 0;
     for (int i = 0; i < 10000 && gStop == 0; ++i) {
-        if (core.Step(now()) > 0)
+        wait = core.Step(platform::UtcSeconds());
+        if (wait > 0)
             break;
     }
-    const int64_t after = box->CountPending();
-    std::printf("%d requests; %lld rows were pending, %lld still are\n", core.requestsSent(),
-                static_cast<long long>(before), static_cast<long long>(after));
-    return after == 0 ? tools_app::kExitOk : tools_app::kExitFailure;
+    auto after = box->CountPending();
+    auto waiting = CountWaiting(*box, core, cfg);
+    if (!after || !waiting)
+        return Fail(tools_app::kExitFailure, !after ? after.error() : waiting.error());
+    std::string why;
+    if (waiting->credentials > 0)
+        why += fmt::format("; {} wait for the credentials named above", waiting->credentials);
+    if (waiting->tokens > 0)
+        why += fmt::format("; {} wait for an Adjust event token", waiting->tokens);
+    // What this configuration could send but did not (a backoff, the budget).
+    const int64_t due = *after - waiting->credentials - waiting->tokens;
+    if (due > 0)
+        why += fmt::format("; the next try in {:.0f} s", wait);
+    std::printf("%d requests; %lld rows were pending, %lld still are%s\n", core.requestsSent(),
+                static_cast<long long>(*before), static_cast<long long>(*after), why.c_str());
+    // Rows that wait for a token the game does not have (as shipped, every
+    // milestone's) are not a failure of the upload; anything else left is.
+    return *after - waiting->tokens == 0 ? tools_app::kExitOk : tools_app::kExitFailure;
 }
 
 int Run(const Options& o) {
@@ -149,7 +194,10 @@ int Run(const Options& o) {
     f.name = o.name;
     f.sinceMicros = since;
     if (o.action == "list") {
-        for (const auto& r : (*box)->List(f))
+        auto rows = (*box)->List(f);
+        if (!rows)
+            return Fail(tools_app::kExitFailure, rows.error());
+        for (const auto& r : *rows)
             std::printf("%s\n", Line(r, o.json).c_str());
         const int64_t dropped = (*box)->DroppedCount();
         if (dropped > 0 && !o.json)
@@ -158,11 +206,14 @@ int Run(const Options& o) {
         return tools_app::kExitOk;
     }
     if (o.action == "export") {
+        auto rows = (*box)->List(f);
+        if (!rows)
+            return Fail(tools_app::kExitFailure, rows.error());
         std::ofstream out(o.file, std::ios::binary | std::ios::trunc);
         if (!out)
             return Fail(tools_app::kExitFailure, "cannot write " + o.file);
         size_t n = 0;
-        for (const auto& r : (*box)->List(f)) {
+        for (const auto& r : *rows) {
             out << Line(r, true) << '\n';
             ++n;
         }
@@ -179,7 +230,10 @@ int Run(const Options& o) {
     f.limit = o.count;
     f.newestFirst = true;
     int64_t last = 0;
-    for (const auto& r : (*box)->List(f)) {
+    auto newest = (*box)->List(f);
+    if (!newest)
+        return Fail(tools_app::kExitFailure, newest.error());
+    for (const auto& r : *newest) {
         std::printf("%s\n", Line(r, o.json).c_str());
         last = r.id;
     }
@@ -193,7 +247,10 @@ int Run(const Options& o) {
     while (gStop == 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         f.afterId = last;
-        for (const auto& r : (*box)->List(f)) {
+        auto rows = (*box)->List(f);
+        if (!rows)
+            return Fail(tools_app::kExitFailure, rows.error());
+        for (const auto& r : *rows) {
             std::printf("%s\n", Line(r, o.json).c_str());
             last = r.id;
         }

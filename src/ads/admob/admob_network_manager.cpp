@@ -135,13 +135,16 @@ bool AdMobFullScreenAds::ShowAds(AdAction callback, AdAction rewardAction,
     m_RewardAction = std::move(rewardAction);
     status = AdsStatus::SHOWING;
     m_Position = adsPosition + (kind_ == FullScreenKind::AppOpen ? "_openads_admob" : "_admob");
-    auto step = [this, alive = std::weak_ptr<bool>(alive_)] {
+    const uint64_t show = ++showSerial_;
+    auto step = [this, alive = std::weak_ptr<bool>(alive_), show] {
         if (alive.expired() || status != AdsStatus::SHOWING || !m_Instance)
             return;
         std::weak_ptr<bool> a = alive_;
-        m_Instance->Show([this, a] {
-            owner_.Post(a, [this] {
-                if (status != AdsStatus::SHOWING || !m_RewardAction)
+        m_Instance->Show([this, a, show] {
+            owner_.Post(a, [this, show] {
+                // The SDK may report the reward after the close: it is still
+                // this ad's, paid once. A later show's reward is not.
+                if (show != showSerial_ || !m_RewardAction)
                     return;
                 RunOnce(m_RewardAction, "reward action");
                 LogFirebase("OnUserEarnedReward");
@@ -159,7 +162,7 @@ void AdMobFullScreenAds::Closed() {
     if (status != AdsStatus::SHOWING)
         return;  // settled already (the watchdog)
     status = AdsStatus::WAIT_LOADING;
-    m_RewardAction = nullptr;
+    // The reward stays until its report comes or the next show replaces it.
     const std::string position = m_Position;
     if (kind_ == FullScreenKind::Rewarded) {
         owner_.controller().HideAdsAction();
@@ -167,14 +170,16 @@ void AdMobFullScreenAds::Closed() {
         LoadAds();
         LogFirebase("OnRewardedAdClosed_Admob");
         owner_.controller().LogAdStatus(R::ACTION_NAME::_ads_reward, position,
-                                        R::STATUS_RESULT::_succeed, true);
+                                        R::STATUS_RESULT::_succeed, R::STATUS_INTERNET::NONE);
         return;
     }
     LoadAds();
     owner_.controller().HideAdsAction();
     RunOnce(m_CallbackOnShowAds, "ad callback");
-    owner_.controller().LogAdStatus(R::ACTION_NAME::_force_ads, position,
-                                    R::STATUS_RESULT::_succeed, true);
+    // Only the app-open record carries the internet status.
+    owner_.controller().LogAdStatus(
+        R::ACTION_NAME::_force_ads, position, R::STATUS_RESULT::_succeed,
+        kind_ == FullScreenKind::AppOpen ? R::STATUS_INTERNET::_yes : R::STATUS_INTERNET::NONE);
 }
 
 void AdMobFullScreenAds::FailedToShow() {
@@ -195,14 +200,14 @@ void AdMobFullScreenAds::FailedToShow() {
             RunOnce(m_CallbackOnShowAds, "ad callback");
             LogFirebase("InterstitialAdShowFailedEvent_Admob");
             owner_.controller().LogAdStatus(R::ACTION_NAME::_force_ads, position,
-                                            R::STATUS_RESULT::_fail, true);
+                                            R::STATUS_RESULT::_fail, R::STATUS_INTERNET::_yes);
             break;
         case FullScreenKind::Rewarded:
             owner_.controller().HideAdsAction();
             LoadAds();
             RunOnce(m_CallbackOnShowAds, "ad callback");
             owner_.controller().LogAdStatus(R::ACTION_NAME::_ads_reward, position,
-                                            R::STATUS_RESULT::_fail, true);
+                                            R::STATUS_RESULT::_fail, R::STATUS_INTERNET::_yes);
             LogFirebase("OnRewardedAdFailedToShow_Admob");
             break;
     }

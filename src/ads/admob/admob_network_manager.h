@@ -60,6 +60,7 @@ class AdMobFullScreenAds {
     AdMobNetworkManager& owner_;
     FullScreenKind kind_;
     uint64_t loadSerial_ = 0;
+    uint64_t showSerial_ = 0;  // which show a reward report belongs to
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -126,13 +126,13 @@ bool MaxInterstitialAds::ShowAds(AdAction callback, const std::string& adsPositi
 void MaxInterstitialAds::OnFailedDisplayAds() {
     ExecuteCallBack();
     owner_.controller().LogAdStatus(R::ACTION_NAME::_force_ads, m_Position, R::STATUS_RESULT::_fail,
-                                    true);
+                                    R::STATUS_INTERNET::_yes);
 }
 
 void MaxInterstitialAds::OnHideDisplayAds() {
     ExecuteCallBack();
     owner_.controller().LogAdStatus(R::ACTION_NAME::_force_ads, m_Position,
-                                    R::STATUS_RESULT::_succeed, true);
+                                    R::STATUS_RESULT::_succeed, R::STATUS_INTERNET::NONE);
     owner_.controller().AdsInterstitialShowSuccess();
 }
 
@@ -162,7 +162,7 @@ void MaxRewardAds::OnFailedDisplayAds() {
     m_RewardAction = nullptr;  // a failed ad earns nothing, also not later
     ExecuteCallBack();
     owner_.controller().LogAdStatus(R::ACTION_NAME::_ads_reward, m_Position,
-                                    R::STATUS_RESULT::_fail, true);
+                                    R::STATUS_RESULT::_fail, R::STATUS_INTERNET::_yes);
 }
 
 void MaxRewardAds::OnHideDisplayAds() {
@@ -185,7 +185,7 @@ void MaxRewardAds::Reward() {
         return;
     RunOnce(m_RewardAction, "reward action");
     owner_.controller().LogAdStatus(R::ACTION_NAME::_ads_reward, m_Position,
-                                    R::STATUS_RESULT::_succeed, true);
+                                    R::STATUS_RESULT::_succeed, R::STATUS_INTERNET::NONE);
     owner_.controller().OnRewardSuccess();
 }
 

@@ -76,10 +76,13 @@ base::Result<bool> ReadFormat(const base::Json& j, const std::string& where, Sim
         if (!e.empty())
             return base::MakeError(e);
     }
-    if (j.contains("neverCloses")) {
-        if (!j["neverCloses"].is_boolean())
-            return base::MakeError(where + ".neverCloses: must be true or false");
-        c.neverCloses = j["neverCloses"].get<bool>();
+    for (auto [key, flag] : {std::pair{"neverCloses", &c.neverCloses},
+                             std::pair{"rewardAfterClose", &c.rewardAfterClose}}) {
+        if (!j.contains(key))
+            continue;
+        if (!j[key].is_boolean())
+            return base::MakeError(where + "." + key + ": must be true or false");
+        *flag = j[key].get<bool>();
     }
     if (j.contains("seed")) {
         if (!j["seed"].is_number_unsigned() || j["seed"].get<uint64_t>() > 0xffffffffu)
@@ -548,6 +551,7 @@ void AdsSimulation::Show(SimNetwork n, SimFormat f, const std::string& unit, Sho
     cur.screen = SimScreen{n, f, unit, Now(), c.countdown, false};
     cur.hooks = hooks;
     cur.neverCloses = c.neverCloses;
+    cur.rewardAfterClose = c.rewardAfterClose;
     cur.serial = ++serial_;
     const uint64_t serial = cur.serial;
     current_ = std::move(cur);
@@ -570,7 +574,7 @@ void AdsSimulation::Show(SimNetwork n, SimFormat f, const std::string& unit, Sho
                     return;
                 current_->screen.rewardEarned = true;
                 Note("reward earned");
-                if (current_->hooks.rewarded)
+                if (current_->hooks.rewarded && !current_->rewardAfterClose)
                     current_->hooks.rewarded();
             },
             c.countdown);
@@ -596,22 +600,31 @@ std::optional<SimScreen> AdsSimulation::Screen() const {
 void AdsSimulation::Finish(bool reward) {
     Current cur = std::move(*current_);
     current_.reset();
-    if (reward && cur.screen.format == SimFormat::Rewarded && !cur.screen.rewardEarned) {
+    const bool rewarded = cur.screen.format == SimFormat::Rewarded;
+    if (reward && rewarded && !cur.screen.rewardEarned) {
+        cur.screen.rewardEarned = true;
         Note("reward earned");
-        if (cur.hooks.rewarded)
+        if (cur.hooks.rewarded && !cur.rewardAfterClose)
             cur.hooks.rewarded();
     }
+    std::weak_ptr<bool> alive = alive_;
     if (cur.neverCloses) {
         Note("closed; the SDK reports nothing");
-        return;
+    } else {
+        Note("closed");
+        // The close event follows on the next frame, as the SDKs deliver it.
+        dispatcher_.TryRunOnMainThread([alive, hidden = cur.hooks.hidden] {
+            if (!alive.expired() && *alive.lock() && hidden)
+                hidden();
+        });
     }
-    Note("closed");
-    std::weak_ptr<bool> alive = alive_;
-    // The close event follows on the next frame, as the SDKs deliver it.
-    dispatcher_.TryRunOnMainThread([alive, hidden = cur.hooks.hidden] {
-        if (!alive.expired() && *alive.lock() && hidden)
-            hidden();
-    });
+    if (rewarded && cur.screen.rewardEarned && cur.rewardAfterClose) {
+        // Queued after the close event: it arrives after it.
+        dispatcher_.TryRunOnMainThread([alive, earned = cur.hooks.rewarded] {
+            if (!alive.expired() && *alive.lock() && earned)
+                earned();
+        });
+    }
 }
 
 bool AdsSimulation::Close() {

@@ -47,6 +47,9 @@ struct SimFormatConfig {
     // waits for the player (the in-game screen) or the script.
     double viewerSeconds = -1.0;
     double clickRate = 0.0;  // banner: share of loads the viewer taps
+    // Rewarded: the SDK reports an earned reward only after the close event
+    // (real SDKs may deliver the two in either order).
+    bool rewardAfterClose = false;
     uint32_t seed = 1;
     std::string networkName;  // MAX: the mediated network reported ("AppLovin" by default)
 };
@@ -148,6 +151,7 @@ class AdsSimulation {
         SimScreen screen;
         ShowHooks hooks;
         bool neverCloses = false;
+        bool rewardAfterClose = false;
         uint64_t serial = 0;
     };
     void Finish(bool reward);
