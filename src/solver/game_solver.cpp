@@ -7,6 +7,7 @@
 #include <cassert>
 #include <chrono>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <random>
 
@@ -67,10 +68,49 @@ struct GameSolver::Impl {
         int64_t count = 0;
         int y = 0;
         bool limitHit = false;
-        bool cut = false;  // ended by the stop flag, not by the passes themselves
+        bool cut = false;      // ended by the stop flag, not by the passes themselves
+        bool presize = false;  // the set sized for the node limit at once (no growth later)
+        int blocks = 0;        // blocks of the start
+        double seconds = 0;    // time spent searching so far
     };
+    // A child waiting in the lookup queue.
+    struct Child {
+        uint32_t parent;
+        uint32_t hash;
+        uint8_t src, dst;
+        bool merged;
+    };
+    // What a search keeps between slices: the pour tables in the width of a
+    // vial number, the lookup queue, and where the passes stand.
+    struct FrameBase {
+        virtual ~FrameBase() = default;
+        int64_t count = 0;  // positions stored
+        int y = 0;          // pass (non-merging moves)
+        int x = 0;          // cell (merges) within the pass
+        size_t at = 0;      // next position of the cell to expand
+        int64_t k = 0;      // positions this pass filed into the next
+        bool columnStart = true;
+    };
+    template <typename V>
+    struct Frame : FrameBase {
+        std::vector<V> drainedOf, filledOf, filledEmpty;
+        std::vector<Child> queue;
+        std::vector<uint8_t> queueBytes;
+        std::vector<int> head;
+        std::vector<uint32_t> roomOf;
+        size_t ringMask = 0;
+        size_t stride = 0;
+        int chunks = 0;
+    };
+    // Expands positions until `budget` search steps (a position expanded, a
+    // child made) are spent or the search ends (true). Starts the search
+    // when no frame is kept.
     template <typename V, bool kSmall>
-    void Search(Run& run);
+    bool Search(Run& run, int64_t budget, int64_t& spent);
+
+    Run run;
+    std::unique_ptr<FrameBase> frame;
+    bool (Impl::*search)(Run&, int64_t, int64_t&) = nullptr;  // null: no search under way
 
     void Unpack(uint32_t id, PackedVial* out) const {
         uint32_t ids[256];
@@ -181,17 +221,13 @@ struct GameSolver::Impl {
 };
 
 template <typename V, bool kSmall>
-void GameSolver::Impl::Search(Run& run) {
+bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
     const int N = vials;
     const int NV = geo.volume();
     const int n = run.n;
     const size_t row = static_cast<size_t>(NV) + 1;
     const size_t padded = codec.paddedBytes();
     const detail::VialEntry* entry = dict.entries().data();
-    // The pour tables in the width of a vial number, so they stay in cache.
-    const std::vector<V> drainedOf(dict.drained().begin(), dict.drained().end());
-    const std::vector<V> filledOf(dict.filled().begin(), dict.filled().end());
-    const std::vector<V> filledEmpty(dict.filledEmpty().begin(), dict.filledEmpty().end());
     // The parent's numbers, readable one entry before and up to 2 * kLanes
     // after (the child placement reads whole vectors), padded with the
     // largest number.
@@ -204,59 +240,84 @@ void GameSolver::Impl::Search(Run& run) {
     // prefetched, so the cache misses of many lookups overlap; half-way the
     // record their slot names is prefetched too. They are looked up and filed
     // in the order they were made.
-    struct Child {
-        uint32_t parent;
-        uint32_t hash;
-        uint8_t src, dst;
-        bool merged;
-    };
     constexpr size_t kLag = 48;
     constexpr size_t kRecordLag = 24;
     constexpr size_t kParentAhead = 8;
-    // A vial's top colour has NV layers in all, so at most NV vials show it:
-    // a node has at most NV + 1 targets (one empty) per source.
-    const size_t ring = std::bit_ceil(kLag + static_cast<size_t>(N) * (NV + 1) + 1);
-    const size_t ringMask = ring - 1;
-    std::vector<Child> queue(ring);
-    // Whole vectors are written to a queued child's bytes.
-    const size_t stride = std::max(padded, kSmall ? sizeof(V) * detail::kLanes : size_t{0});
-    std::vector<uint8_t> queueBytes(ring * stride + sizeof(V) * detail::kLanes);
-    size_t front = 0;
-    size_t back = 0;
     int next[256];
     int tail[256];
     int touched[256];
-    std::vector<int> head(static_cast<size_t>(colours1), -1);
-    const int chunks = static_cast<int>((static_cast<size_t>(N) * sizeof(V) + 15) / 16);
-    // Small positions: per top colour, the vials with room as bits.
-    std::vector<uint32_t> roomOf(static_cast<size_t>(colours1), 0);
-
-    // Start node, in canonical order.
-    for (int i = 0; i < N; ++i)
-        P[i] = static_cast<V>(dict.IdOf(geo.Pack(startDef[i])));
-    std::sort(P, P + N);
-    uint32_t h0 = 0;
-    for (int i = 0; i < N; ++i)
-        h0 += entry[P[i]].key;
-    // Ids stay below the positions allowed plus one part-filled chunk per cell.
-    const uint64_t cells = static_cast<uint64_t>(n + 1) * (GameSolver::N_NOTDECREASE + 2);
-    store.Reset(static_cast<int>(codec.bytes()),
-                static_cast<uint64_t>(run.limit) + 1 + (cells + 1) * detail::StateStore::kChunk);
-    store.SetRows(n + 1);
-    store.EnsureColumn(0);
-    set.Reset(&store, static_cast<uint64_t>(run.limit) + 1);
     size_t slot = 0;
-    std::vector<uint8_t> start(padded);
-    codec.Encode(P, start.data());
-    set.Find(h0, start.data(), slot);
-    set.Insert(slot, h0, store.Add(0, 0, start.data(), h0, kNoParent, 0, 0));
-    int64_t count = 1;
+
+    if (!frame) {
+        auto fresh = std::make_unique<Frame<V>>();
+        // The pour tables in the width of a vial number, so they stay in cache.
+        fresh->drainedOf.assign(dict.drained().begin(), dict.drained().end());
+        fresh->filledOf.assign(dict.filled().begin(), dict.filled().end());
+        fresh->filledEmpty.assign(dict.filledEmpty().begin(), dict.filledEmpty().end());
+        // A vial's top colour has NV layers in all, so at most NV vials show
+        // it: a node has at most NV + 1 targets (one empty) per source.
+        const size_t ring = std::bit_ceil(kLag + static_cast<size_t>(N) * (NV + 1) + 1);
+        fresh->ringMask = ring - 1;
+        fresh->queue.resize(ring);
+        // Whole vectors are written to a queued child's bytes.
+        fresh->stride = std::max(padded, kSmall ? sizeof(V) * detail::kLanes : size_t{0});
+        fresh->queueBytes.resize(ring * fresh->stride + sizeof(V) * detail::kLanes);
+        fresh->head.assign(static_cast<size_t>(colours1), -1);
+        fresh->chunks = static_cast<int>((static_cast<size_t>(N) * sizeof(V) + 15) / 16);
+        // Small positions: per top colour, the vials with room as bits.
+        fresh->roomOf.assign(static_cast<size_t>(colours1), 0);
+
+        // Start node, in canonical order.
+        for (int i = 0; i < N; ++i)
+            P[i] = static_cast<V>(dict.IdOf(geo.Pack(startDef[i])));
+        std::sort(P, P + N);
+        uint32_t h0 = 0;
+        for (int i = 0; i < N; ++i)
+            h0 += entry[P[i]].key;
+        // Ids stay below the positions allowed plus one part-filled chunk per cell.
+        const uint64_t cells = static_cast<uint64_t>(n + 1) * (GameSolver::N_NOTDECREASE + 2);
+        store.Reset(static_cast<int>(codec.bytes()),
+                    static_cast<uint64_t>(run.limit) + 1 + (cells + 1) * detail::StateStore::kChunk);
+        store.SetRows(n + 1);
+        store.EnsureColumn(0);
+        const uint64_t most = static_cast<uint64_t>(run.limit) + 1;
+        if (run.presize) {
+            // The table the node limit can need, so no slice pays for a growth.
+            set.Reset(&store, most, std::bit_ceil(static_cast<size_t>(most) * 5 / 4 + 2));
+        } else {
+            set.Reset(&store, most);
+        }
+        std::vector<uint8_t> start(padded);
+        codec.Encode(P, start.data());
+        set.Find(h0, start.data(), slot);
+        set.Insert(slot, h0, store.Add(0, 0, start.data(), h0, kNoParent, 0, 0));
+        fresh->count = 1;
+        frame = std::move(fresh);
+    }
+    Frame<V>& f = static_cast<Frame<V>&>(*frame);
+    // Plain pointers in locals: the bytes written below may alias anything
+    // reached through the frame, but never these.
+    const V* const drainedOf = f.drainedOf.data();
+    const V* const filledOf = f.filledOf.data();
+    const V* const filledEmpty = f.filledEmpty.data();
+    Child* const queue = f.queue.data();
+    uint8_t* const queueBytes = f.queueBytes.data();
+    int* const head = f.head.data();
+    uint32_t* const roomOf = f.roomOf.data();
+    const size_t roomBytes = f.roomOf.size() * sizeof(uint32_t);
+    const size_t ringMask = f.ringMask;
+    const size_t stride = f.stride;
+    const int chunks = f.chunks;
+    // The queue is empty between slices.
+    size_t front = 0;
+    size_t back = 0;
+    int64_t count = f.count;
 
     // Looks up and files queued children until at most `keep` are left.
     const auto drain = [&](int x, int y, size_t keep, int64_t& k) {
         while (!run.limitHit && ((back - front) & ringMask) > keep) {
             const Child& ch = queue[front];
-            const uint8_t* bytes = queueBytes.data() + front * stride;
+            const uint8_t* bytes = queueBytes + front * stride;
             front = (front + 1) & ringMask;
             if (set.Find(ch.hash, bytes, slot) != kNoParent)
                 continue;
@@ -274,25 +335,40 @@ void GameSolver::Impl::Search(Run& run) {
             front = back;
     };
 
-    int y = 0;
-    for (;; ++y) {
-        // Columns hold 0..N_NOTDECREASE non-merging moves; a search that would
-        // need more is abandoned like one that reaches the node limit.
-        if (y + 1 > GameSolver::N_NOTDECREASE) {
-            *run.stop = true;
-            run.cut = true;
-            break;
+    int y = f.y;
+    int x = f.x;
+    size_t at = f.at;
+    int64_t k = f.k;
+    bool paused = false;
+    for (;;) {
+        if (f.columnStart) {
+            // Columns hold 0..N_NOTDECREASE non-merging moves; a search that
+            // would need more is abandoned like one that reaches the node limit.
+            if (y + 1 > GameSolver::N_NOTDECREASE) {
+                *run.stop = true;
+                run.cut = true;
+                break;
+            }
+            store.EnsureColumn(y + 1);
+            k = 0;
+            x = 0;
+            at = 0;
+            f.columnStart = false;
         }
-        store.EnsureColumn(y + 1);
-        int64_t k = 0;
-        for (int x = 0; x < n && !run.limitHit; ++x) {
+        for (; x < n && !run.limitHit; ++x, at = 0) {
             if (*run.stop) {
                 run.cut = true;
                 break;
             }
             // Children land in other cells, so this one does not grow here.
             const size_t cellSize = store.CellSize(x, y);
-            for (size_t at = 0; at < cellSize && !run.limitHit; ++at) {
+            for (; at < cellSize && !run.limitHit; ++at) {
+                // A slice ends between two positions, its children all filed.
+                if (spent >= budget) {
+                    paused = true;
+                    break;
+                }
+                ++spent;
                 const uint32_t id = store.IdAt(x, y, at);
                 // The parent records that the commuting test below reads lie
                 // far back in the store: fetch them a few positions ahead.
@@ -316,8 +392,9 @@ void GameSolver::Impl::Search(Run& run) {
                     const V nd = P[d] == 0 ? filledEmpty[st.topcol * row + amount]
                                            : filledOf[P[d] * row + amount];
                     const uint32_t h = ks - entry[P[d]].key + entry[ns].key + entry[nd].key;
+                    ++spent;
                     Child& ch = queue[back];
-                    uint8_t* bytes = queueBytes.data() + back * stride;
+                    uint8_t* bytes = queueBytes + back * stride;
                     back = (back + 1) & ringMask;
                     V* c = sizeof(V) == 1 ? reinterpret_cast<V*>(bytes) : C;
                     if constexpr (kSmall) {
@@ -440,7 +517,7 @@ void GameSolver::Impl::Search(Run& run) {
                         for (; targets != 0; targets &= targets - 1)
                             make(s, std::countr_zero(targets), st, ks);
                     }
-                    std::memset(roomOf.data(), 0, roomOf.size() * sizeof(uint32_t));
+                    std::memset(roomOf, 0, roomBytes);
                 } else {
                     // Empty vials sort first. The others are filed as targets
                     // by top colour (those with room), in index order.
@@ -481,14 +558,27 @@ void GameSolver::Impl::Search(Run& run) {
                     drain(x, y, kLag, k);
             }
             drain(x, y, 0, k);
+            if (paused)
+                break;
         }
-        if (run.cut || run.limitHit)
+        if (paused || run.cut || run.limitHit)
             break;
         if (store.CellSize(n, y) > 0 || k == 0)
             break;
+        ++y;
+        f.columnStart = true;
+    }
+    f.count = count;
+    if (paused && !run.limitHit) {
+        f.y = y;
+        f.x = x;
+        f.at = at;
+        f.k = k;
+        return false;
     }
     run.count = count;
     run.y = y;
+    return true;
 }
 
 GameSolver::GameSolver(const GameSolverDef& def) : def_(def), impl_(std::make_unique<Impl>()) {
@@ -534,6 +624,13 @@ uint32_t GameSolver::GetHash(const TNode& node) const {
 }
 
 SolveResult GameSolver::Init(StructLevel& level, bool changeGlobal, std::string_view name) {
+    if (BuildModel(level, changeGlobal, name))
+        SolveMulti(globVialdef);
+    return result_;
+}
+
+bool GameSolver::BuildModel(StructLevel& level, bool changeGlobal, std::string_view name) {
+    impl_->search = nullptr;  // a search in slices under way is given up
     stop = false;
     nodesGenerated = 0;
     optimalMoves = 0;
@@ -547,7 +644,7 @@ SolveResult GameSolver::Init(StructLevel& level, bool changeGlobal, std::string_
         result_.outcome = SolveOutcome::Refused;
         result_.reason = ok.error();
         Emit(fmt::format("Level {} refused: {}", label, ok.error()));
-        return result_;
+        return false;
     }
 
     // Colours renumbered 1..NCOLORS in order of first appearance, in place.
@@ -581,18 +678,21 @@ SolveResult GameSolver::Init(StructLevel& level, bool changeGlobal, std::string_
         result_.outcome = SolveOutcome::Refused;
         result_.reason = "the kept start position does not match its size";
         Emit(fmt::format("Level {} refused: {}", label, result_.reason));
-        return result_;
+        return false;
     }
 
     hsh.assign(static_cast<size_t>(NCOLORS + 1) * NVOLUME, 0);
     for (auto& key : hsh)
         key = rnd32();  // colour, then slot innermost
-
-    SolveMulti(globVialdef);
-    return result_;
+    return true;
 }
 
 void GameSolver::SolveMulti(const std::vector<std::vector<int32_t>>& def) {
+    StartSearch(def, false);
+    RunSearch(std::numeric_limits<int64_t>::max());
+}
+
+void GameSolver::StartSearch(const std::vector<std::vector<int32_t>>& def, bool presize) {
     const auto started = std::chrono::steady_clock::now();
     Impl& m = *impl_;
     // The figures and lines of this run only.
@@ -620,32 +720,55 @@ void GameSolver::SolveMulti(const std::vector<std::vector<int32_t>>& def) {
     int32_t blocks = 0;
     for (int i = 0; i < N; ++i)
         blocks += TVial(def[i], 0).VialBlocks();
-    Impl::Run run;
-    run.n = blocks - NCOLORS;
-    run.limit = def_.maxNodes;
-    run.stop = &stop;
+    m.run = {};
+    m.run.n = blocks - NCOLORS;
+    m.run.limit = def_.maxNodes;
+    m.run.stop = &stop;
+    m.run.presize = presize;
+    m.run.blocks = blocks;
     std::vector<PackedVial> startVials(static_cast<size_t>(N));
     for (int i = 0; i < N; ++i)
         startVials[i] = m.geo.Pack(def[i]);
     m.dict.Build(m.geo, startVials, NCOLORS, m.zob);
+    m.frame.reset();
     const uint32_t words = m.dict.size();
     if (words <= 256) {
         m.codec = detail::PositionCodec(N, 8);
-        if (N <= detail::kLanes) {
-            m.Search<uint8_t, true>(run);
-        } else {
-            m.Search<uint8_t, false>(run);
-        }
+        m.search = N <= detail::kLanes ? &Impl::Search<uint8_t, true> : &Impl::Search<uint8_t, false>;
     } else {
         m.codec = detail::PositionCodec(N, static_cast<int>(std::bit_width(words - 1)));
         if (words <= 65536 && N <= detail::kLanes) {
-            m.Search<uint16_t, true>(run);
+            m.search = &Impl::Search<uint16_t, true>;
         } else if (words <= 65536) {
-            m.Search<uint16_t, false>(run);
+            m.search = &Impl::Search<uint16_t, false>;
         } else {
-            m.Search<uint32_t, false>(run);
+            m.search = &Impl::Search<uint32_t, false>;
         }
     }
+    m.run.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
+GameSolver::Slice GameSolver::RunSearch(int64_t work) {
+    Impl& m = *impl_;
+    if (m.search == nullptr)
+        return {true, 0};
+    const auto started = std::chrono::steady_clock::now();
+    Slice slice;
+    slice.done = (m.*m.search)(m.run, work, slice.work);
+    if (slice.done)
+        FinishSearch();
+    m.run.seconds +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (slice.done)
+        result_.seconds = m.run.seconds;
+    return slice;
+}
+
+void GameSolver::FinishSearch() {
+    Impl& m = *impl_;
+    const Impl::Run& run = m.run;
+    m.search = nullptr;
     if (run.limitHit) {
         Emit(fmt::format("Node limit {} exceeded!", run.limit));
         stop = true;
@@ -660,7 +783,9 @@ void GameSolver::SolveMulti(const std::vector<std::vector<int32_t>>& def) {
     } else {
         nodesGenerated = static_cast<int32_t>(std::min(count, run.limit));
     }
-    Emit(OptimalSolutionMulti(blocks, y));
+    // Without the walk-back a solved search has no answer text to write.
+    if (std::string answer = OptimalSolutionMulti(run.blocks, y); !answer.empty())
+        Emit(std::move(answer));
 
     result_.nodesGenerated = nodesGenerated;
     result_.optimalMoves = optimalMoves;
@@ -680,8 +805,26 @@ void GameSolver::SolveMulti(const std::vector<std::vector<int32_t>>& def) {
             break;
     }
     result_.storageBytes = m.store.BytesUsed() + m.set.BytesUsed();
-    result_.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    m.frame.reset();
+}
+
+bool GameSolver::Begin(StructLevel& level, std::string_view name) {
+    if (!BuildModel(level, true, name))
+        return false;
+    StartSearch(globVialdef, true);
+    return true;
+}
+
+GameSolver::Slice GameSolver::Continue(int64_t work) {
+    return RunSearch(std::max<int64_t>(work, 1));
+}
+
+bool GameSolver::searching() const {
+    return impl_->search != nullptr;
+}
+
+int64_t GameSolver::MostStepsPerPosition() const {
+    return 1 + static_cast<int64_t>(NVIALS) * (NVOLUME + 1);
 }
 
 std::string GameSolver::OptimalSolutionMulti(int32_t nblock, int32_t y0) {
@@ -698,6 +841,14 @@ std::string GameSolver::OptimalSolutionMulti(int32_t nblock, int32_t y0) {
     if (n == 0) {
         m.answer = Answer::AlreadySolved;
         return kAlreadySolved;
+    }
+    if (!def_.walkBack) {
+        // Every move lands one cell on, a merge along x and any other along
+        // y, so the first solved position, in cell (n, y0), is n + y0 moves away.
+        optimalMoves = n + y0;
+        Emit(fmt::format("Optimal solution in {} moves", optimalMoves));
+        m.answer = Answer::Moves;
+        return {};
     }
 
     // Walk back from the first solved position. The parent of the current
