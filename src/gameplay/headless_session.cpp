@@ -177,6 +177,10 @@ HeadlessSession::HeadlessSession(GameSceneDef def, int screenWidth, int screenHe
     ed.screenHeight = screenHeight;
     engine_ = std::make_unique<engine::Engine>(std::move(ed));
     lifecycle_ = std::make_unique<engine::AppLifecycle>(*engine_);
+    // Judged in slices, one a frame: a script sees the verdict after the same
+    // frames on every machine, as a worker thread could not promise.
+    if (def.deadEnd.mode == DeadEndMode::Auto)
+        def.deadEnd.mode = DeadEndMode::Sliced;
     RegisterGameScene(*engine_, std::move(def));
 }
 
