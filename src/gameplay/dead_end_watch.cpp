@@ -16,6 +16,9 @@ solver::GameSolverDef SolverDef(const DeadEndWatchDef& def) {
     s.seed = 1;          // the same node counts, so the same verdicts, on every run
     s.maxNodes = def.maxNodes;
     s.walkBack = false;  // only whether there is a way, never which
+    // Its searches are small to middling, where huge pages gain nothing, and
+    // a slice must never pay for clearing 2 MiB at a first write.
+    s.hugePages = false;
     return s;
 }
 

@@ -48,9 +48,9 @@ struct DeadEndWatchDef {
     // search needs more is left unjudged.
     int32_t maxNodes = 1000000;
     // Search steps (a position expanded or a child made) of one slice: per
-    // frame in sliced mode (about 2 ms on one desktop core), between two
+    // frame in sliced mode (about 0.6 ms on one desktop core), between two
     // checks whether the answer is still wanted on the worker.
-    int64_t sliceWork = 20000;
+    int64_t sliceWork = 10000;
     // Where the worker's answers go; null: core::MainThreadDispatcher::Instance().
     core::MainThreadDispatcher* dispatcher = nullptr;
 };

@@ -69,7 +69,10 @@ struct GameSolver::Impl {
         int y = 0;
         bool limitHit = false;
         bool cut = false;      // ended by the stop flag, not by the passes themselves
-        bool presize = false;  // the set sized for the node limit at once (no growth later)
+        // The set sized for the node limit at once (no growth later) and
+        // cleared in slices before the start is filed.
+        bool presize = false;
+        bool hugePages = true;
         int blocks = 0;        // blocks of the start
         double seconds = 0;    // time spent searching so far
     };
@@ -90,6 +93,9 @@ struct GameSolver::Impl {
         size_t at = 0;      // next position of the cell to expand
         int64_t k = 0;      // positions this pass filed into the next
         bool columnStart = true;
+        bool started = false;  // the start is filed (after the set was cleared)
+        std::vector<uint8_t> start;  // the start, encoded, until filed
+        uint32_t startHash = 0;
     };
     template <typename V>
     struct Frame : FrameBase {
@@ -277,24 +283,41 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
         // Ids stay below the positions allowed plus one part-filled chunk per cell.
         const uint64_t cells = static_cast<uint64_t>(n + 1) * (GameSolver::N_NOTDECREASE + 2);
         store.Reset(static_cast<int>(codec.bytes()),
-                    static_cast<uint64_t>(run.limit) + 1 + (cells + 1) * detail::StateStore::kChunk);
+                    static_cast<uint64_t>(run.limit) + 1 + (cells + 1) * detail::StateStore::kChunk,
+                    run.hugePages);
         store.SetRows(n + 1);
         store.EnsureColumn(0);
         const uint64_t most = static_cast<uint64_t>(run.limit) + 1;
         if (run.presize) {
-            // The table the node limit can need, so no slice pays for a growth.
-            set.Reset(&store, most, std::bit_ceil(static_cast<size_t>(most) * 5 / 4 + 2));
+            // The table the node limit can need, so no slice pays for a
+            // growth; cleared below, a part a slice.
+            set.ResetDeferred(&store, most, std::bit_ceil(static_cast<size_t>(most) * 5 / 4 + 2),
+                              run.hugePages);
         } else {
-            set.Reset(&store, most);
+            set.Reset(&store, most, size_t{1} << 16, run.hugePages);
         }
-        std::vector<uint8_t> start(padded);
-        codec.Encode(P, start.data());
-        set.Find(h0, start.data(), slot);
-        set.Insert(slot, h0, store.Add(0, 0, start.data(), h0, kNoParent, 0, 0));
-        fresh->count = 1;
+        fresh->startHash = h0;
+        fresh->start.resize(padded);
+        codec.Encode(P, fresh->start.data());
         frame = std::move(fresh);
     }
     Frame<V>& f = static_cast<Frame<V>&>(*frame);
+    if (!f.started) {
+        // A step's worth of clearing: 64 bytes of fresh pages (their first
+        // write is the kernel's work) or 512 already mapped.
+        while (!set.cleared()) {
+            if (spent >= budget)
+                return false;
+            const size_t left =
+                static_cast<size_t>(std::min<int64_t>(budget - spent, int64_t{1} << 40));
+            const detail::StateSet::Cleared c = set.ClearSome(left * 64, left * 512);
+            spent += static_cast<int64_t>((c.fresh + 63) / 64 + (c.resident + 511) / 512);
+        }
+        set.Find(f.startHash, f.start.data(), slot);
+        set.Insert(slot, f.startHash, store.Add(0, 0, f.start.data(), f.startHash, kNoParent, 0, 0));
+        f.count = 1;
+        f.started = true;
+    }
     // Plain pointers in locals: the bytes written below may alias anything
     // reached through the frame, but never these.
     const V* const drainedOf = f.drainedOf.data();
@@ -725,6 +748,7 @@ void GameSolver::StartSearch(const std::vector<std::vector<int32_t>>& def, bool 
     m.run.limit = def_.maxNodes;
     m.run.stop = &stop;
     m.run.presize = presize;
+    m.run.hugePages = def_.hugePages;
     m.run.blocks = blocks;
     std::vector<PackedVial> startVials(static_cast<size_t>(N));
     for (int i = 0; i < N; ++i)

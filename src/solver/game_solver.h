@@ -28,6 +28,10 @@ struct GameSolverDef {
     // Without it a solved search reports only its move count, and its end
     // costs no more than its passes.
     bool walkBack = true;
+    // Large arrays on transparent huge pages (fewer TLB misses in big
+    // searches). Off, a first write into them costs a small page's clearing,
+    // never 2 MiB's, which a caller searching in frame-sized slices wants.
+    bool hugePages = true;
 };
 
 class GameSolver {
@@ -59,9 +63,10 @@ class GameSolver {
     // ends. A slice stops only between positions, so it spends less than
     // `work` + MostStepsPerPosition(). The states filed, the figures and the
     // result are exactly those of Init. The set of positions is sized for
-    // the node limit at Begin, so no slice pays for growing it; with
-    // walkBack, the last slice also walks the answer back. Init or Begin
-    // gives up a search under way.
+    // the node limit at once, so no slice pays for growing it, and the first
+    // slices clear it (64 bytes of fresh memory or 512 of memory used before
+    // count as one step); with walkBack, the last slice also walks the
+    // answer back. Init or Begin gives up a search under way.
     struct Slice {
         bool done = false;  // lastResult() holds the outcome
         int64_t work = 0;   // search steps this slice spent
