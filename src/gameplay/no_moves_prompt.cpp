@@ -1,5 +1,7 @@
 #include "gameplay/no_moves_prompt.h"
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 
 #include "engine/button.h"
@@ -22,6 +24,11 @@ void OnClick(engine::Engine& e, engine::NodeId button, void (NoMovesPrompt::*act
              NoMovesPrompt* prompt) {
     if (auto* b = e.GetBehaviour<engine::Button>(button))
         b->onClick = [prompt, action] { (prompt->*action)(); };
+}
+
+engine::Vec2 ScreenSize(const engine::Engine& e) {
+    return {static_cast<float>(e.camera().ScreenWidth()),
+            static_cast<float>(e.camera().ScreenHeight())};
 }
 
 void SetInteractable(engine::Engine& e, engine::NodeId button, bool on) {
@@ -152,10 +159,46 @@ void NoMovesPrompt::Present(GameplayManager& gm) {
         noteArmed_ = false;
         SetInteractable(e, btnUndoNoteLost, !gm.structUndo.listUndo.empty());
         e.SetActive(noteLost, true);
+        PlaceNote(gm);
+    } else if (noteShown() && ScreenSize(e) != noteScreen_) {
+        PlaceNote(gm);  // the window changed shape under it
     } else if (v != BoardVerdict::Lost && v != BoardVerdict::Judging) {
         // Still shown while the next board of a lost line is judged, so it does not flicker.
         e.SetActive(noteLost, false);
     }
+}
+
+void NoMovesPrompt::PlaceNote(const GameplayManager& gm) {
+    // Midway between the lowest tube at rest and the top of the HUD's bottom
+    // row, so on every window shape it covers as little of either as it can
+    // (its panel takes no taps, so a tube under its edge still does).
+    engine::Engine& e = engine();
+    noteScreen_ = ScreenSize(e);
+    float lowestTube = std::numeric_limits<float>::max();
+    for (const BottleControl* b : gm.bottleControls) {
+        const engine::Node* glass = e.Get(b->imgBottle);
+        if (b == gm.currentPickup || glass == nullptr)
+            continue;
+        for (float sx : {-0.5f, 0.5f}) {
+            for (float sy : {-0.5f, 0.5f}) {
+                const engine::Vec2 corner{glass->size.x * sx, glass->size.y * sy};
+                lowestTube = std::min(lowestTube, e.LocalToWorld(b->imgBottle, corner).y);
+            }
+        }
+    }
+    float hudTop = -std::numeric_limits<float>::max();
+    for (const char* name : {"btnHint", "skipLevelButton"}) {
+        const engine::NodeId n = e.FindNode(name);
+        if (const engine::Node* node = e.Get(n); node && e.ActiveInHierarchy(n))
+            hudTop = std::max(hudTop, e.LocalToWorld(n, {0, node->size.y * 0.5f}).y);
+    }
+    const engine::NodeId parent = e.Parent(noteLost);
+    const engine::Node* p = e.Get(parent);
+    if (lowestTube == std::numeric_limits<float>::max() || hudTop < -1e30f || p == nullptr)
+        return;  // nothing to go by: the layout's place
+    const float bottom = e.LocalToWorld(parent, {0, -p->size.y * 0.5f}).y;
+    const float x = e.AnchoredPosition(noteLost).x;
+    e.SetAnchoredPosition(noteLost, {x, (lowestTube + hudTop) * 0.5f - bottom});
 }
 
 void NoMovesPrompt::OpenPopup(GameplayManager& gm) {

@@ -65,6 +65,7 @@ class NoMovesPrompt : public engine::Behaviour, public NoMovesNodes {
     bool SameAsSeen(const GameplayManager& gm) const;
     void Present(GameplayManager& gm);
     void OpenPopup(GameplayManager& gm);
+    void PlaceNote(const GameplayManager& gm);
     void HideAll();
 
     std::unique_ptr<DeadEndWatch> watch_;
@@ -75,6 +76,7 @@ class NoMovesPrompt : public engine::Behaviour, public NoMovesNodes {
     uint32_t popupFor_ = 0;        // verdict serial the popup was opened for
     bool popupUp_ = false;         // opened and not yet asked to close
     bool noteArmed_ = true;        // a loss may be told (again)
+    engine::Vec2 noteScreen_;      // the screen size the note was placed for
 };
 
 }  // namespace gameplay

@@ -3,6 +3,8 @@
 // position.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <set>
 
 #include "random_levels.h"
@@ -61,6 +63,7 @@ std::vector<Case> Cases() {
 
 TEST(GameSolverSlices, GiveTheResultOfOneSearchAndStayWithinTheirWork) {
     std::set<SolveOutcome> seen;
+    std::map<int32_t, std::unique_ptr<GameSolver>> kept;
     for (const Case& c : Cases()) {
         StructLevel whole = c.level;
         GameSolver one(Quiet(c.maxNodes));
@@ -69,7 +72,15 @@ TEST(GameSolverSlices, GiveTheResultOfOneSearchAndStayWithinTheirWork) {
         for (int64_t work : {int64_t{1}, int64_t{37}, int64_t{5000}}) {
             SCOPED_TRACE(std::string(c.name) + ", slices of " + std::to_string(work));
             StructLevel sliced = c.level;
-            GameSolver s(Quiet(c.maxNodes));
+            // A fresh solver clears fresh memory; one kept across the cases,
+            // the memory its last search wrote (one of them on small pages).
+            solver::GameSolverDef def = Quiet(c.maxNodes);
+            def.hugePages = work != 37;
+            GameSolver fresh(def);
+            auto& k = kept[c.maxNodes];
+            if (!k)
+                k = std::make_unique<GameSolver>(def);
+            GameSolver& s = work == 5000 ? *k : fresh;
             ASSERT_TRUE(s.Begin(sliced));
             EXPECT_EQ(sliced.data.size(), whole.data.size());
             int slices = 0;
