@@ -98,7 +98,8 @@ int main(int argc, char** argv) {
         fmt::print(stderr, "no level of 14 tubes or more under the assets root\n");
         return 1;
     }
-    std::sort(big.begin(), big.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::sort(big.begin(), big.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
     std::mt19937 rng(seed);
     std::vector<StructLevel> levels;
     for (size_t i = 0; i < std::min<size_t>(10, big.size()); ++i)
@@ -181,9 +182,10 @@ int main(int argc, char** argv) {
         }
         latency.push_back(Ms(Clock::now() - started));
     }
-    fmt::print("worker, {} boards: settled board to answer median {:.1f} ms, p90 {:.1f} ms, max "
-               "{:.1f} ms\n",
-               latency.size(), Percentile(latency, 0.5), Percentile(latency, 0.9),
-               Percentile(latency, 1.0));
+    fmt::print(
+        "worker, {} boards: settled board to answer median {:.1f} ms, p90 {:.1f} ms, max "
+        "{:.1f} ms\n",
+        latency.size(), Percentile(latency, 0.5), Percentile(latency, 0.9),
+        Percentile(latency, 1.0));
     return 0;
 }

@@ -207,7 +207,7 @@ void NoMovesPrompt::OpenPopup(GameplayManager& gm) {
     popupUp_ = true;
     const int pours = static_cast<int>(gm.structUndo.listUndo.size());
     const std::optional<int> target = watch_->lastWinnable();
-    const char* info = pours == 0                        ? kInfoNoHistory
+    const char* info = pours == 0                              ? kInfoNoHistory
                        : target.has_value() && *target < pours ? kInfoToWinnable
                                                                : kInfoOneStep;
     if (engine::Node* n = e.Get(txtNoMoves); n && n->text)

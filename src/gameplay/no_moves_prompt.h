@@ -72,11 +72,11 @@ class NoMovesPrompt : public engine::Behaviour, public NoMovesNodes {
     std::vector<TubeState> seen_;  // the board last handed to the watch
     int seenPours_ = -1;
     uint32_t boardSerial_ = 0;
-    float quiet_ = 0;              // game seconds since the board last changed
-    uint32_t popupFor_ = 0;        // verdict serial the popup was opened for
-    bool popupUp_ = false;         // opened and not yet asked to close
-    bool noteArmed_ = true;        // a loss may be told (again)
-    engine::Vec2 noteScreen_;      // the screen size the note was placed for
+    float quiet_ = 0;          // game seconds since the board last changed
+    uint32_t popupFor_ = 0;    // verdict serial the popup was opened for
+    bool popupUp_ = false;     // opened and not yet asked to close
+    bool noteArmed_ = true;    // a loss may be told (again)
+    engine::Vec2 noteScreen_;  // the screen size the note was placed for
 };
 
 }  // namespace gameplay

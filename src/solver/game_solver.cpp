@@ -111,7 +111,8 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
             spent += static_cast<int64_t>((c.fresh + 63) / 64 + (c.resident + 511) / 512);
         }
         set.Find(f.startHash, f.start.data(), slot);
-        set.Insert(slot, f.startHash, store.Add(0, 0, f.start.data(), f.startHash, kNoParent, 0, 0));
+        set.Insert(slot, f.startHash,
+                   store.Add(0, 0, f.start.data(), f.startHash, kNoParent, 0, 0));
         f.count = 1;
         f.started = true;
     }
@@ -555,7 +556,8 @@ void GameSolver::StartSearch(const std::vector<std::vector<int32_t>>& def, bool 
     const uint32_t words = m.dict.size();
     if (words <= 256) {
         m.codec = detail::PositionCodec(N, 8);
-        m.search = N <= detail::kLanes ? &Impl::Search<uint8_t, true> : &Impl::Search<uint8_t, false>;
+        m.search =
+            N <= detail::kLanes ? &Impl::Search<uint8_t, true> : &Impl::Search<uint8_t, false>;
     } else {
         m.codec = detail::PositionCodec(N, static_cast<int>(std::bit_width(words - 1)));
         if (words <= 65536 && N <= detail::kLanes) {

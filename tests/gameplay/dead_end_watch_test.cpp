@@ -159,7 +159,7 @@ TEST(DeadEndWatch, VerdictsOnRandomPlayOfThePackHoldByThePlayRule) {
         ASSERT_TRUE(lv.ok()) << lv.error();
         const int capacity = level::CapacityOf(*lv);
         const bool hidden = lv->typeLevel == TypeLevel::Hiden;
-        std::vector<Tube> truth = level::TubesOf(*lv);   // true colours
+        std::vector<Tube> truth = level::TubesOf(*lv);  // true colours
         std::vector<Tube> shown = level::BoardFromLevel(*lv);
         for (int pours = 0;; ++pours) {
             SCOPED_TRACE("level " + std::to_string(no) + " after " + std::to_string(pours) +

@@ -38,8 +38,9 @@ class NoMoves : public test_support::GameSessionTest {
         return b;
     }
     // Pours as the player makes them: a tap on each tube, then time to settle.
-    void Pour(int from, int to) { Run("tap " + std::to_string(from - 1) + "\ntap " +
-                                      std::to_string(to - 1) + "\nwait 2"); }
+    void Pour(int from, int to) {
+        Run("tap " + std::to_string(from - 1) + "\ntap " + std::to_string(to - 1) + "\nwait 2");
+    }
     std::vector<level::Tube> Board() {
         std::vector<level::Tube> b;
         for (const gameplay::BottleControl* t : gm().bottleControls)

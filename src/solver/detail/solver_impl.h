@@ -55,13 +55,13 @@ struct GameSolver::Impl {
         int64_t count = 0;
         int y = 0;
         bool limitHit = false;
-        bool cut = false;      // ended by the stop flag, not by the passes themselves
+        bool cut = false;  // ended by the stop flag, not by the passes themselves
         // The set sized for the node limit at once (no growth later) and
         // cleared in slices before the start is filed.
         bool presize = false;
         bool hugePages = true;
-        int blocks = 0;        // blocks of the start
-        double seconds = 0;    // time spent searching so far
+        int blocks = 0;      // blocks of the start
+        double seconds = 0;  // time spent searching so far
     };
     // A child waiting in the lookup queue.
     struct Child {
@@ -80,7 +80,7 @@ struct GameSolver::Impl {
         size_t at = 0;      // next position of the cell to expand
         int64_t k = 0;      // positions this pass filed into the next
         bool columnStart = true;
-        bool started = false;  // the start is filed (after the set was cleared)
+        bool started = false;        // the start is filed (after the set was cleared)
         std::vector<uint8_t> start;  // the start, encoded, until filed
         uint32_t startHash = 0;
     };

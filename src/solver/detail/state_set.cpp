@@ -7,8 +7,7 @@
 
 namespace solver::detail {
 
-void StateSet::Reset(const StateStore* store, uint64_t most, size_t capacityPow2,
-                     bool hugePages) {
+void StateSet::Reset(const StateStore* store, uint64_t most, size_t capacityPow2, bool hugePages) {
     store_ = store;
     hugePages_ = hugePages;
     // Grown at 80 % load: the largest table the search can need.

@@ -40,8 +40,7 @@ class StateSet {
                bool hugePages = true);
     // Reset without clearing: the table is cleared (and its pages first
     // written) by ClearSome, a part at a time, before the first Find.
-    void ResetDeferred(const StateStore* store, uint64_t most, size_t capacityPow2,
-                       bool hugePages);
+    void ResetDeferred(const StateStore* store, uint64_t most, size_t capacityPow2, bool hugePages);
     // Clears up to `freshBytes` of pages never written (each first write
     // costs the kernel a page) or up to `residentBytes` of pages written
     // before (a plain memset), and says how much of each it cleared.
