@@ -23,7 +23,10 @@ class SolveWorker {
     using Done = std::function<void(uint32_t serial, solver::SolveOutcome outcome)>;
 
     SolveWorker(const solver::GameSolverDef& def, int64_t sliceWork, Done done);
-    // Ends the search under way at its next slice and joins the thread.
+    // Ends the search under way at its next slice and joins the thread. Not
+    // from inside a dispatcher action: an answer being posted waits for the
+    // dispatcher's lock (the game destroys scene objects at the end of a
+    // frame, never there).
     ~SolveWorker();
     SolveWorker(const SolveWorker&) = delete;
     SolveWorker& operator=(const SolveWorker&) = delete;
