@@ -13,6 +13,7 @@
 #include "gameplay/camera_setup.h"
 #include "gameplay/game_vfx_controller.h"
 #include "gameplay/gameplay_manager.h"
+#include "gameplay/no_moves_prompt.h"
 #include "gameplay/scene_objects.h"
 #include "gameplay/tutorials.h"
 #include "gameplay/ui_control.h"
@@ -95,6 +96,7 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
         e.Destroy(streamTemplate);
 
     gm->winScreen = WinScreen::Bind(e, *layout);
+    NoMovesPrompt::Bind(e, *layout, def.deadEnd);
     gm->uiControl = UIControl::Bind(e, *layout);
     gm->tutorials = BindTutorials(e, *layout);
     // The second-level guide's marks: one of each kind per tube a board can hold.

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "gameplay/data_level_manager.h"
+#include "gameplay/dead_end_watch.h"
 #include "gameplay/play_hooks.h"
 #include "level/struct_level.h"
 
@@ -29,6 +30,9 @@ struct GameSceneDef {
     std::optional<StructLevel> startLevel;
     bool recordStartLevel = false;
     int streamPoolSize = -1;  // -1: assets/config/board.json "streamPoolSize" (default 4)
+    // The dead-end watch behind the "No more moves" prompt (the headless
+    // session turns Auto into slices, so its frame counts are the same everywhere).
+    DeadEndWatchDef deadEnd;
     // Built last, over the scene: the developer window (a layer above the
     // screens, so the executables hand it in). Null: none.
     std::function<void(engine::Engine&)> developerTools;

@@ -180,6 +180,10 @@ HeadlessSession::HeadlessSession(GameSceneDef def, int screenWidth, int screenHe
     lifecycle_ = std::make_unique<engine::AppLifecycle>(*engine_);
     if (!def.developerTools)
         def.developerTools = [](engine::Engine& e) { BuildDeveloperWindow(e); };
+    // Judged in slices, one a frame: a script sees the verdict after the same
+    // frames on every machine, as a worker thread could not promise.
+    if (def.deadEnd.mode == DeadEndMode::Auto)
+        def.deadEnd.mode = DeadEndMode::Sliced;
     RegisterGameScene(*engine_, std::move(def));
 }
 

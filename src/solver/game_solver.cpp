@@ -7,191 +7,30 @@
 #include <cassert>
 #include <chrono>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <random>
 
 #include "base/log.h"
 #include "solver/detail/child_order.h"
 #include "solver/detail/copy_bytes.h"
-#include "solver/detail/exact_quicksort.h"
-#include "solver/detail/packed_vials.h"
-#include "solver/detail/position_codec.h"
-#include "solver/detail/state_set.h"
-#include "solver/detail/state_store.h"
-#include "solver/detail/vial_dictionary.h"
+#include "solver/detail/solver_impl.h"
 #include "solver/model_check.h"
 
 namespace solver {
 
+using detail::Answer;
 using detail::kNoParent;
-using detail::PackedTop;
 using detail::PackedVial;
 
-namespace {
-
-constexpr const char* kAborted = "Computation aborted!";
-constexpr const char* kNoSolution = "No solution. Undo moves or create a new puzzle.";
-constexpr const char* kAlreadySolved = "Puzzle already solved!";
-
-// A vial with its tube number, as the answer walk-back needs it.
-struct Labelled {
-    PackedVial value;
-    uint8_t pos;
-};
-
-int CompareLabelled(const Labelled& a, const Labelled& b) {
-    return a.value < b.value ? 1 : (a.value > b.value ? -1 : 0);
-}
-
-enum class Answer { Aborted, NoSolution, AlreadySolved, Moves };
-
-}  // namespace
-
-struct GameSolver::Impl {
-    detail::VialGeometry geo;
-    std::vector<uint32_t> zob;  // hsh laid out [slot][colour]
-    detail::VialDictionary dict;
-    detail::PositionCodec codec;
-    detail::StateStore store;
-    detail::StateSet set;
-    std::mt19937 rng;
-    std::vector<std::vector<int32_t>> startDef;  // the last search's start
-    int vials = 0;
-    int colours1 = 1;  // colours + 1 (with the empty slot)
-    Answer answer = Answer::NoSolution;
-
-    struct Run {
-        int n = 0;
-        int64_t limit = 0;
-        bool* stop = nullptr;
-        int64_t count = 0;
-        int y = 0;
-        bool limitHit = false;
-        bool cut = false;  // ended by the stop flag, not by the passes themselves
-    };
-    template <typename V, bool kSmall>
-    void Search(Run& run);
-
-    void Unpack(uint32_t id, PackedVial* out) const {
-        uint32_t ids[256];
-        codec.Decode(store.Record(id), ids);
-        for (int i = 0; i < vials; ++i)
-            out[i] = dict.Content(ids[i]);
-    }
-
-    // Vials of a stored position with their tube numbers, in the order the
-    // canonical sort gives along the path by which the position was filed.
-    std::vector<Labelled> LabelledOf(uint32_t id) const {
-        std::vector<uint32_t> chain;
-        for (uint32_t at = id; at != kNoParent; at = store.Parent(at))
-            chain.push_back(at);
-        std::vector<Labelled> node(static_cast<size_t>(vials));
-        for (int i = 0; i < vials; ++i) {
-            node[i] = {geo.Pack(startDef[i]), static_cast<uint8_t>(i)};
-        }
-        detail::ExactQuickSort(node.data(), 0, vials - 1, CompareLabelled);
-        for (size_t c = chain.size() - 1; c-- > 0;) {
-            const uint32_t child = chain[c];
-            ApplyPour(node[store.MoveSrc(child)].value, node[store.MoveDst(child)].value);
-            detail::ExactQuickSort(node.data(), 0, vials - 1, CompareLabelled);
-        }
-        return node;
-    }
-
-    // The pour of the optimal search between two vials; false when not allowed.
-    bool ApplyPour(PackedVial& s, PackedVial& d, bool* merged = nullptr) const {
-        if (s == 0)
-            return false;
-        const PackedTop st = geo.Top(s);
-        const PackedTop dt = geo.Top(d);
-        if (dt.empty == 0)
-            return false;
-        if (d == 0) {
-            if (st.empty + st.topvol == geo.volume())
-                return false;
-        } else if (dt.topcol != st.topcol) {
-            return false;
-        }
-        const int amount = std::min(dt.empty, st.topvol);
-        if (merged != nullptr)
-            *merged = d != 0 && dt.empty >= st.topvol;
-        const PackedVial ns = geo.Drained(s, st, amount);
-        d = geo.Filled(d, dt, st.topcol, amount);
-        s = ns;
-        return true;
-    }
-
-    TMoveInfo MoveInfoOf(uint32_t id) const {
-        const std::vector<Labelled> parent = LabelledOf(store.Parent(id));
-        const int s = store.MoveSrc(id);
-        const int d = store.MoveDst(id);
-        PackedVial sv = parent[s].value;
-        PackedVial dv = parent[d].value;
-        bool merged = false;
-        [[maybe_unused]] const bool ok = ApplyPour(sv, dv, &merged);
-        assert(ok && "a stored move must be allowed on its parent");
-        return {parent[s].pos, parent[d].pos, merged};
-    }
-
-    // True when `candidate` holds every vial of `target` but at most two.
-    bool CloseTo(uint32_t candidate, const std::vector<PackedVial>& target) const {
-        PackedVial q[256];
-        Unpack(candidate, q);
-        int missing = 0;
-        int i = 0;
-        int j = 0;
-        while (i < vials && j < vials) {
-            if (q[i] == target[j]) {
-                ++i;
-                ++j;
-            } else if (q[i] < target[j]) {
-                ++i;
-                if (++missing > 2)
-                    return false;
-            } else {
-                ++j;
-            }
-        }
-        return missing + (vials - i) <= 2;
-    }
-
-    // Whether pouring between the vials numbered mv.srcvial and mv.dstvial of
-    // `candidate` gives the position `target`.
-    bool LeadsTo(uint32_t candidate, const TMoveInfo& mv,
-                 const std::vector<PackedVial>& target) const {
-        std::vector<Labelled> node = LabelledOf(candidate);
-        int s = -1;
-        int d = -1;
-        for (int i = 0; i < vials; ++i) {
-            if (node[i].pos == mv.srcvial)
-                s = i;
-            if (node[i].pos == mv.dstvial)
-                d = i;
-        }
-        if (s < 0 || d < 0 || s == d)
-            return false;
-        if (!ApplyPour(node[s].value, node[d].value))
-            return false;
-        std::vector<PackedVial> after(static_cast<size_t>(vials));
-        for (int i = 0; i < vials; ++i)
-            after[i] = node[i].value;
-        std::sort(after.begin(), after.end());
-        return after == target;
-    }
-};
-
 template <typename V, bool kSmall>
-void GameSolver::Impl::Search(Run& run) {
+bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
     const int N = vials;
     const int NV = geo.volume();
     const int n = run.n;
     const size_t row = static_cast<size_t>(NV) + 1;
     const size_t padded = codec.paddedBytes();
     const detail::VialEntry* entry = dict.entries().data();
-    // The pour tables in the width of a vial number, so they stay in cache.
-    const std::vector<V> drainedOf(dict.drained().begin(), dict.drained().end());
-    const std::vector<V> filledOf(dict.filled().begin(), dict.filled().end());
-    const std::vector<V> filledEmpty(dict.filledEmpty().begin(), dict.filledEmpty().end());
     // The parent's numbers, readable one entry before and up to 2 * kLanes
     // after (the child placement reads whole vectors), padded with the
     // largest number.
@@ -204,59 +43,102 @@ void GameSolver::Impl::Search(Run& run) {
     // prefetched, so the cache misses of many lookups overlap; half-way the
     // record their slot names is prefetched too. They are looked up and filed
     // in the order they were made.
-    struct Child {
-        uint32_t parent;
-        uint32_t hash;
-        uint8_t src, dst;
-        bool merged;
-    };
     constexpr size_t kLag = 48;
     constexpr size_t kRecordLag = 24;
     constexpr size_t kParentAhead = 8;
-    // A vial's top colour has NV layers in all, so at most NV vials show it:
-    // a node has at most NV + 1 targets (one empty) per source.
-    const size_t ring = std::bit_ceil(kLag + static_cast<size_t>(N) * (NV + 1) + 1);
-    const size_t ringMask = ring - 1;
-    std::vector<Child> queue(ring);
-    // Whole vectors are written to a queued child's bytes.
-    const size_t stride = std::max(padded, kSmall ? sizeof(V) * detail::kLanes : size_t{0});
-    std::vector<uint8_t> queueBytes(ring * stride + sizeof(V) * detail::kLanes);
-    size_t front = 0;
-    size_t back = 0;
     int next[256];
     int tail[256];
     int touched[256];
-    std::vector<int> head(static_cast<size_t>(colours1), -1);
-    const int chunks = static_cast<int>((static_cast<size_t>(N) * sizeof(V) + 15) / 16);
-    // Small positions: per top colour, the vials with room as bits.
-    std::vector<uint32_t> roomOf(static_cast<size_t>(colours1), 0);
-
-    // Start node, in canonical order.
-    for (int i = 0; i < N; ++i)
-        P[i] = static_cast<V>(dict.IdOf(geo.Pack(startDef[i])));
-    std::sort(P, P + N);
-    uint32_t h0 = 0;
-    for (int i = 0; i < N; ++i)
-        h0 += entry[P[i]].key;
-    // Ids stay below the positions allowed plus one part-filled chunk per cell.
-    const uint64_t cells = static_cast<uint64_t>(n + 1) * (GameSolver::N_NOTDECREASE + 2);
-    store.Reset(static_cast<int>(codec.bytes()),
-                static_cast<uint64_t>(run.limit) + 1 + (cells + 1) * detail::StateStore::kChunk);
-    store.SetRows(n + 1);
-    store.EnsureColumn(0);
-    set.Reset(&store, static_cast<uint64_t>(run.limit) + 1);
     size_t slot = 0;
-    std::vector<uint8_t> start(padded);
-    codec.Encode(P, start.data());
-    set.Find(h0, start.data(), slot);
-    set.Insert(slot, h0, store.Add(0, 0, start.data(), h0, kNoParent, 0, 0));
-    int64_t count = 1;
+
+    if (!frame) {
+        auto fresh = std::make_unique<Frame<V>>();
+        // The pour tables in the width of a vial number, so they stay in cache.
+        fresh->drainedOf.assign(dict.drained().begin(), dict.drained().end());
+        fresh->filledOf.assign(dict.filled().begin(), dict.filled().end());
+        fresh->filledEmpty.assign(dict.filledEmpty().begin(), dict.filledEmpty().end());
+        // A vial's top colour has NV layers in all, so at most NV vials show
+        // it: a node has at most NV + 1 targets (one empty) per source.
+        const size_t ring = std::bit_ceil(kLag + static_cast<size_t>(N) * (NV + 1) + 1);
+        fresh->ringMask = ring - 1;
+        fresh->queue.resize(ring);
+        // Whole vectors are written to a queued child's bytes.
+        fresh->stride = std::max(padded, kSmall ? sizeof(V) * detail::kLanes : size_t{0});
+        fresh->queueBytes.resize(ring * fresh->stride + sizeof(V) * detail::kLanes);
+        fresh->head.assign(static_cast<size_t>(colours1), -1);
+        fresh->chunks = static_cast<int>((static_cast<size_t>(N) * sizeof(V) + 15) / 16);
+        // Small positions: per top colour, the vials with room as bits.
+        fresh->roomOf.assign(static_cast<size_t>(colours1), 0);
+
+        // Start node, in canonical order.
+        for (int i = 0; i < N; ++i)
+            P[i] = static_cast<V>(dict.IdOf(geo.Pack(startDef[i])));
+        std::sort(P, P + N);
+        uint32_t h0 = 0;
+        for (int i = 0; i < N; ++i)
+            h0 += entry[P[i]].key;
+        // Ids stay below the positions allowed plus one part-filled chunk per cell.
+        const uint64_t cells = static_cast<uint64_t>(n + 1) * (GameSolver::N_NOTDECREASE + 2);
+        store.Reset(static_cast<int>(codec.bytes()),
+                    static_cast<uint64_t>(run.limit) + 1 + (cells + 1) * detail::StateStore::kChunk,
+                    run.hugePages);
+        store.SetRows(n + 1);
+        store.EnsureColumn(0);
+        const uint64_t most = static_cast<uint64_t>(run.limit) + 1;
+        if (run.presize) {
+            // The table the node limit can need, so no slice pays for a
+            // growth; cleared below, a part a slice.
+            set.ResetDeferred(&store, most, std::bit_ceil(static_cast<size_t>(most) * 5 / 4 + 2),
+                              run.hugePages);
+        } else {
+            set.Reset(&store, most, size_t{1} << 16, run.hugePages);
+        }
+        fresh->startHash = h0;
+        fresh->start.resize(padded);
+        codec.Encode(P, fresh->start.data());
+        frame = std::move(fresh);
+    }
+    Frame<V>& f = static_cast<Frame<V>&>(*frame);
+    if (!f.started) {
+        // A step's worth of clearing: 64 bytes of fresh pages (their first
+        // write is the kernel's work) or 512 already mapped.
+        while (!set.cleared()) {
+            if (spent >= budget)
+                return false;
+            const size_t left =
+                static_cast<size_t>(std::min<int64_t>(budget - spent, int64_t{1} << 40));
+            const detail::StateSet::Cleared c = set.ClearSome(left * 64, left * 512);
+            spent += static_cast<int64_t>((c.fresh + 63) / 64 + (c.resident + 511) / 512);
+        }
+        set.Find(f.startHash, f.start.data(), slot);
+        set.Insert(slot, f.startHash,
+                   store.Add(0, 0, f.start.data(), f.startHash, kNoParent, 0, 0));
+        f.count = 1;
+        f.started = true;
+    }
+    // Plain pointers in locals: the bytes written below may alias anything
+    // reached through the frame, but never these.
+    const V* const drainedOf = f.drainedOf.data();
+    const V* const filledOf = f.filledOf.data();
+    const V* const filledEmpty = f.filledEmpty.data();
+    Child* const queue = f.queue.data();
+    uint8_t* const queueBytes = f.queueBytes.data();
+    int* const head = f.head.data();
+    uint32_t* const roomOf = f.roomOf.data();
+    const size_t roomBytes = f.roomOf.size() * sizeof(uint32_t);
+    const size_t ringMask = f.ringMask;
+    const size_t stride = f.stride;
+    const int chunks = f.chunks;
+    // The queue is empty between slices.
+    size_t front = 0;
+    size_t back = 0;
+    int64_t count = f.count;
 
     // Looks up and files queued children until at most `keep` are left.
     const auto drain = [&](int x, int y, size_t keep, int64_t& k) {
         while (!run.limitHit && ((back - front) & ringMask) > keep) {
             const Child& ch = queue[front];
-            const uint8_t* bytes = queueBytes.data() + front * stride;
+            const uint8_t* bytes = queueBytes + front * stride;
             front = (front + 1) & ringMask;
             if (set.Find(ch.hash, bytes, slot) != kNoParent)
                 continue;
@@ -274,25 +156,40 @@ void GameSolver::Impl::Search(Run& run) {
             front = back;
     };
 
-    int y = 0;
-    for (;; ++y) {
-        // Columns hold 0..N_NOTDECREASE non-merging moves; a search that would
-        // need more is abandoned like one that reaches the node limit.
-        if (y + 1 > GameSolver::N_NOTDECREASE) {
-            *run.stop = true;
-            run.cut = true;
-            break;
+    int y = f.y;
+    int x = f.x;
+    size_t at = f.at;
+    int64_t k = f.k;
+    bool paused = false;
+    for (;;) {
+        if (f.columnStart) {
+            // Columns hold 0..N_NOTDECREASE non-merging moves; a search that
+            // would need more is abandoned like one that reaches the node limit.
+            if (y + 1 > GameSolver::N_NOTDECREASE) {
+                *run.stop = true;
+                run.cut = true;
+                break;
+            }
+            store.EnsureColumn(y + 1);
+            k = 0;
+            x = 0;
+            at = 0;
+            f.columnStart = false;
         }
-        store.EnsureColumn(y + 1);
-        int64_t k = 0;
-        for (int x = 0; x < n && !run.limitHit; ++x) {
+        for (; x < n && !run.limitHit; ++x, at = 0) {
             if (*run.stop) {
                 run.cut = true;
                 break;
             }
             // Children land in other cells, so this one does not grow here.
             const size_t cellSize = store.CellSize(x, y);
-            for (size_t at = 0; at < cellSize && !run.limitHit; ++at) {
+            for (; at < cellSize && !run.limitHit; ++at) {
+                // A slice ends between two positions, its children all filed.
+                if (spent >= budget) {
+                    paused = true;
+                    break;
+                }
+                ++spent;
                 const uint32_t id = store.IdAt(x, y, at);
                 // The parent records that the commuting test below reads lie
                 // far back in the store: fetch them a few positions ahead.
@@ -316,8 +213,9 @@ void GameSolver::Impl::Search(Run& run) {
                     const V nd = P[d] == 0 ? filledEmpty[st.topcol * row + amount]
                                            : filledOf[P[d] * row + amount];
                     const uint32_t h = ks - entry[P[d]].key + entry[ns].key + entry[nd].key;
+                    ++spent;
                     Child& ch = queue[back];
-                    uint8_t* bytes = queueBytes.data() + back * stride;
+                    uint8_t* bytes = queueBytes + back * stride;
                     back = (back + 1) & ringMask;
                     V* c = sizeof(V) == 1 ? reinterpret_cast<V*>(bytes) : C;
                     if constexpr (kSmall) {
@@ -440,7 +338,7 @@ void GameSolver::Impl::Search(Run& run) {
                         for (; targets != 0; targets &= targets - 1)
                             make(s, std::countr_zero(targets), st, ks);
                     }
-                    std::memset(roomOf.data(), 0, roomOf.size() * sizeof(uint32_t));
+                    std::memset(roomOf, 0, roomBytes);
                 } else {
                     // Empty vials sort first. The others are filed as targets
                     // by top colour (those with room), in index order.
@@ -481,14 +379,27 @@ void GameSolver::Impl::Search(Run& run) {
                     drain(x, y, kLag, k);
             }
             drain(x, y, 0, k);
+            if (paused)
+                break;
         }
-        if (run.cut || run.limitHit)
+        if (paused || run.cut || run.limitHit)
             break;
         if (store.CellSize(n, y) > 0 || k == 0)
             break;
+        ++y;
+        f.columnStart = true;
+    }
+    f.count = count;
+    if (paused && !run.limitHit) {
+        f.y = y;
+        f.x = x;
+        f.at = at;
+        f.k = k;
+        return false;
     }
     run.count = count;
     run.y = y;
+    return true;
 }
 
 GameSolver::GameSolver(const GameSolverDef& def) : def_(def), impl_(std::make_unique<Impl>()) {
@@ -534,6 +445,13 @@ uint32_t GameSolver::GetHash(const TNode& node) const {
 }
 
 SolveResult GameSolver::Init(StructLevel& level, bool changeGlobal, std::string_view name) {
+    if (BuildModel(level, changeGlobal, name))
+        SolveMulti(globVialdef);
+    return result_;
+}
+
+bool GameSolver::BuildModel(StructLevel& level, bool changeGlobal, std::string_view name) {
+    impl_->search = nullptr;  // a search in slices under way is given up
     stop = false;
     nodesGenerated = 0;
     optimalMoves = 0;
@@ -547,7 +465,7 @@ SolveResult GameSolver::Init(StructLevel& level, bool changeGlobal, std::string_
         result_.outcome = SolveOutcome::Refused;
         result_.reason = ok.error();
         Emit(fmt::format("Level {} refused: {}", label, ok.error()));
-        return result_;
+        return false;
     }
 
     // Colours renumbered 1..NCOLORS in order of first appearance, in place.
@@ -581,18 +499,21 @@ SolveResult GameSolver::Init(StructLevel& level, bool changeGlobal, std::string_
         result_.outcome = SolveOutcome::Refused;
         result_.reason = "the kept start position does not match its size";
         Emit(fmt::format("Level {} refused: {}", label, result_.reason));
-        return result_;
+        return false;
     }
 
     hsh.assign(static_cast<size_t>(NCOLORS + 1) * NVOLUME, 0);
     for (auto& key : hsh)
         key = rnd32();  // colour, then slot innermost
-
-    SolveMulti(globVialdef);
-    return result_;
+    return true;
 }
 
 void GameSolver::SolveMulti(const std::vector<std::vector<int32_t>>& def) {
+    StartSearch(def, false);
+    RunSearch(std::numeric_limits<int64_t>::max());
+}
+
+void GameSolver::StartSearch(const std::vector<std::vector<int32_t>>& def, bool presize) {
     const auto started = std::chrono::steady_clock::now();
     Impl& m = *impl_;
     // The figures and lines of this run only.
@@ -620,32 +541,57 @@ void GameSolver::SolveMulti(const std::vector<std::vector<int32_t>>& def) {
     int32_t blocks = 0;
     for (int i = 0; i < N; ++i)
         blocks += TVial(def[i], 0).VialBlocks();
-    Impl::Run run;
-    run.n = blocks - NCOLORS;
-    run.limit = def_.maxNodes;
-    run.stop = &stop;
+    m.run = {};
+    m.run.n = blocks - NCOLORS;
+    m.run.limit = def_.maxNodes;
+    m.run.stop = &stop;
+    m.run.presize = presize;
+    m.run.hugePages = def_.hugePages;
+    m.run.blocks = blocks;
     std::vector<PackedVial> startVials(static_cast<size_t>(N));
     for (int i = 0; i < N; ++i)
         startVials[i] = m.geo.Pack(def[i]);
     m.dict.Build(m.geo, startVials, NCOLORS, m.zob);
+    m.frame.reset();
     const uint32_t words = m.dict.size();
     if (words <= 256) {
         m.codec = detail::PositionCodec(N, 8);
-        if (N <= detail::kLanes) {
-            m.Search<uint8_t, true>(run);
-        } else {
-            m.Search<uint8_t, false>(run);
-        }
+        m.search =
+            N <= detail::kLanes ? &Impl::Search<uint8_t, true> : &Impl::Search<uint8_t, false>;
     } else {
         m.codec = detail::PositionCodec(N, static_cast<int>(std::bit_width(words - 1)));
         if (words <= 65536 && N <= detail::kLanes) {
-            m.Search<uint16_t, true>(run);
+            m.search = &Impl::Search<uint16_t, true>;
         } else if (words <= 65536) {
-            m.Search<uint16_t, false>(run);
+            m.search = &Impl::Search<uint16_t, false>;
         } else {
-            m.Search<uint32_t, false>(run);
+            m.search = &Impl::Search<uint32_t, false>;
         }
     }
+    m.run.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
+GameSolver::Slice GameSolver::RunSearch(int64_t work) {
+    Impl& m = *impl_;
+    if (m.search == nullptr)
+        return {true, 0};
+    const auto started = std::chrono::steady_clock::now();
+    Slice slice;
+    slice.done = (m.*m.search)(m.run, work, slice.work);
+    if (slice.done)
+        FinishSearch();
+    m.run.seconds +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (slice.done)
+        result_.seconds = m.run.seconds;
+    return slice;
+}
+
+void GameSolver::FinishSearch() {
+    Impl& m = *impl_;
+    const Impl::Run& run = m.run;
+    m.search = nullptr;
     if (run.limitHit) {
         Emit(fmt::format("Node limit {} exceeded!", run.limit));
         stop = true;
@@ -660,7 +606,9 @@ void GameSolver::SolveMulti(const std::vector<std::vector<int32_t>>& def) {
     } else {
         nodesGenerated = static_cast<int32_t>(std::min(count, run.limit));
     }
-    Emit(OptimalSolutionMulti(blocks, y));
+    // Without the walk-back a solved search has no answer text to write.
+    if (std::string answer = OptimalSolutionMulti(run.blocks, y); !answer.empty())
+        Emit(std::move(answer));
 
     result_.nodesGenerated = nodesGenerated;
     result_.optimalMoves = optimalMoves;
@@ -680,84 +628,26 @@ void GameSolver::SolveMulti(const std::vector<std::vector<int32_t>>& def) {
             break;
     }
     result_.storageBytes = m.store.BytesUsed() + m.set.BytesUsed();
-    result_.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    m.frame.reset();
 }
 
-std::string GameSolver::OptimalSolutionMulti(int32_t nblock, int32_t y0) {
-    Impl& m = *impl_;
-    const int n = nblock - NCOLORS;
-    if (stop) {
-        m.answer = Answer::Aborted;
-        return kAborted;
-    }
-    if (n < 0 || n >= m.store.rows() || m.store.CellSize(n, y0) == 0) {
-        m.answer = Answer::NoSolution;
-        return kNoSolution;
-    }
-    if (n == 0) {
-        m.answer = Answer::AlreadySolved;
-        return kAlreadySolved;
-    }
+bool GameSolver::Begin(StructLevel& level, std::string_view name) {
+    if (!BuildModel(level, true, name))
+        return false;
+    StartSearch(globVialdef, true);
+    return true;
+}
 
-    // Walk back from the first solved position. The parent of the current
-    // position is the first one in its cell from which the recorded move
-    // (by tube numbers) leads to it; it can only lie at or before the
-    // position's own parent in filing order, so the scan stops there.
-    const auto contentOf = [&m](uint32_t id) {
-        std::vector<PackedVial> v(static_cast<size_t>(m.vials));
-        m.Unpack(id, v.data());
-        return v;
-    };
-    std::string text;
-    uint32_t current = m.store.FirstOf(n, y0);
-    TMoveInfo mv = m.MoveInfoOf(current);
-    text += fmt::format("{}->{},", mv.srcvial + 1, mv.dstvial + 1);
-    int moves = 1;
-    int x = n;
-    int y = y0;
-    (mv.merged ? x : y) -= 1;
-    while (x != 0 || y != 0) {
-        const uint32_t realParent = m.store.Parent(current);
-        const std::vector<PackedVial> target = contentOf(current);
-        uint32_t found = kNoParent;
-        m.store.ForEach(x, y, [&](uint32_t id) {
-            if (id == realParent || (m.CloseTo(id, target) && m.LeadsTo(id, mv, target))) {
-                found = id;
-                return false;
-            }
-            return true;
-        });
-        assert(found != kNoParent && "the parent of a filed position lies in its cell");
-        current = found;
-        mv = m.MoveInfoOf(current);
-        text += fmt::format("{}->{},", mv.srcvial + 1, mv.dstvial + 1);
-        ++moves;
-        (mv.merged ? x : y) -= 1;
-    }
-    Emit(fmt::format("Optimal solution in {} moves", moves));
-    optimalMoves = moves;
+GameSolver::Slice GameSolver::Continue(int64_t work) {
+    return RunSearch(std::max<int64_t>(work, 1));
+}
 
-    // The moves were collected last first; write them in playing order, two
-    // spaces after each and a line break after every tenth.
-    std::vector<std::string> pieces;
-    size_t start = 0;
-    for (size_t at = text.find(','); at != std::string::npos; at = text.find(',', start)) {
-        pieces.push_back(text.substr(start, at - start));
-        start = at + 1;
-    }
-    pieces.push_back(text.substr(start));
-    std::string out;
-    int c = 0;
-    for (size_t p = pieces.size(); p-- > 0; ++c) {
-        out += pieces[p];
-        out += "  ";
-        if (c % 10 == 0)
-            out += "\n";
-    }
-    step = out;
-    m.answer = Answer::Moves;
-    return out;
+bool GameSolver::searching() const {
+    return impl_->search != nullptr;
+}
+
+int64_t GameSolver::MostStepsPerPosition() const {
+    return 1 + static_cast<int64_t>(NVIALS) * (NVOLUME + 1);
 }
 
 }  // namespace solver

@@ -24,6 +24,14 @@ struct GameSolverDef {
     bool writeLog = true;          // also write each message to the log at error level
     std::optional<uint64_t> seed;  // hash keys; drawn from the clock when unset
     int32_t maxNodes = 2000000;    // node limit of a search
+    // Walk the answer back from the solved position (the moves in `step`).
+    // Without it a solved search reports only its move count, and its end
+    // costs no more than its passes.
+    bool walkBack = true;
+    // Large arrays on transparent huge pages (fewer TLB misses in big
+    // searches). Off, a first write into them costs a small page's clearing,
+    // never 2 MiB's, which a caller searching in frame-sized slices wants.
+    bool hugePages = true;
 };
 
 class GameSolver {
@@ -45,6 +53,29 @@ class GameSolver {
     // The optimal search from `def` (one colour list per vial, top slot
     // first, in tube order) on the model of the last Init.
     void SolveMulti(const std::vector<std::vector<int32_t>>& def);
+
+    // The search of Init in slices, for a caller that must not block (a
+    // frame loop without threads), or one that checks between slices
+    // whether the answer is still wanted. Begin builds the model as Init
+    // does (the same refusals: false, and lastResult() says why) and files
+    // the start; each Continue then expands positions until `work` search
+    // steps (a position expanded, a child made) are spent or the search
+    // ends. A slice stops only between positions, so it spends less than
+    // `work` + MostStepsPerPosition(). The states filed, the figures and the
+    // result are exactly those of Init. The set of positions is sized for
+    // the node limit at once, so no slice pays for growing it, and the first
+    // slices clear it (64 bytes of fresh memory or 512 of memory used before
+    // count as one step); with walkBack, the last slice also walks the
+    // answer back. Init or Begin gives up a search under way.
+    struct Slice {
+        bool done = false;  // lastResult() holds the outcome
+        int64_t work = 0;   // search steps this slice spent
+    };
+    bool Begin(StructLevel& level, std::string_view name = {});
+    Slice Continue(int64_t work);
+    bool searching() const;
+    // The steps of one position at most: itself and one child per pour.
+    int64_t MostStepsPerPosition() const;
     // The answer text of the last search, whose start had `nblock` blocks
     // and whose last pass was `y0`.
     std::string OptimalSolutionMulti(int32_t nblock, int32_t y0);
@@ -79,6 +110,11 @@ class GameSolver {
   private:
     struct Impl;
     void Emit(std::string text);
+    // Init without the search: false (with the result) when refused.
+    bool BuildModel(StructLevel& level, bool changeGlobal, std::string_view name);
+    void StartSearch(const std::vector<std::vector<int32_t>>& def, bool presize);
+    Slice RunSearch(int64_t work);
+    void FinishSearch();
 
     GameSolverDef def_;
     std::unique_ptr<Impl> impl_;

@@ -12,7 +12,7 @@ namespace {
 constexpr size_t kHugePage = size_t{2} << 20;
 }
 
-BigBuffer::BigBuffer(size_t bytes, bool reserveOnly) : size_(bytes) {
+BigBuffer::BigBuffer(size_t bytes, bool reserveOnly, bool hugePages) : size_(bytes) {
     if (bytes >= kHugePage) {
         mappedSize_ = bytes + kHugePage;
         void* p = mmap(nullptr, mappedSize_, PROT_READ | PROT_WRITE,
@@ -21,7 +21,8 @@ BigBuffer::BigBuffer(size_t bytes, bool reserveOnly) : size_(bytes) {
             mapped_ = p;
             const auto at = reinterpret_cast<uintptr_t>(p);
             data_ = reinterpret_cast<uint8_t*>((at + kHugePage - 1) & ~(kHugePage - 1));
-            madvise(data_, bytes, MADV_HUGEPAGE);  // a hint: fine if refused
+            if (hugePages)
+                madvise(data_, bytes, MADV_HUGEPAGE);  // a hint: fine if refused
             return;
         }
         mappedSize_ = 0;

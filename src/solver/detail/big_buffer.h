@@ -14,7 +14,10 @@ class BigBuffer {
     BigBuffer() = default;
     // `reserveOnly`: address space whose pages are backed only once written
     // (large blocks); the size may then exceed what will ever be used.
-    explicit BigBuffer(size_t bytes, bool reserveOnly = false);
+    // Without `hugePages` the block is left to small pages: a first write
+    // costs one small page's clearing instead of 2 MiB's (what a frame loop
+    // that searches in slices wants).
+    explicit BigBuffer(size_t bytes, bool reserveOnly = false, bool hugePages = true);
     ~BigBuffer();
     BigBuffer(BigBuffer&& other) noexcept;
     BigBuffer& operator=(BigBuffer&& other) noexcept;

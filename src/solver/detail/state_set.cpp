@@ -7,12 +7,42 @@
 
 namespace solver::detail {
 
-void StateSet::Reset(const StateStore* store, uint64_t most, size_t capacityPow2) {
+void StateSet::Reset(const StateStore* store, uint64_t most, size_t capacityPow2, bool hugePages) {
     store_ = store;
+    hugePages_ = hugePages;
     // Grown at 80 % load: the largest table the search can need.
     reserve_ = std::bit_ceil(static_cast<size_t>(most) * 5 / 4 + 2) * sizeof(uint32_t);
     size_ = 0;
+    cleared_ = clearEnd_ = 0;
     Rebuild(capacityPow2, 22);
+}
+
+void StateSet::ResetDeferred(const StateStore* store, uint64_t most, size_t capacityPow2,
+                             bool hugePages) {
+    store_ = store;
+    hugePages_ = hugePages;
+    reserve_ = std::bit_ceil(static_cast<size_t>(most) * 5 / 4 + 2) * sizeof(uint32_t);
+    size_ = 0;
+    Rebuild(capacityPow2, 22, false);
+    cleared_ = 0;
+    clearEnd_ = capacity_ * sizeof(uint32_t);
+}
+
+StateSet::Cleared StateSet::ClearSome(size_t freshBytes, size_t residentBytes) {
+    Cleared done;
+    if (cleared_ < clearEnd_ && cleared_ < touched_) {
+        const size_t end = std::min({cleared_ + residentBytes, touched_, clearEnd_});
+        std::memset(buffer_.data() + cleared_, 0, end - cleared_);
+        done.resident = end - cleared_;
+        cleared_ = end;
+    } else if (cleared_ < clearEnd_) {
+        const size_t end = std::min(cleared_ + freshBytes, clearEnd_);
+        std::memset(buffer_.data() + cleared_, 0, end - cleared_);
+        done.fresh = end - cleared_;
+        cleared_ = end;
+        touched_ = std::max(touched_, end);
+    }
+    return done;
 }
 
 void StateSet::Place(uint32_t hash, uint32_t id) {
@@ -22,7 +52,7 @@ void StateSet::Place(uint32_t hash, uint32_t id) {
     slots_[i] = (TagOf(hash) << idBits_) | (id + 1);
 }
 
-void StateSet::Rebuild(size_t capacity, int idBits) {
+void StateSet::Rebuild(size_t capacity, int idBits, bool clear) {
     assert(std::has_single_bit(capacity) && capacity >= 2 && "capacity must be a power of two");
     assert(idBits <= 31 && "record ids need at most 31 bits");
     idBits_ = idBits;
@@ -35,11 +65,13 @@ void StateSet::Rebuild(size_t capacity, int idBits) {
     const size_t bytes = capacity * sizeof(uint32_t);
     if (buffer_.size() < bytes) {
         buffer_ = BigBuffer();
-        buffer_ = BigBuffer(std::max(bytes, reserve_), /*reserveOnly=*/true);
+        buffer_ = BigBuffer(std::max(bytes, reserve_), /*reserveOnly=*/true, hugePages_);
         touched_ = 0;
     }
-    std::memset(buffer_.data(), 0, std::min(touched_, bytes));
-    touched_ = std::max(touched_, bytes);
+    if (clear) {
+        std::memset(buffer_.data(), 0, std::min(touched_, bytes));
+        touched_ = std::max(touched_, bytes);
+    }
     slots_ = reinterpret_cast<uint32_t*>(buffer_.data());
     capacity_ = capacity;
     mask_ = capacity - 1;

@@ -36,7 +36,20 @@ class StateSet {
     // Empties the set; its memory is kept for the next search. `most`: the
     // most positions the search may store, so the set can reserve address
     // space for all of them and grow in place.
-    void Reset(const StateStore* store, uint64_t most, size_t capacityPow2 = size_t{1} << 16);
+    void Reset(const StateStore* store, uint64_t most, size_t capacityPow2 = size_t{1} << 16,
+               bool hugePages = true);
+    // Reset without clearing: the table is cleared (and its pages first
+    // written) by ClearSome, a part at a time, before the first Find.
+    void ResetDeferred(const StateStore* store, uint64_t most, size_t capacityPow2, bool hugePages);
+    // Clears up to `freshBytes` of pages never written (each first write
+    // costs the kernel a page) or up to `residentBytes` of pages written
+    // before (a plain memset), and says how much of each it cleared.
+    struct Cleared {
+        size_t fresh = 0;
+        size_t resident = 0;
+    };
+    Cleared ClearSome(size_t freshBytes, size_t residentBytes);
+    bool cleared() const { return cleared_ == clearEnd_; }
 
     // The id of the stored position equal to `content`, or kNoParent when
     // absent; then `slot` is where Insert puts it.
@@ -81,7 +94,7 @@ class StateSet {
 
   private:
     uint32_t TagOf(uint32_t hash) const { return hash & tagMask_; }
-    void Rebuild(size_t capacity, int idBits);
+    void Rebuild(size_t capacity, int idBits, bool clear = true);
     void Place(uint32_t hash, uint32_t id);
 
     const StateStore* store_ = nullptr;
@@ -95,6 +108,9 @@ class StateSet {
     uint32_t tagMask_ = 0;
     size_t size_ = 0;
     size_t touched_ = 0;  // bytes of buffer_ written since it was mapped
+    size_t cleared_ = 0;  // deferred clearing: done up to here, of clearEnd_
+    size_t clearEnd_ = 0;
+    bool hugePages_ = true;
     size_t reserve_ = 0;  // bytes of address space for the largest set
 };
 

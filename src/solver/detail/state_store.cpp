@@ -7,7 +7,7 @@
 
 namespace solver::detail {
 
-void StateStore::Reset(int contentBytes, uint64_t idBound) {
+void StateStore::Reset(int contentBytes, uint64_t idBound, bool hugePages) {
     contentBytes_ = contentBytes;
     stride_ = static_cast<size_t>(contentBytes_);
     rows_ = 0;
@@ -27,10 +27,10 @@ void StateStore::Reset(int contentBytes, uint64_t idBound) {
     // Address space costs nothing: reserve to the next power of two, so the
     // next level (another record size, another id bound) fits in the pages
     // this one backed.
-    const auto keep = [](BigBuffer& buffer, size_t need) {
+    const auto keep = [hugePages](BigBuffer& buffer, size_t need) {
         if (buffer.size() < need) {
             buffer = BigBuffer();
-            buffer = BigBuffer(std::bit_ceil(need), /*reserveOnly=*/true);
+            buffer = BigBuffer(std::bit_ceil(need), /*reserveOnly=*/true, hugePages);
         }
     };
     keep(records_, bytes);

@@ -24,7 +24,7 @@ class StateStore {
 
     // `idBound`: more than any id the search can hand out. Memory of an
     // earlier search is kept when large enough.
-    void Reset(int contentBytes, uint64_t idBound);
+    void Reset(int contentBytes, uint64_t idBound, bool hugePages = true);
 
     uint32_t Add(int x, int y, const uint8_t* content, uint32_t hash, uint32_t parent, int src,
                  int dst);
