@@ -106,11 +106,11 @@ NodeId Engine::HitTest(Vec2 p) const {
                 Visit(c, m);
         }
     } walker{*this, p, best};
-    for (Space space : {Space::World, Space::Canvas}) {
+    for (bool world : {true, false}) {
         for (NodeId r : roots_) {
             const Node* n = NodeAt(r);
-            if (n && n->space == space)
-                walker.Visit(r, SpaceToScreenMatrix(space));
+            if (n && (n->space == Space::World) == world)
+                walker.Visit(r, SpaceToScreenMatrix(n->space));
         }
     }
     return best;

@@ -19,6 +19,7 @@
 #include "gameplay/ui_control.h"
 #include "gameplay/win_screen.h"
 #include "meta/internet_connection_manager.h"
+#include "meta/ui_layout.h"
 #include "meta/user_data_manager.h"
 
 namespace gameplay {
@@ -114,6 +115,7 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
 }
 
 void RegisterGameScene(engine::Engine& e, GameSceneDef def) {
+    meta::AllowUILayoutKey(e.layouts());
     e.RegisterScene(kGameSceneIndex, [def](engine::Engine& eng) { BuildGameScene(eng, def); });
 }
 

@@ -88,10 +88,10 @@ std::string DumpWidgetsLine(const Engine& e) {
             templates = r;
     }
     Dumper d{e, out["widgets"], templates};
-    for (Space space : {Space::World, Space::Canvas}) {
+    for (bool world : {true, false}) {
         for (NodeId r : e.Roots()) {
             const Node* n = e.TryGet(r);
-            if (n && n->space == space)
+            if (n && (n->space == Space::World) == world)
                 d.Visit(r, true, true);
         }
     }
