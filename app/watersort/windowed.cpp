@@ -267,7 +267,8 @@ void AddWindowedOptions(CLI::App& app, WindowedArgs& a) {
                    "seconds before the screenshot, in frames of 1/60 s (default 3)")
         ->check(CLI::NonNegativeNumber);
     app.add_option("--window", a.window,
-                   "window size WxH in screen points (default: fit the display)");
+                   "window size WxH in screen points (default: fit the display); with "
+                   "--headless the screen size (default 720x1280)");
     app.add_flag("--dump", a.dump, "with --screenshot: also print the board as one JSON line");
     app.add_flag("--software", a.software, "draw with SDL's software renderer");
     app.add_option("--click", a.clicks,

@@ -215,6 +215,16 @@ class Engine {
     void PostTapOn(NodeId node);
     // The node a tap at this point would reach (the topmost tap-taking image), or null.
     NodeId HitTest(Vec2 screenPx) const;
+    // The handler that takes a tap at this point (the nearest node at or above
+    // the hit with a pointer behaviour), or null: none, or a non-interactable
+    // group swallows it.
+    NodeId TapTarget(Vec2 screenPx) const { return HandlerFor(HitTest(screenPx)); }
+    // The handler taps on this node go to (itself or the nearest above), or null.
+    NodeId HandlerOf(NodeId node) const { return HandlerFor(node); }
+    // The node's rectangle on screen: its bounds in pixels from the bottom-left.
+    ScreenRect ScreenRectOf(NodeId node) const;
+    // The part of it a finger can see: inside the window and every mask above it.
+    ScreenRect VisibleRectOf(NodeId node) const;
     // Keys that went down / up during this frame, and keys held.
     bool GetKeyDown(int key) const;
     bool GetKeyUp(int key) const;
