@@ -17,7 +17,6 @@
 #include "frontend/sdl_lifecycle.h"
 #include "frontend/sdl_renderer.h"
 #include "gameplay/board_dump.h"
-#include "gameplay/camera_setup.h"
 #include "gameplay/game_scene.h"
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/scene_objects.h"
@@ -60,8 +59,9 @@ void PushMouse(Uint32 type, int x, int y) {
 // seconds except for frames spent in the background, where the game stands still.
 struct ScriptedEvent {
     float time = 0;
-    std::string name;  // minimise, restore, focus-lost, focus-gained, close, key:NAME
+    std::string name;  // minimise, restore, focus-lost, focus-gained, close, key:NAME, resize:WxH
     SDL_Keycode key = SDLK_UNKNOWN;
+    int width = 0, height = 0;  // resize
 };
 
 bool ParseEvent(const std::string& s, ScriptedEvent& ev) {
@@ -77,6 +77,11 @@ bool ParseEvent(const std::string& s, ScriptedEvent& ev) {
     if (ev.name.rfind("key:", 0) == 0) {
         ev.key = SDL_GetKeyFromName(ev.name.substr(4).c_str());
         return ev.key != SDLK_UNKNOWN;
+    }
+    if (ev.name.rfind("resize:", 0) == 0) {
+        char end = 0;
+        return std::sscanf(ev.name.c_str() + 7, "%dx%d%c", &ev.width, &ev.height, &end) == 2 &&
+               ev.width > 0 && ev.height > 0;
     }
     return ev.name == "minimise" || ev.name == "restore" || ev.name == "focus-lost" ||
            ev.name == "focus-gained" || ev.name == "close";
@@ -103,6 +108,9 @@ void PushScripted(const ScriptedEvent& ev, SDL_Window* w) {
     if (ev.key != SDLK_UNKNOWN) {
         PushKey(SDL_KEYDOWN, ev.key);
         PushKey(SDL_KEYUP, ev.key);
+    } else if (ev.width > 0) {
+        // As a user dragging the window's edge: the size-changed event follows.
+        SDL_SetWindowSize(w, ev.width, ev.height);
     } else if (ev.name == "minimise") {
         PushWindowEvent(w, SDL_WINDOWEVENT_FOCUS_LOST);
         PushWindowEvent(w, SDL_WINDOWEVENT_MINIMIZED);
@@ -137,15 +145,15 @@ void CatchQuitSignals() {
     sigaction(SIGINT, &sa, nullptr);
 }
 
+// A resize lays out like a start at that shape: the engine's layout pass
+// places every anchored node, then the scene's objects (the camera fit, the
+// board) refit in their OnScreenResized.
 void SyncScreenSize(const frontend::Display& d, engine::Engine& e) {
     int w = 0, h = 0;
     d.OutputSize(w, h);
     if (w <= 0 || h <= 0)
         return;
-    e.camera().SetScreenSize(w, h);
-    // The board fit depends on the aspect: refit the camera to the new window.
-    if (auto* cs = e.FindObjectOfType<gameplay::CameraSetup>())
-        cs->Apply();
+    e.SetScreenSize(w, h);
 }
 
 int SaveShot(const WindowedArgs& args, frontend::SdlRenderer& renderer) {
@@ -276,7 +284,8 @@ void AddWindowedOptions(CLI::App& app, WindowedArgs& a) {
                    "repeat");
     app.add_option("--event", a.events,
                    "T:NAME: at T seconds, a window event: minimise, restore, focus-lost, "
-                   "focus-gained, close, or key:NAME (an SDL key name, e.g. key:F12); may repeat");
+                   "focus-gained, close, key:NAME (an SDL key name, e.g. key:F12) or "
+                   "resize:WxH; may repeat");
 }
 
 int RunWindowed(const WindowedArgs& args) {
@@ -308,7 +317,8 @@ int RunWindowed(const WindowedArgs& args) {
         if (!ParseEvent(s, ev)) {
             std::fprintf(stderr,
                          "watersort: --event %s: expected T:NAME with NAME minimise, restore, "
-                         "focus-lost, focus-gained, close or key:KEY, e.g. 4:minimise\n",
+                         "focus-lost, focus-gained, close, key:KEY or resize:WxH, e.g. "
+                         "4:minimise\n",
                          s.c_str());
             return 2;
         }

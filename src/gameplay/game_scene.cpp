@@ -14,6 +14,7 @@
 #include "gameplay/developer_window.h"
 #include "gameplay/game_vfx_controller.h"
 #include "gameplay/gameplay_manager.h"
+#include "gameplay/hud_banner_inset.h"
 #include "gameplay/scene_objects.h"
 #include "gameplay/tutorials.h"
 #include "gameplay/ui_control.h"
@@ -96,6 +97,8 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
 
     gm->winScreen = WinScreen::Bind(e, *layout);
     gm->uiControl = UIControl::Bind(e, *layout);
+    if (gm->uiControl != nullptr)
+        e.AddBehaviour<HudBannerInset>(gm->uiControl->node())->panel = gm->uiControl->node();
     gm->tutorials = BindTutorials(e, *layout);
     // The second-level guide's marks: one of each kind per tube a board can hold.
     if (gm->tutorials.guides) {
@@ -108,8 +111,8 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
             }
         }
     }
-    // The ad screens go over everything of the scene (the banner strip sits
-    // below the lowest tube: the board never reaches under -380 canvas units).
+    // The ad screens go over everything of the scene; the HUD keeps clear of
+    // the banner strip (HudBannerInset) and the board of both.
     InAppAdvertising::BuildAdScreens(e);
     return gm;
 }

@@ -59,6 +59,10 @@ class TutorialControl : public engine::BehaviourOf<TutorialControl> {
 
     // Shows the overlay with its button over `pos` (canvas world position).
     void Init(engine::Vec2 pos, std::function<void()> action);
+    // A node the button stays over while shown (the HUD's extra-tube button):
+    // it follows when the window or the HUD's rectangle changes.
+    engine::NodeId follow;
+    void Update(float) override;
     // The overlay's button: runs the action once and forgets it.
     void ClickBtn();
     // Plays "close"; the overlay hides itself at its end.
@@ -66,6 +70,9 @@ class TutorialControl : public engine::BehaviourOf<TutorialControl> {
     void Deactive();
     bool shown() const;
     const char* TypeName() const override { return "TutorialControl"; }
+
+  private:
+    void Place(engine::Vec2 pos);
 };
 
 // The guides of a game scene, bound to its layout; members null on a broken layout.
