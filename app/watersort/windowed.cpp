@@ -11,6 +11,7 @@
 #include "engine/engine.h"
 #include "frontend/display.h"
 #include "frontend/imgui_layer.h"
+#include "frontend/layout_overlay.h"
 #include "frontend/picture_book.h"
 #include "frontend/sdl_audio.h"
 #include "frontend/sdl_input.h"
@@ -170,8 +171,12 @@ int RunLoop(const WindowedArgs& args, frontend::Display& d, engine::Engine& e,
             frontend::SdlRenderer& renderer, frontend::SdlAudio& sound,
             frontend::ImGuiLayer* overlay, engine::AppLifecycle& life, std::vector<Click>& clicks,
             const std::vector<ScriptedEvent>& events, bool scripted) {
-    // The developer overlay goes over the frame the engine just drew.
+    // The layout rectangles (F9, for layout authors), then the developer
+    // overlay, go over the frame the engine just drew.
+    bool showRects = false;
     auto drawOverlay = [&] {
+        if (showRects)
+            frontend::DrawLayoutRects(d.renderer(), e);
         if (overlay)
             overlay->Draw(e.debugPanel());
     };
@@ -206,6 +211,10 @@ int RunLoop(const WindowedArgs& args, frontend::Display& d, engine::Engine& e,
         for (bool got = idle ? SDL_WaitEventTimeout(&ev, 100) != 0 : SDL_PollEvent(&ev) != 0; got;
              got = SDL_PollEvent(&ev) != 0) {
             frontend::HandleLifecycleEvent(ev, life);
+            if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_F9 && ev.key.repeat == 0) {
+                showRects = !showRects;
+                exposed = true;
+            }
             if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_EXPOSED)
                 exposed = true;
             if (overlay && overlay->ProcessEvent(ev, e.debugPanel()))
