@@ -53,12 +53,13 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
         e.layouts().ReportError(layout.error());
         return gm;
     }
-    engine::NodeId camera, bgNode, spriteRenderer, vfxNode, streamTemplate;
+    engine::NodeId camera, bgNode, spriteRenderer, vfxNode, streamTemplate, boardCanvas;
     engine::LayoutBinder bind(*layout, "the game scene");
     bind.Node("Main Camera", camera)
         .Node("Background", bgNode)
         .Node("spriteRenderer", spriteRenderer)
         .Node("GameVfx", vfxNode)
+        .Node("BoardCanvas", boardCanvas)
         .Node("Board", gm->bottleParent)
         .Node("ParentBottle", gm->parenttBottle)
         .Node("RowUp", gm->parentOfBottle[0])
@@ -97,8 +98,10 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
 
     gm->winScreen = WinScreen::Bind(e, *layout);
     gm->uiControl = UIControl::Bind(e, *layout);
-    if (gm->uiControl != nullptr)
-        e.AddBehaviour<HudBannerInset>(gm->uiControl->node())->panel = gm->uiControl->node();
+    if (gm->uiControl != nullptr) {
+        auto* inset = e.AddBehaviour<HudBannerInset>(gm->uiControl->node());
+        inset->panels = {gm->uiControl->node(), boardCanvas};
+    }
     gm->tutorials = BindTutorials(e, *layout);
     // The second-level guide's marks: one of each kind per tube a board can hold.
     if (gm->tutorials.guides) {

@@ -22,21 +22,24 @@ void HudBannerInset::Update(float) {
 
 void HudBannerInset::Apply() {
     engine::Engine& e = engine();
-    float inset = 0;
-    if (banner && e.ActiveInHierarchy(banner) && e.IsAlive(panel)) {
-        // The strip's top edge, in the units of the HUD's parent, from its bottom edge.
+    // The strip's top edge above the window's bottom, in pixels.
+    const float px = banner && e.ActiveInHierarchy(banner)
+                         ? std::max(0.0f, e.ScreenRectOf(banner).y1)
+                         : 0.0f;
+    if (std::fabs(px - insetPx_) < 0.01f)
+        return;
+    insetPx_ = px;
+    for (engine::NodeId panel : panels) {
+        if (!e.IsAlive(panel))
+            continue;
+        // In the units of the rectangle the panel is laid out in.
         const engine::NodeId parent = e.Parent(panel);
-        const engine::ScreenRect strip = e.ScreenRectOf(banner);
-        const engine::ScreenRect area = parent ? e.ScreenRectOf(parent) : e.ScreenRectOf(panel);
         const float units = parent ? e.LossyScale(parent).y : 1.0f;
         const float pxPerUnit = units * e.SpaceToScreenMatrix(e.SpaceOf(panel)).d;
-        if (pxPerUnit > 0)
-            inset = std::max(0.0f, (strip.y1 - area.y0) / pxPerUnit);
+        const float bottom = parent ? e.ScreenRectOf(parent).y0 : 0.0f;
+        const float inset = pxPerUnit > 0 ? std::max(0.0f, (px - bottom) / pxPerUnit) : 0.0f;
+        e.SetOffsets(panel, {e.OffsetMin(panel).x, px > 0 ? inset : 0.0f}, e.OffsetMax(panel));
     }
-    if (std::fabs(inset - inset_) < 0.01f)
-        return;
-    inset_ = inset;
-    e.SetOffsets(panel, {e.OffsetMin(panel).x, inset}, e.OffsetMax(panel));
 }
 
 }  // namespace gameplay
