@@ -47,7 +47,8 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
     e.AddBehaviour<DataLevelManagerObject>(e.CreateNode("DataLevelManager"));
 
     // World space (camera fitting, background, win confetti), then the
-    // canvas: board, blocker, message, win screen (drawn in that order).
+    // board on the height canvas, then the UI canvas: HUD, guides, blocker,
+    // message, win screen (drawn in that order).
     auto layout = e.layouts().Instantiate(e, "game_scene");
     if (!layout.ok()) {
         e.layouts().ReportError(layout.error());
