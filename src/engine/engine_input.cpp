@@ -132,8 +132,7 @@ ScreenRect Bounds(const Affine& m, Vec2 size) {
 }
 
 ScreenRect Intersect(const ScreenRect& a, const ScreenRect& b) {
-    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1),
-            std::min(a.y1, b.y1)};
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
 }
 }  // namespace
 

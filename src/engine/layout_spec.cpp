@@ -42,10 +42,10 @@ constexpr std::array<Preset, 16> kPresets{{
 
 using Keys = std::vector<std::string_view>;
 
-const Keys kNodeKeys{"name",     "include",   "active",    "interactable", "alpha",
-                     "rotation", "space",     "anchor",    "anchorMin",    "anchorMax",
-                     "size",     "position",  "offsetMin", "offsetMax",    "scale",
-                     "image",    "text",      "clips",     "widget",       "children"};
+const Keys kNodeKeys{"name",     "include",  "active",    "interactable", "alpha",
+                     "rotation", "space",    "anchor",    "anchorMin",    "anchorMax",
+                     "size",     "position", "offsetMin", "offsetMax",    "scale",
+                     "image",    "text",     "clips",     "widget",       "children"};
 const Keys kImageKeys{"picture", "color", "fill", "raycast", "mask"};
 const Keys kFillKeys{"method", "origin", "amount"};
 const Keys kTextKeys{"text", "size", "color", "align", "raycast"};
@@ -112,8 +112,7 @@ struct Parser {
         for (const auto& [key, value] : j.items()) {
             if (std::find(known.begin(), known.end(), key) != known.end())
                 continue;
-            if (allowExtra &&
-                std::find(extraKeys.begin(), extraKeys.end(), key) != extraKeys.end())
+            if (allowExtra && std::find(extraKeys.begin(), extraKeys.end(), key) != extraKeys.end())
                 continue;
             std::string msg = in.empty() ? "unknown key " + Quoted(key)
                                          : Quoted(in) + " has no key " + Quoted(key);

@@ -49,7 +49,7 @@ struct NodeSpec {
 };
 
 struct LayoutSpec {
-    std::string file;                      // "layouts/hud.json", for messages
+    std::string file;                       // "layouts/hud.json", for messages
     std::shared_ptr<const base::Json> doc;  // owns what the specs point into
     std::vector<NodeSpec> roots;
 };

@@ -36,8 +36,7 @@ struct Walker {
         const engine::Vec2 ps = parent ? e.Size(parent) : engine::Vec2{};
         const engine::Vec2 mid = (n.anchorMin + n.anchorMax) * 0.5f;
         const engine::Vec2 at{(mid.x - 0.5f) * ps.x, (mid.y - 0.5f) * ps.y};
-        const SDL_FPoint a =
-            Px(parent ? e.NodeToScreen(parent).Apply(at) : m.Apply({0, 0}));
+        const SDL_FPoint a = Px(parent ? e.NodeToScreen(parent).Apply(at) : m.Apply({0, 0}));
         SDL_SetRenderDrawColor(r, 255, 60, 220, 255);
         const SDL_FRect dot{a.x - 2, a.y - 2, 5, 5};
         SDL_RenderFillRectF(r, &dot);

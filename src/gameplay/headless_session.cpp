@@ -314,10 +314,9 @@ bool HeadlessSession::Press(const ScriptCommand& c, std::ostream& err) {
     const engine::Reach r = engine::ReachOf(e, node);
     if (!r.onScreen) {
         const engine::WindowRect w = engine::ToWindow(e, r.rect);
-        err << "line " << c.line << ": press " << c.name << ": the node is off screen (at "
-            << w.x << "," << w.y << " size " << w.w << "x" << w.h << " in a "
-            << e.camera().ScreenWidth() << "x" << e.camera().ScreenHeight()
-            << " window); not pressed\n";
+        err << "line " << c.line << ": press " << c.name << ": the node is off screen (at " << w.x
+            << "," << w.y << " size " << w.w << "x" << w.h << " in a " << e.camera().ScreenWidth()
+            << "x" << e.camera().ScreenHeight() << " window); not pressed\n";
         return true;
     }
     if (!r.reachable) {

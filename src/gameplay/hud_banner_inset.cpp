@@ -23,9 +23,8 @@ void HudBannerInset::Update(float) {
 void HudBannerInset::Apply() {
     engine::Engine& e = engine();
     // The strip's top edge above the window's bottom, in pixels.
-    const float px = banner && e.ActiveInHierarchy(banner)
-                         ? std::max(0.0f, e.ScreenRectOf(banner).y1)
-                         : 0.0f;
+    const float px =
+        banner && e.ActiveInHierarchy(banner) ? std::max(0.0f, e.ScreenRectOf(banner).y1) : 0.0f;
     if (std::fabs(px - insetPx_) < 0.01f)
         return;
     insetPx_ = px;

@@ -19,6 +19,11 @@ class HudBannerInset : public engine::BehaviourOf<HudBannerInset> {
 
     void Start() override;
     void Update(float) override;
+    // The strip keeps its pixels across some resizes while a panel's units change.
+    void OnScreenResized() override {
+        insetPx_ = -1;
+        Apply();
+    }
     const char* TypeName() const override { return "HudBannerInset"; }
     // Window pixels kept free at the bottom (0 while no banner is shown).
     float insetPx() const { return insetPx_; }

@@ -15,12 +15,17 @@ TEST(LayoutPass, PointAnchorsMoveAndStretchedAnchorsGrowWithTheParent) {
     Engine e;
     const NodeId panel = e.CreateNode(NodeDef{.name = "panel", .size = {400, 300}});
     // A corner button 20 in from the top-right; a bar across the bottom, 10 in from each side.
-    const NodeId corner = e.CreateNode(
-        NodeDef{.name = "corner", .parent = panel, .position = {170, 120}, .size = {40, 40},
-                .anchor = {1, 1}});
-    const NodeId bar = e.CreateNode(NodeDef{.name = "bar", .parent = panel,
-                                            .position = {0, -130}, .size = {380, 40},
-                                            .anchor = {0, 0}, .anchorMax = Vec2{1, 0}});
+    const NodeId corner = e.CreateNode(NodeDef{.name = "corner",
+                                               .parent = panel,
+                                               .position = {170, 120},
+                                               .size = {40, 40},
+                                               .anchor = {1, 1}});
+    const NodeId bar = e.CreateNode(NodeDef{.name = "bar",
+                                            .parent = panel,
+                                            .position = {0, -130},
+                                            .size = {380, 40},
+                                            .anchor = {0, 0},
+                                            .anchorMax = Vec2{1, 0}});
     EXPECT_EQ(e.AnchoredPosition(corner), (Vec2{-30, -30}));
     EXPECT_EQ(e.OffsetMin(bar), (Vec2{10, 0}));
     EXPECT_EQ(e.OffsetMax(bar), (Vec2{-10, 40}));
@@ -42,10 +47,13 @@ TEST(LayoutPass, PointAnchorsMoveAndStretchedAnchorsGrowWithTheParent) {
 TEST(LayoutPass, APlaceSetByCodeStaysRelativeToItsAnchorAndGrandchildrenFollow) {
     Engine e;
     const NodeId panel = e.CreateNode(NodeDef{.name = "panel", .size = {400, 400}});
-    const NodeId inner = e.CreateNode(NodeDef{.name = "inner", .parent = panel, .size = {400, 400},
-                                              .anchor = {0, 0}, .anchorMax = Vec2{1, 1}});
-    const NodeId dot = e.CreateNode(
-        NodeDef{.name = "dot", .parent = inner, .size = {10, 10}, .anchor = {0, 0}});
+    const NodeId inner = e.CreateNode(NodeDef{.name = "inner",
+                                              .parent = panel,
+                                              .size = {400, 400},
+                                              .anchor = {0, 0},
+                                              .anchorMax = Vec2{1, 1}});
+    const NodeId dot =
+        e.CreateNode(NodeDef{.name = "dot", .parent = inner, .size = {10, 10}, .anchor = {0, 0}});
     e.SetAnchoredPosition(dot, {25, 35});
     e.SetSize(panel, {1000, 800});
     EXPECT_EQ(e.Size(inner), (Vec2{1000, 800}));
@@ -70,13 +78,17 @@ struct Resized : engine::Behaviour {
 
 TEST(LayoutPass, AWindowResizeLaysOutTheCanvasRootsThenTellsTheBehaviours) {
     Engine e;  // 720 x 1280: both canvases 720 x 1280
-    const NodeId root = e.CreateNode(NodeDef{.name = "ui", .size = {720, 1280}, .anchor = {0, 0},
-                                             .anchorMax = Vec2{1, 1}});
-    const NodeId close = e.CreateNode(NodeDef{.name = "close", .parent = root,
-                                              .position = {280, 560}, .size = {100, 100},
+    const NodeId root = e.CreateNode(
+        NodeDef{.name = "ui", .size = {720, 1280}, .anchor = {0, 0}, .anchorMax = Vec2{1, 1}});
+    const NodeId close = e.CreateNode(NodeDef{.name = "close",
+                                              .parent = root,
+                                              .position = {280, 560},
+                                              .size = {100, 100},
                                               .anchor = {1, 1}});
-    const NodeId board = e.CreateNode(NodeDef{.name = "board", .size = {720, 1280},
-                                              .anchor = {0, 0}, .anchorMax = Vec2{1, 1},
+    const NodeId board = e.CreateNode(NodeDef{.name = "board",
+                                              .size = {720, 1280},
+                                              .anchor = {0, 0},
+                                              .anchorMax = Vec2{1, 1},
                                               .space = engine::Space::HeightCanvas});
     int calls = 0;
     Vec2 seen;

@@ -116,9 +116,9 @@ class WindowedAds : public ::testing::Test {
         std::ofstream(dir.path() / "ui.txt")
             << "wait 3\nui\nad show rewarded ra_extra_tube\nwait 1.5\nui\n";
         const GameRun r = Launch("--headless --window " + Name(s) + " --data-dir '" +
-                                 Data("ui-" + Name(s)).string() + "' --script '" +
-                                 (dir.path() / "ui.txt").string() + "'",
-                             "ui-" + Name(s));
+                                     Data("ui-" + Name(s)).string() + "' --script '" +
+                                     (dir.path() / "ui.txt").string() + "'",
+                                 "ui-" + Name(s));
         EXPECT_EQ(r.code, 0) << r.err;
         std::map<std::string, Point> at;
         std::istringstream lines(r.out);
@@ -186,10 +186,10 @@ TEST_F(WindowedAds, ARewardedAdFromTheExtraTubeButtonClosesWhereDrawnAndPaysTheT
         const fs::path data = Data("rw-" + Name(s));
         // The ad opens half a second after the tap and pays after 2 s.
         const GameRun r = Launch("--software --window " + Name(s) + " --data-dir '" +
-                                 data.string() + "' --click 5:" +
-                                 At(at["btnBonusBottle"]) + " --click 9:" + At(at["btnCloseAd"]) +
-                                 " --screenshot '" + png.string() + "' --after 10.5 --dump",
-                             "rewarded-" + Name(s));
+                                     data.string() + "' --click 5:" + At(at["btnBonusBottle"]) +
+                                     " --click 9:" + At(at["btnCloseAd"]) + " --screenshot '" +
+                                     png.string() + "' --after 10.5 --dump",
+                                 "rewarded-" + Name(s));
         ASSERT_EQ(r.code, 0) << r.err;
         const base::Json board = Board(r.out);
         ASSERT_TRUE(board.contains("tubes")) << r.out;
@@ -209,12 +209,12 @@ TEST_F(WindowedAds, AnInterstitialClosesAtItsButtonAfterTheCountdownAndTheGameGo
         // A pour, then home: the interstitial, closed after its 2 s, then the
         // level starts again behind the curtain (the pour is gone).
         const fs::path data = Data("in-" + Name(s));
-        const GameRun r = Launch(
-            "--software --window " + Name(s) + " --data-dir '" + data.string() +
-                "' --click 4:" + At(at["tube0"]) + " --click 4.2:" + At(at["tube2"]) +
-                " --click 6:" + At(at["btnHome"]) + " --click 9.5:" + At(at["btnCloseAd"]) +
-                " --screenshot '" + png.string() + "' --after 12 --dump",
-            "interstitial-" + Name(s));
+        const GameRun r =
+            Launch("--software --window " + Name(s) + " --data-dir '" + data.string() +
+                       "' --click 4:" + At(at["tube0"]) + " --click 4.2:" + At(at["tube2"]) +
+                       " --click 6:" + At(at["btnHome"]) + " --click 9.5:" + At(at["btnCloseAd"]) +
+                       " --screenshot '" + png.string() + "' --after 12 --dump",
+                   "interstitial-" + Name(s));
         ASSERT_EQ(r.code, 0) << r.err;
         const base::Json board = Board(r.out);
         ASSERT_TRUE(board.contains("tubes")) << r.out;

@@ -53,10 +53,8 @@ TEST(WindowedResize, LandscapeToPortraitAndBackLooksLikeAFreshStart) {
     if (!fs::exists(Game()))
         GTEST_SKIP() << Game() << " is not built";
     test_support::TempDir dir;
-    const std::string level =
-        (fs::path(WATERSORT_ASSETS_DIR) / "level" / "Lv_300.json").string();
-    auto shot = [&](const std::string& window, const std::string& events,
-                    const std::string& name) {
+    const std::string level = (fs::path(WATERSORT_ASSETS_DIR) / "level" / "Lv_300.json").string();
+    auto shot = [&](const std::string& window, const std::string& events, const std::string& name) {
         const fs::path png = dir.path() / name;
         const std::string cmd = "SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen " +
                                 Game().string() + " --software --data-dir '" +

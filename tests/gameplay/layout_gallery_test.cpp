@@ -96,12 +96,15 @@ class GameGallery : public test_support::GameSessionTest {
         core::Settings().SetInt("amount_lose", 5);
         core::Settings().SetInt("amount_lose_noti_tube", 5);
         gameplay::GameSceneDef def;
-        def.startLevel =
-            small ? *level::ParseLevel(test_support::LevelJson(
-                        {{1, 2, 3, 4}, {4, 3, 2, 1}, {2, 1, 4, 3}, {3, 4, 1, 2}, {5, 5, 5, 5},
-                         {0, 0, 0, 0}, {0, 0, 0, 0}}))
-                  : *level::ReadLevelFile(
-                        test_support::TestData("frontend/levels/fourteen_colours.json"));
+        def.startLevel = small ? *level::ParseLevel(test_support::LevelJson({{1, 2, 3, 4},
+                                                                             {4, 3, 2, 1},
+                                                                             {2, 1, 4, 3},
+                                                                             {3, 4, 1, 2},
+                                                                             {5, 5, 5, 5},
+                                                                             {0, 0, 0, 0},
+                                                                             {0, 0, 0, 0}}))
+                               : *level::ReadLevelFile(test_support::TestData(
+                                     "frontend/levels/fourteen_colours.json"));
         Boot(std::move(def));
         ASSERT_TRUE(gm().hasBoard);
         Run("wait 0.5");
@@ -207,31 +210,38 @@ TEST_F(GameGallery, TheGuidesFitEveryShapeAndTheirButtonStaysReachable) {
 }
 
 TEST_F(GameGallery, AResizeLaysOutLikeAFreshStartAtTheNewShape) {
+    // The last pair keeps the banner's pixels while the board's units change.
     const std::pair<Shape, Shape> pairs[] = {{{1280, 720}, {400, 900}},
                                              {{400, 900}, {1280, 720}},
-                                             {{720, 1280}, {360, 640}}};
+                                             {{720, 1280}, {360, 640}},
+                                             {{400, 900}, {400, 1000}}};
     for (const auto& [from, to] : pairs) {
-        const std::string at = Name(from) + " to " + Name(to);
-        StartBusyHud(to);
-        const auto fresh = Rects();
-        const float freshScale = gm().scale;
-        session.reset();
-        StartBusyHud(from);
-        E().SetScreenSize(to.w, to.h);
-        Run("wait 0.1");
-        Expect(at);
-        EXPECT_FLOAT_EQ(gm().scale, freshScale) << at;
-        const auto resized = Rects();
-        ASSERT_EQ(resized.size(), fresh.size()) << at;
-        for (const auto& [name, r] : fresh) {
-            ASSERT_TRUE(resized.count(name)) << at << " " << name;
-            const engine::ScreenRect& q = resized.at(name);
-            EXPECT_NEAR(q.x0, r.x0, 1) << at << " " << name;
-            EXPECT_NEAR(q.y0, r.y0, 1) << at << " " << name;
-            EXPECT_NEAR(q.x1, r.x1, 1) << at << " " << name;
-            EXPECT_NEAR(q.y1, r.y1, 1) << at << " " << name;
+        for (bool banner : {false, true}) {
+            const std::string at =
+                Name(from) + " to " + Name(to) + (banner ? " with the banner" : "");
+            StartBusyHud(to);
+            Banner(banner);
+            const auto fresh = Rects();
+            const float freshScale = gm().scale;
+            session.reset();
+            StartBusyHud(from);
+            Banner(banner);
+            E().SetScreenSize(to.w, to.h);
+            Run("wait 0.1");
+            Expect(at);
+            EXPECT_FLOAT_EQ(gm().scale, freshScale) << at;
+            const auto resized = Rects();
+            ASSERT_EQ(resized.size(), fresh.size()) << at;
+            for (const auto& [name, r] : fresh) {
+                ASSERT_TRUE(resized.count(name)) << at << " " << name;
+                const engine::ScreenRect& q = resized.at(name);
+                EXPECT_NEAR(q.x0, r.x0, 1) << at << " " << name;
+                EXPECT_NEAR(q.y0, r.y0, 1) << at << " " << name;
+                EXPECT_NEAR(q.x1, r.x1, 1) << at << " " << name;
+                EXPECT_NEAR(q.y1, r.y1, 1) << at << " " << name;
+            }
+            session.reset();
         }
-        session.reset();
     }
 }
 

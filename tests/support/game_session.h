@@ -63,8 +63,8 @@ class GameSessionTest : public ::testing::Test {
     void Boot(gameplay::GameSceneDef def = {}) {
         if (!def.random)
             def.random = [](int lo, int) { return lo; };
-        session = std::make_unique<gameplay::HeadlessSession>(std::move(def), screenWidth,
-                                                              screenHeight);
+        session =
+            std::make_unique<gameplay::HeadlessSession>(std::move(def), screenWidth, screenHeight);
         session->Boot();
     }
 

@@ -26,8 +26,8 @@ Reach ReachOf(const Engine& e, NodeId node) {
         return r;
     const ScreenRect v = e.VisibleRectOf(node);
     // A rectangle of no size (a container) is its middle point.
-    r.onScreen = v.x1 >= v.x0 && v.y1 >= v.y0 &&
-                 (v.x1 > v.x0 || r.rect.x1 == r.rect.x0) && (v.y1 > v.y0 || r.rect.y1 == r.rect.y0);
+    r.onScreen = v.x1 >= v.x0 && v.y1 >= v.y0 && (v.x1 > v.x0 || r.rect.x1 == r.rect.x0) &&
+                 (v.y1 > v.y0 || r.rect.y1 == r.rect.y0);
     if (!r.onScreen)
         return r;
     const NodeId handler = e.HandlerOf(node);
