@@ -1,5 +1,6 @@
 #include "headless_session.h"
 
+#include <cstdio>
 #include <iostream>
 #include <sstream>
 
@@ -24,6 +25,17 @@ int RunHeadlessSession(const HeadlessArgs& args) {
             std::cerr << "watersort: " << base::EscapePath(args.script) << ": " << l << '\n';
         return 2;
     }
+    // The screen the rectangles of `ui` and the taps of `press` are in.
+    int width = 720, height = 1280;
+    if (!args.window.empty()) {
+        char tail = 0;
+        if (std::sscanf(args.window.c_str(), "%dx%d%c", &width, &height, &tail) != 2 ||
+            width <= 0 || height <= 0) {
+            std::cerr << "watersort: --window " << args.window
+                      << ": expected WIDTHxHEIGHT, e.g. 720x1280\n";
+            return 2;
+        }
+    }
     gameplay::GameSceneDef def;
     if (!args.levelFile.empty()) {
         auto level = level::ReadLevelFile(args.levelFile);
@@ -39,7 +51,7 @@ int RunHeadlessSession(const HeadlessArgs& args) {
         }
         def.startLevel = std::move(*level);
     }
-    gameplay::HeadlessSession session(std::move(def));
+    gameplay::HeadlessSession session(std::move(def), width, height);
     session.Boot();
     if (!args.levelFile.empty() && !session.gm().hasBoard) {
         std::cerr << "watersort: --level-file: " << base::EscapePath(args.levelFile)

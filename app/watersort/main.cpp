@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
 
     int code = 0;
     if (headless) {
+        headlessArgs.window = windowedArgs.window;
         code = RunHeadlessSession(headlessArgs);
     } else {
         windowedArgs.levelFile = headlessArgs.levelFile;

@@ -11,13 +11,13 @@
 #include "engine/engine.h"
 #include "frontend/display.h"
 #include "frontend/imgui_layer.h"
+#include "frontend/layout_overlay.h"
 #include "frontend/picture_book.h"
 #include "frontend/sdl_audio.h"
 #include "frontend/sdl_input.h"
 #include "frontend/sdl_lifecycle.h"
 #include "frontend/sdl_renderer.h"
 #include "gameplay/board_dump.h"
-#include "gameplay/camera_setup.h"
 #include "gameplay/developer_window.h"
 #include "gameplay/game_scene.h"
 #include "gameplay/gameplay_manager.h"
@@ -61,8 +61,9 @@ void PushMouse(Uint32 type, int x, int y) {
 // seconds except for frames spent in the background, where the game stands still.
 struct ScriptedEvent {
     float time = 0;
-    std::string name;  // minimise, restore, focus-lost, focus-gained, close, key:NAME
+    std::string name;  // minimise, restore, focus-lost, focus-gained, close, key:NAME, resize:WxH
     SDL_Keycode key = SDLK_UNKNOWN;
+    int width = 0, height = 0;  // resize
 };
 
 bool ParseEvent(const std::string& s, ScriptedEvent& ev) {
@@ -78,6 +79,11 @@ bool ParseEvent(const std::string& s, ScriptedEvent& ev) {
     if (ev.name.rfind("key:", 0) == 0) {
         ev.key = SDL_GetKeyFromName(ev.name.substr(4).c_str());
         return ev.key != SDLK_UNKNOWN;
+    }
+    if (ev.name.rfind("resize:", 0) == 0) {
+        char end = 0;
+        return std::sscanf(ev.name.c_str() + 7, "%dx%d%c", &ev.width, &ev.height, &end) == 2 &&
+               ev.width > 0 && ev.height > 0;
     }
     return ev.name == "minimise" || ev.name == "restore" || ev.name == "focus-lost" ||
            ev.name == "focus-gained" || ev.name == "close";
@@ -104,6 +110,9 @@ void PushScripted(const ScriptedEvent& ev, SDL_Window* w) {
     if (ev.key != SDLK_UNKNOWN) {
         PushKey(SDL_KEYDOWN, ev.key);
         PushKey(SDL_KEYUP, ev.key);
+    } else if (ev.width > 0) {
+        // As a user dragging the window's edge: the size-changed event follows.
+        SDL_SetWindowSize(w, ev.width, ev.height);
     } else if (ev.name == "minimise") {
         PushWindowEvent(w, SDL_WINDOWEVENT_FOCUS_LOST);
         PushWindowEvent(w, SDL_WINDOWEVENT_MINIMIZED);
@@ -138,15 +147,15 @@ void CatchQuitSignals() {
     sigaction(SIGINT, &sa, nullptr);
 }
 
+// A resize lays out like a start at that shape: the engine's layout pass
+// places every anchored node, then the scene's objects (the camera fit, the
+// board) refit in their OnScreenResized.
 void SyncScreenSize(const frontend::Display& d, engine::Engine& e) {
     int w = 0, h = 0;
     d.OutputSize(w, h);
     if (w <= 0 || h <= 0)
         return;
-    e.camera().SetScreenSize(w, h);
-    // The board fit depends on the aspect: refit the camera to the new window.
-    if (auto* cs = e.FindObjectOfType<gameplay::CameraSetup>())
-        cs->Apply();
+    e.SetScreenSize(w, h);
 }
 
 int SaveShot(const WindowedArgs& args, frontend::SdlRenderer& renderer) {
@@ -163,8 +172,12 @@ int RunLoop(const WindowedArgs& args, frontend::Display& d, engine::Engine& e,
             frontend::SdlRenderer& renderer, frontend::SdlAudio& sound,
             frontend::ImGuiLayer* overlay, engine::AppLifecycle& life, std::vector<Click>& clicks,
             const std::vector<ScriptedEvent>& events, bool scripted) {
-    // The developer overlay goes over the frame the engine just drew.
+    // The layout rectangles (F9, for layout authors), then the developer
+    // overlay, go over the frame the engine just drew.
+    bool showRects = false;
     auto drawOverlay = [&] {
+        if (showRects)
+            frontend::DrawLayoutRects(d.renderer(), e);
         if (overlay)
             overlay->Draw(e.debugPanel());
     };
@@ -199,6 +212,10 @@ int RunLoop(const WindowedArgs& args, frontend::Display& d, engine::Engine& e,
         for (bool got = idle ? SDL_WaitEventTimeout(&ev, 100) != 0 : SDL_PollEvent(&ev) != 0; got;
              got = SDL_PollEvent(&ev) != 0) {
             frontend::HandleLifecycleEvent(ev, life);
+            if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_F9 && ev.key.repeat == 0) {
+                showRects = !showRects;
+                exposed = true;
+            }
             if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_EXPOSED)
                 exposed = true;
             if (overlay && overlay->ProcessEvent(ev, e.debugPanel()))
@@ -268,7 +285,8 @@ void AddWindowedOptions(CLI::App& app, WindowedArgs& a) {
                    "seconds before the screenshot, in frames of 1/60 s (default 3)")
         ->check(CLI::NonNegativeNumber);
     app.add_option("--window", a.window,
-                   "window size WxH in screen points (default: fit the display)");
+                   "window size WxH in screen points (default: fit the display); with "
+                   "--headless the screen size (default 720x1280)");
     app.add_flag("--dump", a.dump, "with --screenshot: also print the board as one JSON line");
     app.add_flag("--software", a.software, "draw with SDL's software renderer");
     app.add_option("--click", a.clicks,
@@ -276,7 +294,8 @@ void AddWindowedOptions(CLI::App& app, WindowedArgs& a) {
                    "repeat");
     app.add_option("--event", a.events,
                    "T:NAME: at T seconds, a window event: minimise, restore, focus-lost, "
-                   "focus-gained, close, or key:NAME (an SDL key name, e.g. key:F12); may repeat");
+                   "focus-gained, close, key:NAME (an SDL key name, e.g. key:F12) or "
+                   "resize:WxH; may repeat");
 }
 
 int RunWindowed(const WindowedArgs& args) {
@@ -308,7 +327,8 @@ int RunWindowed(const WindowedArgs& args) {
         if (!ParseEvent(s, ev)) {
             std::fprintf(stderr,
                          "watersort: --event %s: expected T:NAME with NAME minimise, restore, "
-                         "focus-lost, focus-gained, close or key:KEY, e.g. 4:minimise\n",
+                         "focus-lost, focus-gained, close, key:KEY or resize:WxH, e.g. "
+                         "4:minimise\n",
                          s.c_str());
             return 2;
         }

@@ -33,6 +33,9 @@ class Behaviour {
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationQuit() {}
+    // The window changed size (Engine::SetScreenSize), after the layout pass:
+    // content placed by code (not by anchors) is placed again here.
+    virtual void OnScreenResized() {}
 
     // Pointer input; delivered to the nearest handler at or above the node hit.
     // Return false from WantsPointer() to let taps pass to the next handler up.

@@ -1,5 +1,7 @@
 #include "engine/camera.h"
 
+#include <algorithm>
+
 #include "base/log.h"
 
 namespace engine {
@@ -22,6 +24,15 @@ Vec2 Camera::ScreenToWorld(Vec2 p) const {
 Vec2 Camera::WorldToScreen(Vec2 w) const {
     float ppu = PixelsPerWorldUnit();
     return {(w.x - position.x) * ppu + width_ * 0.5f, (w.y - position.y) * ppu + height_ * 0.5f};
+}
+
+float Camera::CanvasScale() const {
+    return std::min(height_ / kCanvasReferenceHeight, width_ / kCanvasReferenceWidth);
+}
+
+Vec2 Camera::CanvasSize() const {
+    const float s = CanvasScale();
+    return {width_ / s, height_ / s};
 }
 
 Vec2 Camera::ScreenToCanvas(Vec2 p) const {

@@ -1,7 +1,12 @@
 #pragma once
-// The main camera (orthographic, world units, y up) and the screen-space UI
-// canvas. The canvas keeps a 1280-unit-high reference (720 x 1280 layout) and
-// scales with the screen height; its origin is the screen centre.
+// The main camera (orthographic, world units, y up) and the two screen-space
+// canvases, both with their origin at the screen centre:
+// - the UI canvas fits the 720 x 1280 design into the window: its scale is
+//   min(height / 1280, width / 720) pixels per unit, so it is at least 720
+//   units wide and 1280 high (a narrow window gets a taller canvas, a wide
+//   one a wider canvas) and nothing of the design is cut off;
+// - the height canvas is 1280 units high at any shape (width aspect x 1280),
+//   for content that scales with the window's height.
 #include "engine/math.h"
 
 namespace engine {
@@ -23,11 +28,14 @@ class Camera {
     Vec2 WorldToScreen(Vec2 world) const;
     float PixelsPerWorldUnit() const { return height_ / (2.0f * orthographicSize); }
 
-    // Pixels per canvas unit: screen height / 1280.
-    float CanvasScale() const { return height_ / kCanvasReferenceHeight; }
-    Vec2 CanvasSize() const { return {width_ / CanvasScale(), kCanvasReferenceHeight}; }
+    // The UI canvas: pixels per unit, min(height / 1280, width / 720), and its size in units.
+    float CanvasScale() const;
+    Vec2 CanvasSize() const;
     Vec2 ScreenToCanvas(Vec2 screenPx) const;
     Vec2 CanvasToScreen(Vec2 canvas) const;
+    // The height canvas: pixels per unit, height / 1280, and its size in units.
+    float HeightCanvasScale() const { return height_ / kCanvasReferenceHeight; }
+    Vec2 HeightCanvasSize() const { return {width_ / HeightCanvasScale(), kCanvasReferenceHeight}; }
 
   private:
     int width_ = 720;

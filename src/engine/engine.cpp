@@ -1,5 +1,6 @@
 // The engine's lifetime and the frame step: the clock, then input, behaviours,
-// tasks, tweens, clips, particles, deferred destroys and scene loads, then drawing.
+// tasks, tweens, clips, particles, deferred destroys and scene loads, the
+// layout pass, then drawing.
 #include "engine/engine.h"
 
 #include <atomic>
@@ -111,6 +112,8 @@ void Engine::Step(float dt) {
         FlushDestroys();
     }
     inStep_ = false;
+    // Sizes written directly during the frame: children follow before drawing.
+    LayoutPass();
     renderer_->Render(*this);
 }
 

@@ -123,11 +123,29 @@ class Engine {
     Vec2 LossyScale(NodeId node) const;
     Vec2 LocalToWorld(NodeId node, Vec2 localPoint) const;
     Vec2 WorldToLocal(NodeId node, Vec2 worldPoint) const;
-    // UI: the position relative to the anchor point of the parent's rectangle.
+
+    // ---- layout (engine_layout.cpp): rectangles anchored in the parent's ----
+    // live rectangle; a canvas root's parent rectangle is the window in its
+    // canvas's units. When a parent's size changes, every child keeps its
+    // offsets from its anchors (moves with a point anchor, stretches between two).
+    // The position relative to the anchors' middle point.
     Vec2 AnchoredPosition(NodeId node) const;
     void SetAnchoredPosition(NodeId node, Vec2 position);
     Vec2 Size(NodeId node) const;
+    // Sets the rectangle's size and lays its children out in it at once.
     void SetSize(NodeId node, Vec2 size);
+    // New anchors (fractions 0..1, min <= max); the node stays where it is.
+    void SetAnchors(NodeId node, Vec2 anchorMin, Vec2 anchorMax);
+    // The rectangle's corners relative to the anchors' corners.
+    Vec2 OffsetMin(NodeId node) const;
+    Vec2 OffsetMax(NodeId node) const;
+    void SetOffsets(NodeId node, Vec2 offsetMin, Vec2 offsetMax);
+    // Lays out every node whose parent's size changed (sizes written directly
+    // included). Runs before every drawing, and at once on SetScreenSize.
+    void LayoutPass();
+    // The window's new size: the camera, the layout pass, then
+    // OnScreenResized on every behaviour. Front ends call it on a resize.
+    void SetScreenSize(int widthPx, int heightPx);
     // Screen pixels <-> a node's space (world through the camera, or canvas).
     Vec2 ScreenToSpace(Space space, Vec2 screenPx) const;
     Vec2 SpaceToScreen(Space space, Vec2 point) const;
@@ -197,6 +215,16 @@ class Engine {
     void PostTapOn(NodeId node);
     // The node a tap at this point would reach (the topmost tap-taking image), or null.
     NodeId HitTest(Vec2 screenPx) const;
+    // The handler that takes a tap at this point (the nearest node at or above
+    // the hit with a pointer behaviour), or null: none, or a non-interactable
+    // group swallows it.
+    NodeId TapTarget(Vec2 screenPx) const { return HandlerFor(HitTest(screenPx)); }
+    // The handler taps on this node go to (itself or the nearest above), or null.
+    NodeId HandlerOf(NodeId node) const { return HandlerFor(node); }
+    // The node's rectangle on screen: its bounds in pixels from the bottom-left.
+    ScreenRect ScreenRectOf(NodeId node) const;
+    // The part of it a finger can see: inside the window and every mask above it.
+    ScreenRect VisibleRectOf(NodeId node) const;
     // Keys that went down / up during this frame, and keys held.
     bool GetKeyDown(int key) const;
     bool GetKeyUp(int key) const;
@@ -259,6 +287,8 @@ class Engine {
     const Node* NodeAt(NodeId id) const;
     void Detach(Node& n);
     void Attach(Node& n, NodeId parent, int index);
+    Vec2 ParentRectSize(const Node& n) const;
+    void LayOut(Node& n, Vec2 parentSize);
     // `id` as a T that FindObjectOfType may return, or null.
     template <typename T>
     T* Findable(BehaviourId id, bool includeInactive) const;

@@ -107,7 +107,7 @@ bool Engine::SetNativeSize(NodeId node) {
             n->name, n->image->sprite);
         return false;
     }
-    n->size = *size;
+    SetSize(node, *size);
     return true;
 }
 

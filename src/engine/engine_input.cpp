@@ -106,14 +106,51 @@ NodeId Engine::HitTest(Vec2 p) const {
                 Visit(c, m);
         }
     } walker{*this, p, best};
-    for (Space space : {Space::World, Space::Canvas}) {
+    for (bool world : {true, false}) {
         for (NodeId r : roots_) {
             const Node* n = NodeAt(r);
-            if (n && n->space == space)
-                walker.Visit(r, SpaceToScreenMatrix(space));
+            if (n && (n->space == Space::World) == world)
+                walker.Visit(r, SpaceToScreenMatrix(n->space));
         }
     }
     return best;
+}
+
+namespace {
+ScreenRect Bounds(const Affine& m, Vec2 size) {
+    const Vec2 h = size * 0.5f;
+    const Vec2 corners[4] = {m.Apply({-h.x, -h.y}), m.Apply({h.x, -h.y}), m.Apply({h.x, h.y}),
+                             m.Apply({-h.x, h.y})};
+    ScreenRect r{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+    for (const Vec2& c : corners) {
+        r.x0 = std::min(r.x0, c.x);
+        r.y0 = std::min(r.y0, c.y);
+        r.x1 = std::max(r.x1, c.x);
+        r.y1 = std::max(r.y1, c.y);
+    }
+    return r;
+}
+
+ScreenRect Intersect(const ScreenRect& a, const ScreenRect& b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+}  // namespace
+
+ScreenRect Engine::ScreenRectOf(NodeId node) const {
+    const Node* n = Get(node);
+    return n ? Bounds(NodeToScreen(node), n->size) : ScreenRect{};
+}
+
+ScreenRect Engine::VisibleRectOf(NodeId node) const {
+    ScreenRect r = ScreenRectOf(node);
+    r = Intersect(r, {0, 0, static_cast<float>(camera_.ScreenWidth()),
+                      static_cast<float>(camera_.ScreenHeight())});
+    for (NodeId p = Parent(node); !p.IsNull(); p = Parent(p)) {
+        const Node* n = NodeAt(p);
+        if (n && n->image && n->image->enabled && n->image->mask)
+            r = Intersect(r, Bounds(NodeToScreen(p), n->size));
+    }
+    return r;
 }
 
 NodeId Engine::DragHandlerFor(NodeId handler) const {

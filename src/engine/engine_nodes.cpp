@@ -95,12 +95,14 @@ NodeId Engine::CreateNode(const NodeDef& def) {
     n.rotation = def.rotation;
     n.scale = def.scale;
     n.size = def.size;
-    n.anchor = def.anchor;
+    n.anchorMin = def.anchor;
+    n.anchorMax = def.anchorMax.value_or(def.anchor);
     n.space = def.space;
     n.image = def.image;
     n.text = def.text;
     n.active_ = def.active;
     Attach(n, def.parent, -1);
+    n.laidOutIn_ = ParentRectSize(n);
     return n.id_;
 }
 
@@ -323,6 +325,8 @@ void Engine::SetParent(NodeId node, NodeId parent, bool keepWorld) {
     Attach(*n, parent, -1);
     if (parent.IsNull())
         n->space = oldSpace;
+    // Its place is now read in the new parent's rectangle.
+    n->laidOutIn_ = ParentRectSize(*n);
     if (keepWorld) {
         Affine parentToScreen =
             parent.IsNull() ? SpaceToScreenMatrix(n->space) : NodeToScreen(parent);

@@ -124,7 +124,8 @@ NodeId Engine::CopySubtree(NodeId original, NodeId parent, NodeRemap& remap,
     n.rotation = src->rotation;
     n.scale = src->scale;
     n.size = src->size;
-    n.anchor = src->anchor;
+    n.anchorMin = src->anchorMin;
+    n.anchorMax = src->anchorMax;
     n.alpha = src->alpha;
     n.interactable = src->interactable;
     n.image = src->image;

@@ -1,5 +1,5 @@
-// Node transforms: local and world positions, rotations and scales, anchored
-// positions, sizes, and the mapping of each space to the screen.
+// Node transforms: local and world positions, rotations and scales, and the
+// mapping of each space to the screen (anchors and sizes: engine_layout.cpp).
 #include "engine/engine.h"
 
 #include <cmath>
@@ -89,39 +89,12 @@ Vec2 Engine::WorldToLocal(NodeId node, Vec2 p) const {
     return LocalToWorldMatrix(node).Inverse().Apply(p);
 }
 
-namespace {
-Vec2 AnchorOffset(const Engine& e, const Node& n) {
-    Vec2 parentSize = e.camera().CanvasSize();
-    if (const Node* p = e.TryGet(n.parent()))
-        parentSize = p->size;
-    return {(n.anchor.x - 0.5f) * parentSize.x, (n.anchor.y - 0.5f) * parentSize.y};
-}
-}  // namespace
-
-Vec2 Engine::AnchoredPosition(NodeId node) const {
-    const Node* n = Get(node);
-    return n ? n->position - AnchorOffset(*this, *n) : Vec2{};
-}
-
-void Engine::SetAnchoredPosition(NodeId node, Vec2 position) {
-    if (Node* n = Get(node))
-        n->position = position + AnchorOffset(*this, *n);
-}
-
-Vec2 Engine::Size(NodeId node) const {
-    const Node* n = Get(node);
-    return n ? n->size : Vec2{};
-}
-void Engine::SetSize(NodeId node, Vec2 size) {
-    if (Node* n = Get(node))
-        n->size = size;
-}
-
 Affine Engine::SpaceToScreenMatrix(Space space) const {
     const float w = static_cast<float>(camera_.ScreenWidth());
     const float h = static_cast<float>(camera_.ScreenHeight());
-    if (space == Space::Canvas) {
-        float s = camera_.CanvasScale();
+    if (space != Space::World) {
+        const float s =
+            space == Space::Canvas ? camera_.CanvasScale() : camera_.HeightCanvasScale();
         return {s, 0, 0, s, w / 2, h / 2};
     }
     float s = camera_.PixelsPerWorldUnit();

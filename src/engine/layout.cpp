@@ -1,5 +1,6 @@
 #include "engine/layout.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -68,16 +69,14 @@ bool ReadColor(const base::Json& j, Color& out) {
 
 namespace {
 
-using base::Json;
-using detail::ReadColor;
-using detail::ReadVec2;
-
 using LibraryFn = std::function<base::Result<LayoutInstance>(const std::string&, NodeId)>;
 
+// The second stage: specs made into nodes under a parent, each rectangle
+// resolved in its parent's rectangle as it is now.
 struct Build {
     Engine& e;
     LibraryFn include;
-    std::string file;
+    const std::string& file;
     LayoutInstance& out;
     std::vector<detail::PendingWidget>& widgets;
     std::string error;
@@ -90,141 +89,72 @@ struct Build {
 
     bool PictureKnown(const std::string& name) const {
         // With no picture list (no catalogue loaded) nothing can be checked.
-        return e.sprites().size() == 0 || e.sprites().Size(name).has_value();
+        return name.empty() || e.sprites().size() == 0 || e.sprites().Size(name).has_value();
     }
 
-    bool Image(const Json& j, const std::string& name, engine::Image& img) {
-        if (!j.is_object())
-            return Fail(name, "\"image\" must be an object");
-        if (j.contains("picture")) {
-            if (!j["picture"].is_string())
-                return Fail(name, "\"picture\" must be a string");
-            img.sprite = j["picture"].get<std::string>();
-            if (!img.sprite.empty() && !PictureKnown(img.sprite))
-                return Fail(name, "names picture \"" + img.sprite + "\", which does not exist");
+    // The size of the rectangle a node under `parent` (none: a root of `space`) is laid out in.
+    Vec2 ParentSize(NodeId parent, Space space) const {
+        if (parent)
+            return e.Size(parent);
+        switch (space) {
+            case Space::Canvas:
+                return e.camera().CanvasSize();
+            case Space::HeightCanvas:
+                return e.camera().HeightCanvasSize();
+            case Space::World:
+                break;
         }
-        if (j.contains("color") && !ReadColor(j["color"], img.color))
-            return Fail(name, "\"color\" must be \"#RRGGBB[AA]\" or [r, g, b(, a)]");
-        if (j.contains("raycast"))
-            img.raycastTarget = j.value("raycast", true);
-        if (j.contains("mask"))
-            img.mask = j.value("mask", false);
-        if (j.contains("fill")) {
-            const Json& f = j["fill"];
-            if (!f.is_object())
-                return Fail(name, "\"fill\" must be an object");
-            const std::string m = f.value("method", std::string("horizontal"));
-            img.fillMethod = m == "horizontal" ? FillMethod::Horizontal
-                             : m == "vertical" ? FillMethod::Vertical
-                             : m == "radial"   ? FillMethod::Radial360
-                                               : FillMethod::None;
-            if (img.fillMethod == FillMethod::None)
-                return Fail(name, "fill \"method\" must be horizontal, vertical or radial");
-            img.fillOrigin = f.value("origin", 0);
-            img.fillAmount = f.value("amount", 1.0f);
-        }
-        return true;
+        return {};
     }
 
-    bool Text(const Json& j, const std::string& name, engine::Text& t) {
-        if (!j.is_object())
-            return Fail(name, "\"text\" must be an object");
-        t.text = j.value("text", std::string());
-        t.fontSize = j.value("size", t.fontSize);
-        if (j.contains("color") && !ReadColor(j["color"], t.color))
-            return Fail(name, "\"color\" must be \"#RRGGBB[AA]\" or [r, g, b(, a)]");
-        const std::string a = j.value("align", std::string("center"));
-        t.align = a == "left"    ? TextAlign::Left
-                  : a == "right" ? TextAlign::Right
-                                 : TextAlign::Center;
-        t.raycastTarget = j.value("raycast", false);
-        return true;
-    }
-
-    bool NodeTree(const Json& j, NodeId parent, Vec2 parentSize, bool root) {
-        if (!j.is_object())
-            return Fail("?", "every node must be an object");
-        if (j.contains("include")) {
-            if (!j["include"].is_string())
-                return Fail("?", "\"include\" must name a layout");
-            auto inst = include(j["include"].get<std::string>(), parent);
+    bool Node(const NodeSpec& s, NodeId parent, bool root) {
+        if (!s.include.empty()) {
+            auto inst = include(s.include, parent);
             if (!inst.ok()) {
                 error = inst.error();
                 return false;
             }
-            for (auto& n : inst->nodes)
-                out.nodes.push_back(n);
-            for (auto& d : inst->docs)
-                out.docs.push_back(d);
-            for (auto& n : inst->entries)
-                out.entries.push_back(n);
+            out.nodes.insert(out.nodes.end(), inst->nodes.begin(), inst->nodes.end());
+            out.specs.insert(out.specs.end(), inst->specs.begin(), inst->specs.end());
+            out.entries.insert(out.entries.end(), inst->entries.begin(), inst->entries.end());
             if (root)
                 out.roots.insert(out.roots.end(), inst->roots.begin(), inst->roots.end());
             return true;
         }
-        if (!j.contains("name") || !j["name"].is_string())
-            return Fail("?", "every node needs a \"name\"");
-        const std::string name = j["name"].get<std::string>();
+        if (s.image && !PictureKnown(s.image->sprite))
+            return Fail(s.name, "names picture \"" + s.image->sprite + "\", which does not exist");
+        for (const auto& [use, clip] : s.clips) {
+            if (!e.clips().Find(clip))
+                return Fail(s.name, "names clip \"" + clip + "\" for \"" + use +
+                                        "\", which does not exist");
+        }
         NodeDef d;
-        d.name = name;
+        d.name = s.name;
         d.parent = parent;
-        d.active = j.value("active", true);
-        if (j.contains("space"))
-            d.space = j.value("space", std::string()) == "world" ? Space::World : Space::Canvas;
-        if (j.contains("size")) {
-            if (j["size"] == "fill")
-                d.size = parentSize;
-            else if (!ReadVec2(j["size"], d.size))
-                return Fail(name, "\"size\" must be [w, h] or \"fill\"");
-        }
-        if (j.contains("anchor") && !ReadVec2(j["anchor"], d.anchor))
-            return Fail(name, "\"anchor\" must be [x, y] (0..1 of the parent)");
-        if (j.contains("scale") && !ReadVec2(j["scale"], d.scale))
-            return Fail(name, "\"scale\" must be a number or [x, y]");
-        d.rotation = j.value("rotation", 0.0f);
-        if (j.contains("image")) {
-            d.image = engine::Image{};
-            if (!Image(j["image"], name, *d.image))
-                return false;
-        }
-        if (j.contains("text")) {
-            d.text = engine::Text{};
-            if (!Text(j["text"], name, *d.text))
-                return false;
-        }
-        Vec2 position;
-        if (j.contains("position") && !ReadVec2(j["position"], position))
-            return Fail(name, "\"position\" must be [x, y]");
+        d.active = s.active;
+        d.space = s.space.value_or(Space::Canvas);
+        const Vec2 in = ParentSize(parent, d.space);
+        d.size = s.SizeIn(in);
+        d.position = s.PositionIn(in);
+        d.anchor = s.anchorMin;
+        d.anchorMax = s.anchorMax;
+        d.scale = s.scale;
+        d.rotation = s.rotation;
+        d.image = s.image;
+        d.text = s.text;
         const NodeId id = e.CreateNode(d);
         if (root)
             out.roots.push_back(id);
-        e.SetAnchoredPosition(id, position);
-        Node* n = e.Get(id);
-        n->alpha = j.value("alpha", 1.0f);
-        n->interactable = j.value("interactable", true);
-        if (j.contains("clips")) {
-            const Json& c = j["clips"];
-            if (!c.is_object())
-                return Fail(name, "\"clips\" must map uses to clip names");
-            for (const auto& [use, clip] : c.items()) {
-                if (!clip.is_string() || !e.clips().Find(clip.get<std::string>()))
-                    return Fail(
-                        name, "names clip \"" +
-                                  (clip.is_string() ? clip.get<std::string>() : std::string("?")) +
-                                  "\" for \"" + use + "\", which does not exist");
-            }
-        }
-        out.nodes.emplace_back(name, id);
-        out.entries.emplace_back(name, &j);
-        if (j.contains("widget"))
-            widgets.push_back({id, name, &j["widget"]});
-        if (j.contains("children")) {
-            if (!j["children"].is_array())
-                return Fail(name, "\"children\" must be a list");
-            for (const Json& c : j["children"]) {
-                if (!NodeTree(c, id, d.size, false))
-                    return false;
-            }
+        engine::Node* n = e.Get(id);
+        n->alpha = s.alpha;
+        n->interactable = s.interactable;
+        out.nodes.emplace_back(s.name, id);
+        out.entries.emplace_back(s.name, s.json);
+        if (s.widget)
+            widgets.push_back({id, s.name, s.widget});
+        for (const NodeSpec& c : s.children) {
+            if (!Node(c, id, false))
+                return false;
         }
         return true;
     }
@@ -232,10 +162,10 @@ struct Build {
 
 }  // namespace
 
-base::Result<std::shared_ptr<const base::Json>> LayoutLibrary::Doc(std::string_view name) {
-    for (const auto& [n, d] : docs_) {
-        if (n == name)
-            return d;
+base::Result<LayoutLibrary::Doc*> LayoutLibrary::Load(std::string_view name) {
+    for (Doc& d : docs_) {
+        if (d.name == name)
+            return &d;
     }
     const std::string path = "layouts/" + std::string(name);
     auto text = base::resources::LoadText(path);
@@ -243,7 +173,7 @@ base::Result<std::shared_ptr<const base::Json>> LayoutLibrary::Doc(std::string_v
         return base::MakeError(path + ".json: " + text.error());
     if (auto ok = Add(name, *text); !ok.ok())
         return base::MakeError(ok.error());
-    return docs_.back().second;
+    return &docs_.back();
 }
 
 base::Result<void> LayoutLibrary::Add(std::string_view name, std::string_view text) {
@@ -256,35 +186,55 @@ base::Result<void> LayoutLibrary::Add(std::string_view name, std::string_view te
     }
     if (!doc->is_object() || !doc->contains("nodes") || !(*doc)["nodes"].is_array())
         return base::MakeError(file + ": expected {\"nodes\": [...]}");
-    for (auto& [n, d] : docs_) {
-        if (n == name) {
-            d = doc;
+    for (Doc& d : docs_) {
+        if (d.name == name) {
+            d.json = std::move(doc);
+            d.spec.reset();
             return {};
         }
     }
-    docs_.emplace_back(std::string(name), std::move(doc));
+    docs_.push_back({std::string(name), std::move(doc), nullptr});
     return {};
+}
+
+void LayoutLibrary::AllowKey(std::string_view key) {
+    if (std::find(extraKeys_.begin(), extraKeys_.end(), key) == extraKeys_.end())
+        extraKeys_.emplace_back(key);
+}
+
+base::Result<std::shared_ptr<const LayoutSpec>> LayoutLibrary::Spec(std::string_view name) {
+    auto doc = Load(name);
+    if (!doc.ok())
+        return base::MakeError(doc.error());
+    Doc& d = **doc;
+    if (!d.spec) {
+        auto spec = ParseLayoutSpec("layouts/" + std::string(name) + ".json", d.json, extraKeys_);
+        if (!spec.ok())
+            return base::MakeError(spec.error());
+        d.spec = std::make_shared<const LayoutSpec>(std::move(*spec));
+    }
+    return d.spec;
 }
 
 base::Result<LayoutInstance> LayoutLibrary::Instantiate(Engine& e, std::string_view name,
                                                         NodeId parent) {
-    auto doc = Doc(name);
-    if (!doc.ok())
-        return base::MakeError(doc.error());
     constexpr int kMaxIncludeDepth = 16;
     if (includeDepth_ >= kMaxIncludeDepth)
         return base::MakeError("layouts/" + std::string(name) +
                                ".json: layouts include each other in a circle");
+    auto spec = Spec(name);
+    if (!spec.ok())
+        return base::MakeError(spec.error());
     struct Depth {
         int& d;
         explicit Depth(int& depth) : d(++depth) {}
         ~Depth() { --d; }
     } depth(includeDepth_);
+    const LayoutSpec& sp = **spec;
     LayoutInstance inst;
-    inst.file = "layouts/" + std::string(name) + ".json";
-    inst.docs.push_back(*doc);
+    inst.file = sp.file;
+    inst.specs.push_back(*spec);
     std::vector<detail::PendingWidget> widgets;
-    const Vec2 parentSize = parent ? e.Size(parent) : e.camera().CanvasSize();
     Build b{e,
             [this, &e](const std::string& other, NodeId p) { return Instantiate(e, other, p); },
             inst.file,
@@ -292,8 +242,8 @@ base::Result<LayoutInstance> LayoutLibrary::Instantiate(Engine& e, std::string_v
             widgets,
             {}};
     bool ok = true;
-    for (const base::Json& j : (**doc)["nodes"]) {
-        if (!(ok = b.NodeTree(j, parent, parentSize, true)))
+    for (const NodeSpec& s : sp.roots) {
+        if (!(ok = b.Node(s, parent, true)))
             break;
     }
     if (ok)

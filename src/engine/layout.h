@@ -1,9 +1,13 @@
 #pragma once
 // Screens as authored data: node trees described in assets/layouts/<name>.json
-// and copied into the engine by name. Code then binds its behaviours to the
-// nodes by name (LayoutBinder); every name the code expects that the file
-// lacks, like every picture or clip the file names that does not exist, is
-// one error naming the file and the node, reported at load.
+// and built into the engine by name, in three stages: the file is parsed into
+// node specs and checked against the schema (layout_spec.h), the specs are
+// instantiated under a parent, and the engine's layout pass keeps every node
+// anchored in its parent's live rectangle from then on. Code binds its
+// behaviours to the nodes by name (LayoutBinder); every name the code expects
+// that the file lacks, like every picture or clip the file names that does
+// not exist, is one error naming the file and the node, reported at load.
+// The keys: docs/layouts.md.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +16,7 @@
 
 #include "base/json.h"
 #include "base/result.h"
+#include "engine/layout_spec.h"
 #include "engine/node.h"
 
 namespace engine {
@@ -32,7 +37,7 @@ class LayoutInstance {
     // Filled by the library as it builds.
     std::vector<std::pair<std::string, NodeId>> nodes;
     std::vector<std::pair<std::string, const base::Json*>> entries;
-    std::vector<std::shared_ptr<const base::Json>> docs;  // keep the entries alive
+    std::vector<std::shared_ptr<const LayoutSpec>> specs;  // keep the entries alive
 };
 
 class LayoutLibrary {
@@ -44,14 +49,25 @@ class LayoutLibrary {
     // Uses `text` as layout `name` from now on (tests, tools).
     [[nodiscard]] base::Result<void> Add(std::string_view name, std::string_view text);
     void Clear() { docs_.clear(); }
+    // The layout's specs, parsed and checked on first use and kept.
+    [[nodiscard]] base::Result<std::shared_ptr<const LayoutSpec>> Spec(std::string_view name);
+    // A node key kept for the screen's code (read with LayoutInstance::Json),
+    // which the schema then accepts. Register before the first build.
+    void AllowKey(std::string_view key);
     // A screen that could not be built: logged at error level and kept, so
     // the app can stop with it (the first one is kept).
     void ReportError(std::string_view message);
     const std::string& firstError() const { return firstError_; }
 
   private:
-    base::Result<std::shared_ptr<const base::Json>> Doc(std::string_view name);
-    std::vector<std::pair<std::string, std::shared_ptr<const base::Json>>> docs_;
+    struct Doc {
+        std::string name;
+        std::shared_ptr<const base::Json> json;
+        std::shared_ptr<const LayoutSpec> spec;  // null until parsed
+    };
+    base::Result<Doc*> Load(std::string_view name);
+    std::vector<Doc> docs_;
+    std::vector<std::string> extraKeys_;
     int includeDepth_ = 0;
     std::string firstError_;
 };

@@ -31,8 +31,10 @@ struct BehaviourId {
 };
 
 // Where a root node and everything under it is drawn: through the camera in
-// world units, or on the screen-space UI canvas in canvas units (see Camera).
-enum class Space { World, Canvas };
+// world units, on the UI canvas (the 720 x 1280 design fitted into the
+// window), or on the height canvas (1280 units per window height, for
+// content that scales with the window's height). See Camera.
+enum class Space { World, Canvas, HeightCanvas };
 
 enum class FillMethod { None, Horizontal, Vertical, Radial360 };
 // Horizontal: 0 left, 1 right. Vertical: 0 bottom, 1 top. Radial360: 0 bottom,
@@ -67,8 +69,13 @@ struct NodeDef {
     Vec2 position;          // local, relative to the parent's pivot (its centre)
     float rotation = 0.0f;  // degrees, counter-clockwise
     Vec2 scale{1.0f, 1.0f};
-    Vec2 size{100.0f, 100.0f};    // rectangle of a UI element, centred on the pivot
-    Vec2 anchor{0.5f, 0.5f};      // point of the parent's rectangle the anchored position is from
+    Vec2 size{100.0f, 100.0f};  // rectangle of a UI element, centred on the pivot
+    // The anchors: fractions of the parent's rectangle (a root's is its
+    // canvas). `anchor` is anchorMin; anchorMax unset is the same point. When
+    // the parent's size changes, the node keeps its offsets from its anchors:
+    // it moves with a point anchor and stretches between two.
+    Vec2 anchor{0.5f, 0.5f};
+    std::optional<Vec2> anchorMax;
     Space space = Space::Canvas;  // roots only
     std::optional<Image> image;
     std::optional<Text> text;
@@ -81,7 +88,10 @@ class Node {
     float rotation = 0.0f;
     Vec2 scale{1.0f, 1.0f};
     Vec2 size{100.0f, 100.0f};
-    Vec2 anchor{0.5f, 0.5f};
+    // Anchors in the parent's rectangle (0..1 each); equal for a point anchor.
+    // Change them with Engine::SetAnchors.
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
     float alpha = 1.0f;        // group alpha: multiplies every image and text below
     bool interactable = true;  // false: taps on this subtree reach no handler
     Space space = Space::Canvas;
@@ -103,6 +113,10 @@ class Node {
     NodeId parent_;
     std::vector<NodeId> children_;
     std::vector<BehaviourId> behaviours_;
+    // The parent's size that position and size were last laid out in; the
+    // layout pass moves and stretches the node by its anchors when the
+    // parent's size differs (see Engine::LayoutPass).
+    Vec2 laidOutIn_;
     bool active_ = true;
     bool dontDestroyOnLoad_ = false;
     bool pendingDestroy_ = false;

@@ -88,11 +88,12 @@ struct Builder {
 void DrawList::Build(const Engine& engine) {
     items.clear();
     Builder b{engine, *this};
-    for (Space space : {Space::World, Space::Canvas}) {
+    // World roots first, then the canvases' roots (of either canvas), each in root order.
+    for (bool world : {true, false}) {
         for (NodeId r : engine.Roots()) {
             const Node* n = engine.TryGet(r);
-            if (n && n->space == space)
-                b.Visit(r, engine.SpaceToScreenMatrix(space), 1.0f, false, {});
+            if (n && (n->space == Space::World) == world)
+                b.Visit(r, engine.SpaceToScreenMatrix(n->space), 1.0f, false, {});
         }
     }
 }

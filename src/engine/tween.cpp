@@ -356,7 +356,7 @@ void Tweens::Apply(const Tween& t, float e) {
                 n->image->fillAmount = v(0);
             break;
         case TweenProperty::Size:
-            n->size = {v(0), v(1)};
+            engine_.SetSize(t.target, {v(0), v(1)});
             break;
         case TweenProperty::Value:
         case TweenProperty::Sequence:

@@ -199,8 +199,10 @@ base::Result<void> SdlRenderer::Upload() {
     // other glass shapes, most icons) the first time it is used.
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
-    if (h > 0)
-        cache_.SetPixelScale(static_cast<float>(h) / engine::Camera::kCanvasReferenceHeight);
+    if (h > 0 && w > 0)
+        cache_.SetPixelScale(
+            std::min(static_cast<float>(h) / engine::Camera::kCanvasReferenceHeight,
+                     static_cast<float>(w) / engine::Camera::kCanvasReferenceWidth));
     // The pieces most popups share are here too, so a popup's first opening
     // does not draw them all in one frame.
     for (const char* name : {"tube/layer",
@@ -523,8 +525,9 @@ void SdlRenderer::Render(const engine::Engine& engine) {
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
     screenHeight_ = static_cast<float>(oh);
     screenWidth_ = static_cast<float>(ow);
+    // Pictures are drawn for the UI canvas's pixels per unit.
     if (oh > 0)
-        cache_.SetPixelScale(static_cast<float>(oh) / engine::Camera::kCanvasReferenceHeight);
+        cache_.SetPixelScale(engine.camera().CanvasScale());
     cleared_ = false;  // cleared before the first drawing, unless that covers the screen
     batchTexture_ = nullptr;
 

@@ -29,6 +29,7 @@ class CameraSetup : public engine::Behaviour {
     // Sizes the engine's camera and logs "Height = h / Width = w".
     void Apply();
     void Awake() override { Apply(); }
+    void OnScreenResized() override { Apply(); }
     const char* TypeName() const override { return "CameraSetup"; }
 };
 

@@ -3,6 +3,8 @@
 //
 // Screen units: the screen is kReferenceHeight (1280) units high whatever its
 //   pixels; its width is aspect x 1280. Origin at the screen centre, y up.
+//   These are the units of the engine's height canvas, where the board is
+//   drawn (the HUD is on the UI canvas, which fits the 720 x 1280 design).
 // World units: screen units / 100 (the camera's orthographic half-height is
 //   6.4). "Right of the screen centre" is world x > 0.
 // Board units: the frame inside the board container, which is scaled by

@@ -14,12 +14,14 @@
 #include "gameplay/game_vfx_controller.h"
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/no_moves_prompt.h"
+#include "gameplay/hud_banner_inset.h"
 #include "gameplay/scene_objects.h"
 #include "gameplay/tutorials.h"
 #include "gameplay/ui_control.h"
 #include "gameplay/win_screen.h"
 #include "meta/internet_connection_manager.h"
 #include "meta/ios_control.h"
+#include "meta/ui_layout.h"
 #include "meta/user_data_manager.h"
 
 namespace gameplay {
@@ -46,18 +48,20 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
     e.AddBehaviour<DataLevelManagerObject>(e.CreateNode("DataLevelManager"));
 
     // World space (camera fitting, background, win confetti), then the
-    // canvas: board, blocker, message, win screen (drawn in that order).
+    // board on the height canvas, then the UI canvas: HUD, guides, blocker,
+    // message, win screen (drawn in that order).
     auto layout = e.layouts().Instantiate(e, "game_scene");
     if (!layout.ok()) {
         e.layouts().ReportError(layout.error());
         return gm;
     }
-    engine::NodeId camera, bgNode, spriteRenderer, vfxNode, streamTemplate;
+    engine::NodeId camera, bgNode, spriteRenderer, vfxNode, streamTemplate, boardCanvas;
     engine::LayoutBinder bind(*layout, "the game scene");
     bind.Node("Main Camera", camera)
         .Node("Background", bgNode)
         .Node("spriteRenderer", spriteRenderer)
         .Node("GameVfx", vfxNode)
+        .Node("BoardCanvas", boardCanvas)
         .Node("Board", gm->bottleParent)
         .Node("ParentBottle", gm->parenttBottle)
         .Node("RowUp", gm->parentOfBottle[0])
@@ -97,7 +101,12 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
 
     gm->winScreen = WinScreen::Bind(e, *layout);
     NoMovesPrompt::Bind(e, *layout, def.deadEnd);
-    gm->uiControl = UIControl::Bind(e, *layout);
+    UIControl* hud = UIControl::Bind(e, *layout);
+    gm->uiControl = hud;
+    if (hud != nullptr) {
+        auto* inset = e.AddBehaviour<HudBannerInset>(hud->node());
+        inset->panels = {hud->node(), boardCanvas};
+    }
     gm->tutorials = BindTutorials(e, *layout);
     // The second-level guide's marks: one of each kind per tube a board can hold.
     if (gm->tutorials.guides) {
@@ -117,13 +126,14 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
         if (meta::IOSControl* toast = meta::IOSControl::instance.Get())
             toast->ShowMessage(text, meta::IOSControl::kShortToastSeconds);
     });
-    // The ad screens go over everything of the scene (the banner strip sits
-    // below the lowest tube: the board never reaches under -380 canvas units).
+    // The ad screens go over everything of the scene; the HUD keeps clear of
+    // the banner strip (HudBannerInset) and the board of both.
     InAppAdvertising::BuildAdScreens(e);
     return gm;
 }
 
 void RegisterGameScene(engine::Engine& e, GameSceneDef def) {
+    meta::AllowUILayoutKey(e.layouts());
     e.RegisterScene(kGameSceneIndex, [def](engine::Engine& eng) { BuildGameScene(eng, def); });
 }
 

@@ -417,6 +417,7 @@ void GameplayManager::CheckTutorial() {
         GetInt(ms::kIsTutorialTube) != 0 || !recordsProgress)
         return;
     const engine::Vec2 pos = uiControl->CallTutorialTube();
+    tutorials.tutorialTube->follow = uiControl->extraTubeButton();
     const uint32_t serial = boardSerial_;
     tutorials.tutorialTube->Init(pos, [this, serial] {
         if (serial != boardSerial_ || isWinning)

@@ -314,6 +314,19 @@ BoardLayout GameplayManager::ApplyBoardLayout(int tubeCount) {
     return lay;
 }
 
+void GameplayManager::OnScreenResized() {
+    if (!hasBoard || bottleControls.empty())
+        return;
+    // The resting places are in board units and do not depend on the shape;
+    // only the board's reduction does (it fits the row to the width).
+    ApplyBoardLayout(static_cast<int>(bottleControls.size()));
+    if (BottleControl* b = currentPickup; b != nullptr && !b->isWorking) {
+        engine::Engine& e = engine();
+        e.tweens().Kill(b->node());
+        e.SetLocalPosition(b->node(), {b->startPosition.x, LiftedY(b->startPosition.y, scale)});
+    }
+}
+
 void GameplayManager::LayoutAndCreate(const std::vector<std::vector<int32_t>>& board) {
     engine::Engine& e = engine();
     const BoardLayout lay = ApplyBoardLayout(static_cast<int>(board.size()));

@@ -102,6 +102,8 @@ class GameplayManager : public engine::Behaviour {
     void Start() override;
     void Update(float dt) override;
     void OnApplicationPause(bool paused) override;
+    // A new window shape: the board is fitted to it as a level start would.
+    void OnScreenResized() override;
     void OnDestroy() override;
     const char* TypeName() const override { return "GameplayManager"; }
 

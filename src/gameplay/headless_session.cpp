@@ -9,6 +9,7 @@
 #include "base/log.h"
 #include "engine/engine.h"
 #include "engine/key_names.h"
+#include "engine/ui/reach.h"
 #include "engine/ui/widget_dump.h"
 #include "gameplay/board_dump.h"
 #include "gameplay/developer_window.h"
@@ -316,17 +317,24 @@ bool HeadlessSession::Press(const ScriptCommand& c, std::ostream& err) {
         err << "line " << c.line << ": press " << c.name << ": the node is not shown\n";
         return true;
     }
-    // The tap lands where a finger would: whatever is on top there gets it.
-    const engine::Vec2 at = e.NodeToScreen(node).Apply({0, 0});
-    engine::NodeId hit = e.HitTest(at);
-    bool reaches = false;
-    for (engine::NodeId n = hit; n && !reaches; n = e.Parent(n))
-        reaches = n == node;
-    if (!reaches) {
-        const engine::Node* h = e.TryGet(hit);
-        err << "line " << c.line << ": press " << c.name << ": the tap lands on "
-            << (h ? "'" + h->name + "'" : std::string("nothing")) << " instead\n";
+    // Only where a finger could: on screen, and not under something that takes the tap.
+    const engine::Reach r = engine::ReachOf(e, node);
+    if (!r.onScreen) {
+        const engine::WindowRect w = engine::ToWindow(e, r.rect);
+        err << "line " << c.line << ": press " << c.name << ": the node is off screen (at " << w.x
+            << "," << w.y << " size " << w.w << "x" << w.h << " in a " << e.camera().ScreenWidth()
+            << "x" << e.camera().ScreenHeight() << " window); not pressed\n";
+        return true;
     }
+    if (!r.reachable) {
+        const engine::Node* h = e.TryGet(r.cover);
+        err << "line " << c.line << ": press " << c.name << ": "
+            << (h ? "covered by '" + h->name + "', which takes the tap"
+                  : std::string("nothing there takes a tap"))
+            << "; not pressed\n";
+        return true;
+    }
+    const engine::Vec2 at = r.tapAt;
     e.PostTap(at);
     e.Step(kFrame);
     return true;

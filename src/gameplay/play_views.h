@@ -28,6 +28,8 @@ class HudView {
     virtual void ShowTimeX3(int seconds) = 0;
     // The level label, the lowest part of the top bar (guides keep below it).
     virtual engine::NodeId levelLabel() const = 0;
+    // The extra-tube button (its guide stays over it when the HUD moves).
+    virtual engine::NodeId extraTubeButton() const = 0;
 };
 
 class WinView {

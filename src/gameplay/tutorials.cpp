@@ -109,14 +109,28 @@ void TutorialControl::Init(engine::Vec2 pos, std::function<void()> action) {
     if (engine::Node* n = e.Get(anim))
         n->alpha = 1;
     e.PlayClip(anim, "init");
-    e.SetWorldPosition(trsBtn, pos);
-    // Above the button, the finger down at it.
-    e.SetWorldPosition(trsHand, pos + engine::Vec2{0, 120});
-    BobHand(e, trsHand, e.LocalPosition(trsHand), {0, -1}, 0);
+    Place(pos);
     actionBtn = std::move(action);
     if (auto* b = e.GetBehaviour<engine::Button>(trsBtn)) {
         b->onClick = [this] { ClickBtn(); };
     }
+}
+
+void TutorialControl::Place(engine::Vec2 pos) {
+    engine::Engine& e = engine();
+    e.SetWorldPosition(trsBtn, pos);
+    // Above the button, the finger down at it, tapping towards it.
+    e.SetWorldPosition(trsHand, pos + engine::Vec2{0, 120});
+    BobHand(e, trsHand, e.LocalPosition(trsHand), {0, -1}, 0);
+}
+
+void TutorialControl::Update(float) {
+    engine::Engine& e = engine();
+    if (!e.IsAlive(follow) || !e.ActiveInHierarchy(node()))
+        return;
+    const engine::Vec2 at = e.WorldPosition(follow);
+    if (engine::Length(at - e.WorldPosition(trsBtn)) > 0.01f)
+        Place(at);
 }
 
 void TutorialControl::PlaceText(engine::Vec2 pos) {

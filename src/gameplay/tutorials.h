@@ -65,6 +65,10 @@ class TutorialControl : public engine::BehaviourOf<TutorialControl> {
     void Init(engine::Vec2 pos, std::function<void()> action);
     // Puts the text's centre at `pos` (canvas world position), out of the tubes' way.
     void PlaceText(engine::Vec2 pos);
+    // A node the button stays over while shown (the HUD's extra-tube button):
+    // it follows when the window or the HUD's rectangle changes.
+    engine::NodeId follow;
+    void Update(float) override;
     // The overlay's button: runs the action once and forgets it.
     void ClickBtn();
     // Plays "close"; the overlay hides itself at its end.
@@ -72,6 +76,9 @@ class TutorialControl : public engine::BehaviourOf<TutorialControl> {
     void Deactive();
     bool shown() const;
     const char* TypeName() const override { return "TutorialControl"; }
+
+  private:
+    void Place(engine::Vec2 pos);
 };
 
 // The guides' pointing hand taps towards what it points at: from `rest`

@@ -56,6 +56,7 @@ class UIControl : public engine::BehaviourOf<UIControl>, public HudView {
     void ActiveHintUI() override;
     void DeactiveHintUI() override;
     engine::NodeId levelLabel() const override { return textLevel; }
+    engine::NodeId extraTubeButton() const override { return btnBonusBottle; }
     bool hintLook() const { return hintLook_; }
     // The message banner; dropped while one is shown.
     void ActiveBlockAds(const std::string& showText) override;

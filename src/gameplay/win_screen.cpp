@@ -11,13 +11,14 @@ namespace gameplay {
 namespace {
 
 engine::NodeId Confetti(engine::Engine& e, engine::NodeId parent, const char* name, float angle,
-                        engine::Vec2 at) {
+                        engine::Vec2 corner) {
     engine::NodeDef d;
     d.name = name;
     d.parent = parent;
     d.size = {0, 0};
-    d.position = at;
+    d.anchor = corner;  // a corner of the window (the confetti node spans it)
     engine::NodeId n = e.CreateNode(d);
+    e.SetAnchoredPosition(n, {0, 0});
     engine::ParticleEmitter em;
     em.def.count = 60;
     em.def.sprite = "fx/confetti";
@@ -64,9 +65,9 @@ WinScreen* WinScreen::Bind(engine::Engine& e, const engine::LayoutInstance& layo
     w->hint = hint;
     w->panel = panel;
     w->btnNext = next;
-    // From the bottom corners of the portrait view, towards its middle.
-    w->confettiLeft = Confetti(e, confetti, "confettiLeft", 65, {-360, -640});
-    w->confettiRight = Confetti(e, confetti, "confettiRight", 115, {360, -640});
+    // From the window's bottom corners, towards its middle.
+    w->confettiLeft = Confetti(e, confetti, "confettiLeft", 65, {0, 0});
+    w->confettiRight = Confetti(e, confetti, "confettiRight", 115, {1, 0});
     if (auto* b = e.GetBehaviour<engine::Button>(next)) {
         b->onClick = [] {
             if (GameplayManager::instance)

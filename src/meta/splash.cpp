@@ -12,6 +12,7 @@
 #include "core/settings_store.h"
 #include "engine/engine.h"
 #include "meta/settings_keys.h"
+#include "meta/ui_layout.h"
 
 namespace meta {
 
@@ -158,6 +159,7 @@ Splash* BuildSplashScene(engine::Engine& e) {
 }
 
 void RegisterSplashScene(engine::Engine& e) {
+    AllowUILayoutKey(e.layouts());
     e.RegisterScene(kSplashSceneIndex, [](engine::Engine& en) { BuildSplashScene(en); });
 }
 

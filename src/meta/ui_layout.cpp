@@ -48,6 +48,10 @@ bool ReadVec2(const base::Json& j, engine::Vec2& out) {
 
 }  // namespace
 
+void AllowUILayoutKey(engine::LayoutLibrary& layouts) {
+    layouts.AllowKey("uiLayout");
+}
+
 base::Result<void> BindUILayouts(engine::Engine& e, const engine::LayoutInstance& layout) {
     using Rect = UILayoutConfig::RectData;
     for (const auto& [name, entry] : layout.entries) {

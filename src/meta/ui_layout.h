@@ -62,5 +62,8 @@ class UILayout : public engine::BehaviourOf<UILayout> {
 // lacks, or a change of no known kind, is an error naming the file and node.
 [[nodiscard]] base::Result<void> BindUILayouts(engine::Engine& e,
                                                const engine::LayoutInstance& layout);
+// Lets the layout schema accept the "uiLayout" key; the scene registrations
+// call it before anything is built.
+void AllowUILayoutKey(engine::LayoutLibrary& layouts);
 
 }  // namespace meta

@@ -20,10 +20,18 @@ TEST(Camera, ScreenWorldAndCanvasConversions) {
     Vec2 back = cam.WorldToScreen(topRight);
     EXPECT_NEAR(back.x, 1080, 1e-3);
     EXPECT_NEAR(back.y, 1920, 1e-3);
-    // The canvas is 1280 units high whatever the screen; its width follows the aspect.
+    // On the design's own shape both canvases are 720 x 1280.
     EXPECT_FLOAT_EQ(cam.CanvasScale(), 1.5f);
     EXPECT_FLOAT_EQ(cam.CanvasSize().x, 720.0f);
     EXPECT_FLOAT_EQ(cam.ScreenToCanvas({0, 0}).y, -640.0f);
+    EXPECT_FLOAT_EQ(cam.HeightCanvasSize().x, 720.0f);
+    // A phone taller than the design: the UI canvas keeps its 720 width and
+    // grows taller; the height canvas stays 1280 high and gets narrower.
+    cam.SetScreenSize(1080, 2400);
+    EXPECT_FLOAT_EQ(cam.CanvasSize().x, 720.0f);
+    EXPECT_FLOAT_EQ(cam.CanvasSize().y, 1600.0f);
+    EXPECT_FLOAT_EQ(cam.HeightCanvasSize().x, 576.0f);
+    EXPECT_FLOAT_EQ(cam.CanvasToScreen({360, 800}).x, 1080.0f);
 }
 
 TEST(Camera, NodeOnABottomRightAnchorSitsAtTheScreenCorner) {

@@ -321,7 +321,7 @@ TEST_F(Boosters, ReplayAndSkipBetweenTheWinAndNextLeaveTheNextLevelAlone) {
     gm().Replay();
     gm().SkipLevel();
     Run("press btnReplay");
-    EXPECT_NE(lastErr.find("lands on"), std::string::npos) << "the blocker covers the HUD";
+    EXPECT_NE(lastErr.find("covered by"), std::string::npos) << "the blocker covers the HUD";
     Run("wait 0.2");
     ASSERT_TRUE(gm().IsWinScreenShown());
     // An early tap cannot skip the celebration: Next is not there yet.

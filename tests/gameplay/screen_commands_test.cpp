@@ -58,7 +58,9 @@ TEST_F(ScreenCommands, PressReportsAMissingHiddenOrCoveredNode) {
 
     gm().ChangeToCantBack();  // the input blocker over the board
     Run("press RowUp");
-    EXPECT_EQ(lastErr, "line 1: press RowUp: the tap lands on 'objBlockRaycast' instead\n");
+    EXPECT_EQ(lastErr,
+              "line 1: press RowUp: covered by 'objBlockRaycast', which takes the tap; not "
+              "pressed\n");
 
     auto bad = gameplay::ParseScript("press\nui now");
     ASSERT_FALSE(bad.ok());

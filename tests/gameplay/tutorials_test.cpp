@@ -181,7 +181,7 @@ TEST_F(Tutorials, TheExtraTubeTutorialGivesOneFullSizeTubeOnce) {
     EXPECT_GT(textY - textHalf, E().WorldPosition(t->trsHand).y + E().Size(t->trsHand).y / 2);
     // The hint look and its end leave the ad icon hidden as the tutorial put it.
     Run("press btnHint\npress btnHint");
-    EXPECT_NE(lastErr.find("lands on 'trsMask'"), std::string::npos) << "the mask covers the HUD";
+    EXPECT_NE(lastErr.find("covered by 'trsMask'"), std::string::npos) << "the mask covers the HUD";
     gm().HintBtn();
     gm().HintBtn();
     EXPECT_FALSE(Shown("objAdsTube"));

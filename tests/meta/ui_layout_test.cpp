@@ -14,6 +14,7 @@ class UILayoutTest : public ::testing::Test {
     meta::UILayout* layout = nullptr;
 
     void SetUp() override {
+        meta::AllowUILayoutKey(e.layouts());
         ASSERT_TRUE(e.layouts()
                         .Add("hud", R"({"nodes": [{"name": "Hud", "size": [720, 1280],
             "uiLayout": {"current": "tall", "layouts": [
@@ -58,6 +59,7 @@ TEST_F(UILayoutTest, AnUnknownIdChangesNothing) {
 
 TEST(UILayoutFile, AnElementTheLayoutLacksIsAnErrorNamingFileAndNode) {
     engine::Engine e;
+    meta::AllowUILayoutKey(e.layouts());
     ASSERT_TRUE(e.layouts()
                     .Add("bad", R"({"nodes": [{"name": "Hud", "uiLayout": {"layouts": [
                       {"id": "a", "rects": [{"node": "btnMapp", "active": true}]}]}}]})")

@@ -63,7 +63,8 @@ class GameSessionTest : public ::testing::Test {
     void Boot(gameplay::GameSceneDef def = {}) {
         if (!def.random)
             def.random = [](int lo, int) { return lo; };
-        session = std::make_unique<gameplay::HeadlessSession>(std::move(def));
+        session =
+            std::make_unique<gameplay::HeadlessSession>(std::move(def), screenWidth, screenHeight);
         session->Boot();
     }
 
@@ -100,6 +101,7 @@ class GameSessionTest : public ::testing::Test {
 
     std::unique_ptr<gameplay::HeadlessSession> session;
     std::string lastErr;
+    int screenWidth = 720, screenHeight = 1280;  // of the next Boot
 };
 
 // A level record text from tubes, bottom slot first.

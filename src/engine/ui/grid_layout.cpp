@@ -52,7 +52,7 @@ void GridLayout::Arrange() {
         Node* cn = e.TryGet(c);
         const int col = k % cols, row = k / cols;
         cn->position = {x0 + col * (cellSize.x + spacing.x), y0 - row * (cellSize.y + spacing.y)};
-        cn->size = cellSize;
+        e.SetSize(c, cellSize);
         ++k;
     }
     const int rows = (count + cols - 1) / cols;

@@ -1,11 +1,14 @@
 #include "engine/ui/widget_dump.h"
 
+#include <cmath>
+
 #include "base/json.h"
 #include "engine/button.h"
 #include "engine/engine.h"
 #include "engine/ui/dropdown.h"
 #include "engine/ui/list_view.h"
 #include "engine/ui/popup.h"
+#include "engine/ui/reach.h"
 #include "engine/ui/rich_text.h"
 #include "engine/ui/scroll_area.h"
 #include "engine/ui/text_input.h"
@@ -32,6 +35,11 @@ const char* WidgetKind(const Engine& e, NodeId node) {
 }
 
 namespace {
+
+// Tenths of a pixel: enough to compare, short to read.
+double Round(float v) {
+    return std::round(static_cast<double>(v) * 10.0) / 10.0;
+}
 
 struct Dumper {
     const Engine& e;
@@ -68,6 +76,16 @@ struct Dumper {
                 w["value"] = d->value;
             if (filled)
                 w["fill"] = n->image->fillAmount;
+            // Where it is in the window, and for a widget whether a finger reaches it.
+            const Reach r = ReachOf(e, id);
+            const WindowRect wr = ToWindow(e, r.rect);
+            w["rect"] = {Round(wr.x), Round(wr.y), Round(wr.w), Round(wr.h)};
+            w["onScreen"] = r.onScreen;
+            if (kind) {
+                w["reachable"] = r.reachable;
+                if (const Node* c = e.TryGet(r.cover); c && !r.reachable)
+                    w["cover"] = c->name;
+            }
             list.push_back(std::move(w));
         }
         for (NodeId c : n->children())
@@ -88,10 +106,10 @@ std::string DumpWidgetsLine(const Engine& e) {
             templates = r;
     }
     Dumper d{e, out["widgets"], templates};
-    for (Space space : {Space::World, Space::Canvas}) {
+    for (bool world : {true, false}) {
         for (NodeId r : e.Roots()) {
             const Node* n = e.TryGet(r);
-            if (n && n->space == space)
+            if (n && (n->space == Space::World) == world)
                 d.Visit(r, true, true);
         }
     }

@@ -6,7 +6,10 @@
 //                 "interactable": true, "text": "Undo"}, ...]}
 // `active` is active in the hierarchy; `text` (size tags removed) is the
 // node's own text or, for a widget, its first text below; `fill` is given
-// for images with a fill method. Templates are left out.
+// for images with a fill method; `rect` is [x, y, w, h] in window pixels from
+// the top-left, `onScreen` whether any of it is seen (inside the window and
+// its masks), and for a widget `reachable` whether a tap reaches it, else
+// `cover`: the node that takes the tap in its middle. Templates are left out.
 #include <string>
 
 #include "engine/node.h"

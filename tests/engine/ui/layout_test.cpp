@@ -51,6 +51,42 @@ TEST_F(WidgetsTest, EveryBrokenLayoutIsOneErrorNamingTheFileAndTheNode) {
         {"bad size", R"({"name": "y", "size": [1]})", "node \"y\": \"size\" must be"},
         {"deep child", R"({"name": "a", "children": [{"name": "b", "image": {"color": "red"}}]})",
          "node \"b\": \"color\""},
+        // The schema: keys and values the engine does not know are errors, not defaults.
+        {"misspelt key", R"({"name": "btnShop", "anchr": [1, 1]})",
+         "layouts/bad.json: node \"btnShop\": unknown key \"anchr\" (did you mean \"anchor\"?)"},
+        {"unknown key", R"({"name": "a", "flavour": 1})",
+         "node \"a\": unknown key \"flavour\" (known: name, include"},
+        {"image key", R"({"name": "a", "image": {"colour": "#FFFFFF"}})",
+         "node \"a\": \"image\" has no key \"colour\" (did you mean \"color\"?)"},
+        {"text key", R"({"name": "a", "text": {"font": 3}})", "\"text\" has no key \"font\""},
+        {"fill key", R"({"name": "a", "image": {"fill": {"methd": "radial"}}})",
+         "\"fill\" has no key \"methd\""},
+        {"widget key", R"({"name": "b", "widget": {"type": "button", "sond": ""}})",
+         "node \"b\": \"button widget\" has no key \"sond\" (did you mean \"sound\"?)"},
+        {"unknown preset", R"({"name": "a", "anchor": "topright"})",
+         "node \"a\": unknown anchor preset \"topright\" (full, top, bottom"},
+        {"align value", R"({"name": "a", "text": {"align": "centre"}})",
+         "\"align\" must be left, center or right, not \"centre\""},
+        {"space value", R"({"name": "a", "space": "screen"})",
+         "\"space\" must be canvas, heightCanvas or world, not \"screen\""},
+        {"space below a root", R"({"name": "a", "children": [{"name": "b", "space": "world"}]})",
+         "node \"b\": \"space\" is for roots only"},
+        {"fill method", R"({"name": "a", "image": {"fill": {"method": "diagonal"}}})",
+         "fill \"method\" must be horizontal, vertical or radial, not \"diagonal\""},
+        {"anchor out of range", R"({"name": "a", "anchor": [1.5, 0]})",
+         "anchors are fractions of the parent, 0..1 each"},
+        {"anchors crossed", R"({"name": "a", "anchorMin": [1, 0], "anchorMax": [0, 1]})",
+         "\"anchorMin\" must not be beyond \"anchorMax\""},
+        {"half a pair", R"({"name": "a", "anchorMin": [0, 0]})", "come together"},
+        {"anchor and a pair", R"({"name": "a", "anchor": [0, 0], "anchorMax": [1, 1]})",
+         "not both"},
+        {"fill with an anchor", R"({"name": "a", "size": "fill", "anchor": [0.5, 1]})",
+         "\"size\": \"fill\" stretches over the whole parent"},
+        {"offsets with a size", R"({"name": "a", "offsetMin": [0, 0], "size": [10, 10]})",
+         "not both"},
+        {"wrong type", R"({"name": "a", "active": "yes"})", "\"active\" must be true or false"},
+        {"include with more", R"({"include": "hud", "name": "x"})",
+         "an include takes no other key"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -68,6 +104,40 @@ TEST_F(WidgetsTest, EveryBrokenLayoutIsOneErrorNamingTheFileAndTheNode) {
     auto absent = e.layouts().Instantiate(e, "no_such_layout");
     ASSERT_FALSE(absent.ok());
     EXPECT_NE(absent.error().find("layouts/no_such_layout"), std::string::npos);
+}
+
+TEST_F(WidgetsTest, PresetsOffsetsAndFillFollowTheParentsLiveRectangle) {
+    Build(R"({"name": "Screen", "anchor": "full", "children": [
+               {"name": "topBar", "anchor": "top", "position": [0, -60], "size": [-40, 120]},
+               {"name": "close", "anchor": "topRight", "position": [-80, -80], "size": [100, 100]},
+               {"name": "panel", "anchorMin": [0.25, 0], "anchorMax": [0.75, 0.5],
+                "offsetMin": [10, 20], "offsetMax": [-10, -20]},
+               {"name": "shade", "size": "fill"}]})");
+    EXPECT_EQ(At("Screen").size, (engine::Vec2{720, 1280}));
+    EXPECT_EQ(At("topBar").size, (engine::Vec2{680, 120}));
+    EXPECT_EQ(At("topBar").position, (engine::Vec2{0, 580}));
+    EXPECT_EQ(At("close").position, (engine::Vec2{280, 560}));
+    EXPECT_EQ(At("panel").size, (engine::Vec2{340, 600}));
+    EXPECT_EQ(At("panel").position, (engine::Vec2{0, -320}));
+    // A wider window: the bar and the shade stretch, the button keeps its corner.
+    e.SetScreenSize(1280, 720);
+    const engine::Vec2 c = e.camera().CanvasSize();
+    EXPECT_NEAR(At("topBar").size.x, c.x - 40, 1e-2);
+    EXPECT_NEAR(At("close").position.x, c.x / 2 - 80, 1e-2);
+    EXPECT_NEAR(At("close").position.y, c.y / 2 - 80, 1e-2);
+    EXPECT_NEAR(At("shade").size.x, c.x, 1e-2);
+    EXPECT_EQ(e.OffsetMin(N("panel")), (engine::Vec2{10, 20}));
+}
+
+TEST_F(WidgetsTest, AKeyForCodeIsAcceptedOnceRegistered) {
+    ASSERT_TRUE(e.layouts().Add("extra", R"({"nodes": [{"name": "a", "shopRow": 3}]})").ok());
+    auto refused = e.layouts().Instantiate(e, "extra");
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.error().find("unknown key \"shopRow\""), std::string::npos);
+    e.layouts().AllowKey("shopRow");
+    auto built = e.layouts().Instantiate(e, "extra");
+    ASSERT_TRUE(built.ok()) << built.error();
+    EXPECT_EQ((*built->Json("a"))["shopRow"], 3);
 }
 
 TEST_F(WidgetsTest, TheBinderNamesEveryNodeTheCodeExpectsAndTheLayoutLacks) {
