@@ -79,6 +79,9 @@ void BottleControl::SyncJoins() {
     // below. Two hidden layers get a light line between them instead.
     engine::Engine& e = engine();
     const engine::Color hidden = ColorOf(kHiddenLayer);
+    // While the tube fades in, an overlap would show darker through it.
+    const engine::Node* self = e.TryGet(node());
+    const bool fading = self && self->alpha < 1.0f;
     for (size_t k = 0; k < imgJoin.size() && k < imgWater.size(); ++k) {
         engine::Node* join = e.TryGet(imgJoin[k]);
         const engine::Node* layer = e.TryGet(imgWater[k]);
@@ -88,7 +91,7 @@ void BottleControl::SyncJoins() {
         const bool shown = layer->image->enabled && layer->size.y > 0.5f;
         const bool belowShown = below && below->image && below->image->enabled &&
                                 (k == 0 || below->size.y > 0.5f);
-        if (!shown || !belowShown) {
+        if (!shown || !belowShown || fading) {
             if (join->activeSelf())
                 e.SetActive(imgJoin[k], false);
             continue;

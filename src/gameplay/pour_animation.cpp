@@ -345,6 +345,7 @@ void PourAnimation::SlideIn(BottleControl& self, Vec2 from, float delay, bool fa
     Start(PourPhase::Sliding, kSlideTime, engine::Ease::OutCubic);
     delay_ = delay;
     Place(self, 0);
+    self.SyncJoins();
     (void)e;
 }
 
@@ -355,6 +356,7 @@ bool PourAnimation::Snap(BottleControl& self) {
         e.SetLocalPosition(self.node(), self.startPosition);
         if (engine::Node* n = e.TryGet(self.node()))
             n->alpha = 1;
+        self.SyncJoins();
         return true;
     }
     if (back_ && (phase_ == PourPhase::Moving || phase_ == PourPhase::Pouring ||
@@ -466,8 +468,11 @@ void PourAnimation::Update(BottleControl& self, float dt) {
             phase_ = PourPhase::Lifted;
             break;
         case PourPhase::Lowering:
+            phase_ = PourPhase::Rest;
+            break;
         case PourPhase::Sliding:
             phase_ = PourPhase::Rest;
+            self.SyncJoins();  // faded in: the joins again
             break;
         case PourPhase::Shaking:
             e.SetRotation(self.objBottle, 0);
