@@ -207,6 +207,9 @@ void BottleControl::Update(float dt) {
         for (size_t i = 0; i < heights.size(); ++i)
             SetLayerImage(i, heights[i]);
         Restack();
+        // The streams falling in end on the liquid as it stands this frame.
+        for (BottleControl* b : gm().bottleControls)
+            b->pour.FitStream(*b, *this);
     }
     if (isActiveRoteChange)
         ChangeWaterAngle();

@@ -531,6 +531,22 @@ void PourAnimation::UpdateStream(BottleControl& self, float dt) {
         n->size = {s.width, s.top - s.bottom};
 }
 
+void PourAnimation::FitStream(BottleControl& self, const BottleControl& target) {
+    engine::Engine& e = self.engine();
+    const float surface = target.SurfaceIn(self.gm().bottleParent).y;
+    for (engine::NodeId n : {self.waterFall, tail_}) {
+        const bool onTarget = n == self.waterFall ? target_.Is(&target) : tailTarget_.Is(&target);
+        engine::Node* s = n ? e.TryGet(n) : nullptr;
+        if (!s || !onTarget || s->size.y <= 0)
+            continue;
+        // Keep the upper end, move the lower one.
+        const float top = s->position.y + s->size.y / 2;
+        const float bottom = std::min(top, surface);
+        s->size.y = top - bottom;
+        s->position.y = (top + bottom) / 2;
+    }
+}
+
 void PourAnimation::UpdateTail(BottleControl& self, float dt) {
     engine::Engine& e = self.engine();
     if (!tail_)

@@ -69,6 +69,9 @@ class PourAnimation {
     void Cancel(BottleControl& self);
 
     void Update(BottleControl& self, float dt);
+    // The stream's lower end on `target`'s liquid as it stands now (the
+    // target calls it once it has filled for the frame).
+    void FitStream(BottleControl& self, const BottleControl& target);
     void RemapRefs(engine::NodeRemap& r);
 
   private:
