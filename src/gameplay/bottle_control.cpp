@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "gameplay/coordinates.h"
 #include "gameplay/gameplay_manager.h"
+#include "gameplay/pour_geometry.h"
 #include "gameplay/pour_steps.h"
 #include "gameplay/selection.h"
 #include "gameplay/tube_layers.h"
@@ -193,6 +194,23 @@ float BottleControl::PixelInBoard() const {
     // Canvas units per pixel, times the board's own scale.
     const float px = static_cast<float>(std::max(1, e.camera().ScreenHeight()));
     return engine::Camera::kCanvasReferenceHeight / px * std::max(1e-3f, gm().scale);
+}
+
+std::vector<engine::Vec2> BottleControl::GlassOutline() const {
+    const engine::Engine& e = engine();
+    const engine::Node* glass = e.TryGet(imgBottle);
+    const float w = glass ? glass->size.x : tmpl.glassWidth;
+    const float h = glass ? glass->size.y : kGlassPictureHeight;
+    const float fill = glass && glass->image ? std::clamp(glass->image->fillAmount, 0.0f, 1.0f) : 1;
+    // The mouth points stand at the lip, the widest part of every shipped glass.
+    float half = 0;
+    for (size_t i = 1; i < tmpl.trsPar.size() && i < 3; ++i)
+        half = std::max(half, std::fabs(tmpl.trsPar[i].x));
+    half = half > 0 ? std::min(half, w / 2) : w / 2;
+    auto outline = GlassPolygon(2 * half, h * fill);
+    for (engine::Vec2& p : outline)
+        p.y += -h / 2 + h * fill / 2;
+    return outline;
 }
 
 // ---------------------------------------------------------------- set-up

@@ -128,6 +128,9 @@ class BottleControl : public engine::BehaviourOf<BottleControl> {
     engine::Vec2 SurfaceIn(engine::NodeId frame) const;
     // The layers as a slot list shows them at rest.
     void ShowLayersAtRest();
+    // The glass as a convex outline in the visual group's frame, a little
+    // larger than its picture (as wide as its mouth points, cut where it is).
+    std::vector<engine::Vec2> GlassOutline() const;
 
     bool WantsPointer() const override { return true; }
     void OnPointerClick(const engine::PointerEvent&) override { ClickEvent(); }

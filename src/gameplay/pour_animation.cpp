@@ -114,25 +114,23 @@ void PourAnimation::PlanLip(BottleControl& self, BottleControl& target, float fr
     GameplayManager& g = self.gm();
     const engine::NodeId board = g.bottleParent;
     PourScene s;
-    const engine::Node* glass = e.TryGet(self.imgBottle);
-    const float w = glass ? glass->size.x : self.tmpl.glassWidth;
-    const float h = glass ? glass->size.y : 460.0f;
-    const float fill = glass && glass->image ? std::clamp(glass->image->fillAmount, 0.0f, 1.0f) : 1;
-    s.glass = GlassPolygon(w, h * fill);
-    for (Vec2& p : s.glass)
-        p.y += -h / 2 + h * fill / 2;
+    s.glass = self.GlassOutline();
+    const float h = e.Size(self.imgBottle).y;
     const engine::NodeId pivot = self.trsPar[clockwise_ ? 1 : 2];
     s.pivot = e.LocalPosition(pivot);
     const engine::NodeId landing = target.trsOtherBottle[clockwise_ ? 1 : 0];
     s.lipX = e.WorldToLocal(board, e.WorldPosition(landing)).x;
     s.mouthY = e.WorldToLocal(board, e.WorldPosition(target.trsPar[1])).y;
     // The polygon turns in the board's frame: the tube's angle there is its own.
+    // A pixel or two of air between the held glass and the others.
+    const float gap = 2 * self.PixelInBoard();
+    auto grown = [gap](BoardRect r) { return BoardRect{r.x0 - gap, r.y0 - gap, r.x1 + gap, r.y1 + gap}; };
     for (const BottleControl* b : g.bottleControls) {
         if (b == &self || b->isWorking)
             continue;  // a tube in flight is no place to avoid
-        s.obstacles.push_back(RectInBoard(e, b->imgBottle, board));
+        s.obstacles.push_back(grown(RectInBoard(e, b->imgBottle, board)));
         if (e.ActiveInHierarchy(b->lidObj))
-            s.obstacles.push_back(RectInBoard(e, b->lidObj, board));
+            s.obstacles.push_back(grown(RectInBoard(e, b->lidObj, board)));
     }
     s.minRaise = std::max(6.0f, 3 * self.PixelInBoard());
     s.maxRaise = h;

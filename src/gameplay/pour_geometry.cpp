@@ -49,8 +49,9 @@ float CoveredArea(const PourScene& s, float rotation, float raise) {
 
 std::vector<Vec2> GlassPolygon(float width, float height) {
     const float hw = width / 2, hh = height / 2;
-    // A chamfer of a third of the width stands in for the round bottom.
-    const float cut = width / 3;
+    // The tangent at 45 degrees of a quarter circle of radius hw meets the
+    // sides (2 - sqrt 2) hw from the corner.
+    const float cut = (2.0f - std::sqrt(2.0f)) * hw;
     return {{-hw + cut, -hh}, {hw - cut, -hh}, {hw, -hh + cut}, {hw, hh}, {-hw, hh}, {-hw, -hh + cut}};
 }
 

@@ -14,7 +14,8 @@ struct BoardRect {
 };
 
 // The outline of a glass w x h centred on the tube's origin, its bottom
-// corners cut (a round bottom drawn a little larger), as a convex polygon.
+// corners cut along the tangent of a round bottom of radius w / 2 (so a
+// round glass is inside it), as a convex polygon.
 std::vector<engine::Vec2> GlassPolygon(float width, float height);
 
 // `polygon` (tube frame) turned by `rotation` degrees (counter-clockwise

@@ -97,8 +97,7 @@ TEST_F(PourAnimationTest, ThePourHoldsTheLipOverTheMouthAndStreamsToTheLiquid) {
         EXPECT_LT(s.pour.lipRaise(), 0.7f * (mouth.y1 - mouth.y0)) << "held low";
         // The held glass covers none of the other tubes.
         const auto held = gameplay::PlacePolygon(
-            gameplay::GlassPolygon(E().Size(s.imgBottle).x, E().Size(s.imgBottle).y),
-            E().LocalPosition(s.trsPar[clockwise ? 1 : 2]), E().Rotation(s.node()), lip);
+            s.GlassOutline(), E().LocalPosition(s.trsPar[clockwise ? 1 : 2]), E().Rotation(s.node()), lip);
         for (size_t i = 0; i < gm().bottleControls.size(); ++i) {
             if (static_cast<int>(i) == from)
                 continue;
