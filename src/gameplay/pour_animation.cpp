@@ -333,7 +333,6 @@ void PourAnimation::EndPourBack(BottleControl& self) {
 // ---------------------------------------------------------------- board motion
 
 void PourAnimation::SlideIn(BottleControl& self, Vec2 from, float delay, bool fade) {
-    engine::Engine& e = self.engine();
     if (phase_ != PourPhase::Rest && phase_ != PourPhase::Sliding && phase_ != PourPhase::Lowering)
         return;  // a tube on its way keeps its own motion
     fromPos_ = fade ? Vec2{self.startPosition.x, self.startPosition.y - kSlideRise} : from;
@@ -344,7 +343,6 @@ void PourAnimation::SlideIn(BottleControl& self, Vec2 from, float delay, bool fa
     delay_ = delay;
     Place(self, 0);
     self.SyncJoins();
-    (void)e;
 }
 
 bool PourAnimation::Snap(BottleControl& self) {
