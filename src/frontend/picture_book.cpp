@@ -451,7 +451,8 @@ std::optional<engine::Vec2> PictureBook::Size(std::string_view name) const {
         int ring = 0;
         if (!ParseOutline(name.substr(13), shape, ring))
             return std::nullopt;
-        return Vec2{258.0f + 2.0f * static_cast<float>(ring), 460.0f + 2.0f * static_cast<float>(ring)};
+        return Vec2{258.0f + 2.0f * static_cast<float>(ring),
+                    460.0f + 2.0f * static_cast<float>(ring)};
     }
     auto skin = [&](size_t prefixLength) -> const Skin* {
         int id = 0;

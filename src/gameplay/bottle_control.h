@@ -32,8 +32,9 @@ class BottleControl : public engine::BehaviourOf<BottleControl> {
     // ---- the template's parts (nodes of this view) ----
     std::vector<engine::NodeId> objWater;  // layer boxes, bottom first (origin at the box bottom)
     std::vector<engine::NodeId> imgWater;  // the coloured fill of each box
-    std::vector<engine::NodeId> imgJoin;   // covers the seam under each layer (a light line between hidden ones)
-    std::vector<engine::NodeId> objMark;   // the mark over each box (drawn above every layer)
+    std::vector<engine::NodeId>
+        imgJoin;  // covers the seam under each layer (a light line between hidden ones)
+    std::vector<engine::NodeId> objMark;  // the mark over each box (drawn above every layer)
     // The bottom layer's colour carried down into the round bottom of the
     // glass (the boxes start above it); the mask cuts it to the inside.
     engine::NodeId imgWaterBottom;

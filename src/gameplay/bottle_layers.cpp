@@ -89,8 +89,8 @@ void BottleControl::SyncJoins() {
             continue;
         const engine::Node* below = k == 0 ? e.TryGet(imgWaterBottom) : e.TryGet(imgWater[k - 1]);
         const bool shown = layer->image->enabled && layer->size.y > 0.5f;
-        const bool belowShown = below && below->image && below->image->enabled &&
-                                (k == 0 || below->size.y > 0.5f);
+        const bool belowShown =
+            below && below->image && below->image->enabled && (k == 0 || below->size.y > 0.5f);
         if (!shown || !belowShown || fading) {
             if (join->activeSelf())
                 e.SetActive(imgJoin[k], false);

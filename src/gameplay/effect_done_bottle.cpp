@@ -96,10 +96,9 @@ void EffectDoneBottle::Update(float) {
         return;
     const auto& siblings = e.Children(layer);
     const auto self = std::find(siblings.begin(), siblings.end(), node());
-    const bool covered = std::any_of(self == siblings.end() ? self : self + 1, siblings.end(),
-                                     [&e](engine::NodeId n) {
-                                         return e.GetBehaviour<EffectDoneBottle>(n) == nullptr;
-                                     });
+    const bool covered = std::any_of(
+        self == siblings.end() ? self : self + 1, siblings.end(),
+        [&e](engine::NodeId n) { return e.GetBehaviour<EffectDoneBottle>(n) == nullptr; });
     if (covered)
         e.SetAsLastSibling(node());
 }

@@ -219,7 +219,9 @@ void GameplayManager::RelayoutExisting(const BottleControl* added) {
     // The board eases to its new size while every tube slides to its new
     // place and a new one rises into its own.
     e.SetLocalScale(bottleParent, was);
-    e.tweens().Scale(bottleParent, {1 / scale, 1 / scale}, kSlideTime).SetEase(engine::Ease::OutCubic);
+    e.tweens()
+        .Scale(bottleParent, {1 / scale, 1 / scale}, kSlideTime)
+        .SetEase(engine::Ease::OutCubic);
     for (size_t t = 0; t < bottleControls.size(); ++t) {
         BottleControl* b = bottleControls[t];
         e.tweens().Kill(b->node());

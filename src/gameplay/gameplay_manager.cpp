@@ -310,8 +310,7 @@ BoardLayout GameplayManager::ApplyBoardLayout(int tubeCount) {
     return lay;
 }
 
-void GameplayManager::LayoutAndCreate(const std::vector<std::vector<int32_t>>& board,
-                                      bool slide) {
+void GameplayManager::LayoutAndCreate(const std::vector<std::vector<int32_t>>& board, bool slide) {
     engine::Engine& e = engine();
     const BoardLayout lay = ApplyBoardLayout(static_cast<int>(board.size()));
 
@@ -642,13 +641,12 @@ bool GameplayManager::UndoStep() {
     BottleControl* source = bottleControls[static_cast<size_t>(step->bottle1.index)];
     BottleControl* target = bottleControls[static_cast<size_t>(step->bottle2.index)];
     auto filled = [](const std::vector<int32_t>& ids) {
-        return static_cast<int>(std::count_if(ids.begin(), ids.end(),
-                                              [](int32_t id) { return id != kEmptySlot; }));
+        return static_cast<int>(
+            std::count_if(ids.begin(), ids.end(), [](int32_t id) { return id != kEmptySlot; }));
     };
     const int amount = filled(target->idWater) - filled(step->bottle2.idWater);
     const bool pourBack = source != target && amount > 0 && currentPickup != source &&
-                          currentPickup != target &&
-                          source->pour.phase() == PourPhase::Rest &&
+                          currentPickup != target && source->pour.phase() == PourPhase::Rest &&
                           target->pour.phase() == PourPhase::Rest;
     const float sourceBefore = source->valueWaterCurrent;
     source->SetListIDWater(step->bottle1.idWater, step->bottle1.isFinish);

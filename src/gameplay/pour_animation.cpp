@@ -121,10 +121,12 @@ void PourAnimation::PlanLip(BottleControl& self, BottleControl& target, float fr
     const engine::NodeId landing = target.trsOtherBottle[clockwise_ ? 1 : 0];
     s.lipX = e.WorldToLocal(board, e.WorldPosition(landing)).x;
     s.mouthY = e.WorldToLocal(board, e.WorldPosition(target.trsPar[1])).y;
-    // The polygon turns in the board's frame: the tube's angle there is its own.
+    // The board's frame is unrotated, so the tube's angle there is its own.
     // A pixel or two of air between the held glass and the others.
     const float gap = 2 * self.PixelInBoard();
-    auto grown = [gap](BoardRect r) { return BoardRect{r.x0 - gap, r.y0 - gap, r.x1 + gap, r.y1 + gap}; };
+    auto grown = [gap](BoardRect r) {
+        return BoardRect{r.x0 - gap, r.y0 - gap, r.x1 + gap, r.y1 + gap};
+    };
     for (const BottleControl* b : g.bottleControls) {
         if (b == &self || b->isWorking)
             continue;  // a tube in flight is no place to avoid
@@ -140,9 +142,30 @@ void PourAnimation::PlanLip(BottleControl& self, BottleControl& target, float fr
     lipRaise_ = raise_.At(Signed(from));
 }
 
+void PourAnimation::SetOff(BottleControl& self, BottleControl& target, float travel) {
+    engine::Engine& e = self.engine();
+    self.Reparent(self.gm().bottleParent);
+    e.SetAsLastSibling(self.node());  // drawn above every other tube
+    self.isActiveRoteChange = true;
+    const float targetWorldX = coords::ScreenToWorld(e.WorldPosition(target.node()).x);
+    clockwise_ = TiltsClockwise(targetWorldX);
+    self.SetPivot(self.trsPar[clockwise_ ? 1 : 2]);
+    const int slots = static_cast<int>(self.idWater.size());
+    const float startRot =
+        StartRotation(self.angleClamp1, self.angleClamp2, clockwise_, emptyBefore_, slots);
+    const float endRot =
+        EndRotation(self.angleClamp1, self.angleClamp2, engine::NormalizeAngle(startRot),
+                    emptyBefore_, amount_, slots);
+    PlanLip(self, target, startRot, endRot);
+    fromPos_ = e.LocalPosition(self.node());
+    toPos_ = {lipX_, mouthY_ + lipRaise_};
+    fromAngle_ = e.Rotation(self.node());
+    toAngle_ = startRot;
+    Start(PourPhase::Moving, travel, engine::kDefaultEase);
+}
+
 void PourAnimation::Pour(BottleControl& self, BottleControl& target, int amount, int32_t id) {
     engine::Engine& e = self.engine();
-    GameplayManager& g = self.gm();
     Snap(self);
     back_ = false;
     target_ = &target;
@@ -151,36 +174,17 @@ void PourAnimation::Pour(BottleControl& self, BottleControl& target, int amount,
     emptyBefore_ = self.EmptySlots();
     e.SetActive(self.imgOutline, false);
     e.SetRotation(self.objBottle, 0);
+    e.tweens().Kill(self.node());
     self.isWorking = true;
     self.pendingRemoval = amount;
-    e.tweens().Kill(self.node());
-    self.Reparent(g.bottleParent);
-    e.SetAsLastSibling(self.node());  // drawn above every other tube
-    self.isActiveRoteChange = true;
     self.ShowWaveOnTop(0);
     target.ChangeToPrepairFill(id, amount);
     self.SetRaycast(false);
-
-    const float targetWorldX = coords::ScreenToWorld(e.WorldPosition(target.node()).x);
-    clockwise_ = TiltsClockwise(targetWorldX);
-    self.SetPivot(self.trsPar[clockwise_ ? 1 : 2]);
-    const int slots = static_cast<int>(self.idWater.size());
-    const float startRot =
-        StartRotation(self.angleClamp1, self.angleClamp2, clockwise_, emptyBefore_, slots);
-    const float endRot = EndRotation(self.angleClamp1, self.angleClamp2,
-                                     engine::NormalizeAngle(startRot), emptyBefore_, amount, slots);
-    PlanLip(self, target, startRot, endRot);
-    fromPos_ = e.LocalPosition(self.node());
-    toPos_ = {lipX_, mouthY_ + lipRaise_};
-    fromAngle_ = e.Rotation(self.node());
-    toAngle_ = startRot;
-    Start(PourPhase::Moving, self.Travel(), engine::kDefaultEase);
+    SetOff(self, target, self.Travel());
 }
 
 void PourAnimation::PourBack(BottleControl& self, BottleControl& target, int amount,
                              float targetFrom) {
-    engine::Engine& e = self.engine();
-    GameplayManager& g = self.gm();
     Snap(self);
     back_ = true;
     target_ = &target;
@@ -196,23 +200,7 @@ void PourAnimation::PourBack(BottleControl& self, BottleControl& target, int amo
     }
     target.Restack();
     target.valueWaterCurrent = targetFrom;
-    self.Reparent(g.bottleParent);
-    e.SetAsLastSibling(self.node());
-    self.isActiveRoteChange = true;
-    const float targetWorldX = coords::ScreenToWorld(e.WorldPosition(target.node()).x);
-    clockwise_ = TiltsClockwise(targetWorldX);
-    self.SetPivot(self.trsPar[clockwise_ ? 1 : 2]);
-    const int slots = static_cast<int>(self.idWater.size());
-    const float startRot =
-        StartRotation(self.angleClamp1, self.angleClamp2, clockwise_, emptyBefore_, slots);
-    const float endRot = EndRotation(self.angleClamp1, self.angleClamp2,
-                                     engine::NormalizeAngle(startRot), emptyBefore_, amount, slots);
-    PlanLip(self, target, startRot, endRot);
-    fromPos_ = e.LocalPosition(self.node());
-    toPos_ = {lipX_, mouthY_ + lipRaise_};
-    fromAngle_ = e.Rotation(self.node());
-    toAngle_ = startRot;
-    Start(PourPhase::Moving, kPourBackMove, engine::kDefaultEase);
+    SetOff(self, target, kPourBackMove);
 }
 
 void PourAnimation::Arrive(BottleControl& self) {
@@ -226,7 +214,8 @@ void PourAnimation::Arrive(BottleControl& self) {
         // The layers given back still show above what the tube keeps.
         self.drainFrom = self.FilledSlots();
         if (static_cast<size_t>(self.drainFrom) < self.imgWater.size()) {
-            if (const engine::Node* n = e.TryGet(self.imgWater[static_cast<size_t>(self.drainFrom)]))
+            if (const engine::Node* n =
+                    e.TryGet(self.imgWater[static_cast<size_t>(self.drainFrom)]))
                 colour = n->image->color;
         }
     } else {
@@ -411,8 +400,8 @@ void PourAnimation::Place(BottleControl& self, float k) {
             const float step = t_ / kShakeStep;
             const size_t i = std::min(static_cast<size_t>(step), std::size(kShake) - 1);
             const float from = i == 0 ? 0.0f : kShake[i - 1];
-            const float f =
-                engine::Evaluate(engine::kDefaultEase, std::clamp(step - static_cast<float>(i), 0.0f, 1.0f));
+            const float f = engine::Evaluate(engine::kDefaultEase,
+                                             std::clamp(step - static_cast<float>(i), 0.0f, 1.0f));
             e.SetRotation(self.objBottle, from + (kShake[i] - from) * f);
             break;
         }

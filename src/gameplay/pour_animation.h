@@ -31,14 +31,14 @@ enum class PourPhase : int {
 const char* PhaseName(PourPhase p);
 
 // Durations of the drawing-only motions, in seconds.
-inline constexpr float kShakeStep = 0.05f;        // per swing of the refused shake
-inline constexpr float kPourBackMove = 0.12f;     // an undo's pour back: travel each way
-inline constexpr float kPourBackStream = 0.2f;    // and its stream
-inline constexpr float kStreamFall = 0.06f;       // the stream's front from the lip to the liquid
-inline constexpr float kStreamTail = 0.14f;       // the last of it falling after the pour stops
-inline constexpr float kSlideTime = 0.3f;         // a tube into its new place
-inline constexpr float kSlideStagger = 0.025f;    // between tubes of a new board
-inline constexpr float kStreamWidthShare = 0.11f; // the stream's width, of the target's glass
+inline constexpr float kShakeStep = 0.05f;         // per swing of the refused shake
+inline constexpr float kPourBackMove = 0.12f;      // an undo's pour back: travel each way
+inline constexpr float kPourBackStream = 0.2f;     // and its stream
+inline constexpr float kStreamFall = 0.06f;        // the stream's front from the lip to the liquid
+inline constexpr float kStreamTail = 0.14f;        // the last of it falling after the pour stops
+inline constexpr float kSlideTime = 0.3f;          // a tube into its new place
+inline constexpr float kSlideStagger = 0.025f;     // between tubes of a new board
+inline constexpr float kStreamWidthShare = 0.11f;  // the stream's width, of the target's glass
 
 class PourAnimation {
   public:
@@ -78,6 +78,8 @@ class PourAnimation {
     void Start(PourPhase p, float duration, engine::Ease ease);
     void Place(BottleControl& self, float k);
     void PlanLip(BottleControl& self, BottleControl& target, float from, float to);
+    // Away from its place towards `target` (the pivot at the lip, turning to the start angle).
+    void SetOff(BottleControl& self, BottleControl& target, float travel);
     void Arrive(BottleControl& self);
     void StopStream(BottleControl& self);
     void Returned(BottleControl& self);

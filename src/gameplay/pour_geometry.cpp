@@ -52,7 +52,8 @@ std::vector<Vec2> GlassPolygon(float width, float height) {
     // The tangent at 45 degrees of a quarter circle of radius hw meets the
     // sides (2 - sqrt 2) hw from the corner.
     const float cut = (2.0f - std::sqrt(2.0f)) * hw;
-    return {{-hw + cut, -hh}, {hw - cut, -hh}, {hw, -hh + cut}, {hw, hh}, {-hw, hh}, {-hw, -hh + cut}};
+    return {{-hw + cut, -hh}, {hw - cut, -hh}, {hw, -hh + cut},
+            {hw, hh},         {-hw, hh},       {-hw, -hh + cut}};
 }
 
 std::vector<Vec2> PlacePolygon(const std::vector<Vec2>& polygon, Vec2 pivot, float rotation,

@@ -21,20 +21,20 @@ std::vector<engine::Vec2> GlassPolygon(float width, float height);
 // `polygon` (tube frame) turned by `rotation` degrees (counter-clockwise
 // positive, as nodes turn) about its point `pivot` and moved so that the
 // pivot lands on `at`.
-std::vector<engine::Vec2> PlacePolygon(const std::vector<engine::Vec2>& polygon,
-                                       engine::Vec2 pivot, float rotation, engine::Vec2 at);
+std::vector<engine::Vec2> PlacePolygon(const std::vector<engine::Vec2>& polygon, engine::Vec2 pivot,
+                                       float rotation, engine::Vec2 at);
 
 // The area of a convex polygon inside a rectangle.
 float OverlapArea(const std::vector<engine::Vec2>& convex, const BoardRect& r);
 
 // What the held tube must keep clear of.
 struct PourScene {
-    std::vector<engine::Vec2> glass;  // the source's outline, tube frame
-    engine::Vec2 pivot;               // its lip, tube frame
-    float lipX = 0;                   // where the lip stands, board x
-    float mouthY = 0;                 // the target's mouth, board y
+    std::vector<engine::Vec2> glass;   // the source's outline, tube frame
+    engine::Vec2 pivot;                // its lip, tube frame
+    float lipX = 0;                    // where the lip stands, board x
+    float mouthY = 0;                  // the target's mouth, board y
     std::vector<BoardRect> obstacles;  // the other tubes' glasses and lids, the target's glass
-    float minRaise = 6;               // the lip never touches the mouth
+    float minRaise = 6;                // the lip never touches the mouth
     float maxRaise = 400;
 };
 

@@ -33,13 +33,13 @@ struct Box {
 
 // The board at mid-pour (tube 0 into tube 2 of the two-colour level), headless.
 struct MidPour {
-    std::vector<Px> centres;    // every tube's glass centre at rest
-    std::vector<Box> glasses;   // every tube's glass
-    Px lip;                     // the source's lip
-    float mouthY = 0;           // the target's mouth
+    std::vector<Px> centres;   // every tube's glass centre at rest
+    std::vector<Box> glasses;  // every tube's glass
+    Px lip;                    // the source's lip
+    float mouthY = 0;          // the target's mouth
     float mouthX0 = 0, mouthX1 = 0;
-    float surfaceY = 0;         // the target's liquid
-    float raisePx = 0;          // the lip's height over the mouth the pour holds
+    float surfaceY = 0;  // the target's liquid
+    float raisePx = 0;   // the lip's height over the mouth the pour holds
     SDL_Color stream{};
 };
 
@@ -115,11 +115,10 @@ TEST_P(WindowedPour, AtMidPourTheLipIsOverTheMouthOneStreamRunsAndNoTubeIsCovere
         return std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y));
     };
     const fs::path mid = dir.path() / "mid.png", rest = dir.path() / "rest.png";
-    auto r = test_support::RunGameOffscreen("--level-file '" + LevelFile() + "' --click 3:" +
-                                                at(m.centres[0]) + " --click 3.2:" +
-                                                at(m.centres[2]) + " --screenshot '" +
-                                                mid.string() + "' --after 4",
-                                            dir.path(), w, h);
+    auto r = test_support::RunGameOffscreen(
+        "--level-file '" + LevelFile() + "' --click 3:" + at(m.centres[0]) +
+            " --click 3.2:" + at(m.centres[2]) + " --screenshot '" + mid.string() + "' --after 4",
+        dir.path(), w, h);
     ASSERT_EQ(r.code, 0) << r.err;
     fs::remove_all(dir.path() / "data");
     r = test_support::RunGameOffscreen(
@@ -152,7 +151,8 @@ TEST_P(WindowedPour, AtMidPourTheLipIsOverTheMouthOneStreamRunsAndNoTubeIsCovere
         --reach;
     EXPECT_NEAR(reach, m.lip.y, 4) << "the stream leaves from the lip";
     // In the stream's colour only near the stream: the other side of the mouth is glass.
-    EXPECT_FALSE(NearColor(shot.At(static_cast<int>(m.mouthX1) - 2, (top + bottom) / 2), m.stream, 30));
+    EXPECT_FALSE(
+        NearColor(shot.At(static_cast<int>(m.mouthX1) - 2, (top + bottom) / 2), m.stream, 30));
 
     // The other tubes look as they do at rest: nothing is drawn over them.
     for (size_t i : {size_t{1}, size_t{3}}) {

@@ -96,8 +96,9 @@ TEST_F(PourAnimationTest, ThePourHoldsTheLipOverTheMouthAndStreamsToTheLiquid) {
         EXPECT_NEAR(lip.y - mouth.y1, s.pour.lipRaise(), 0.5f);
         EXPECT_LT(s.pour.lipRaise(), 0.7f * (mouth.y1 - mouth.y0)) << "held low";
         // The held glass covers none of the other tubes.
-        const auto held = gameplay::PlacePolygon(
-            s.GlassOutline(), E().LocalPosition(s.trsPar[clockwise ? 1 : 2]), E().Rotation(s.node()), lip);
+        const auto held =
+            gameplay::PlacePolygon(s.GlassOutline(), E().LocalPosition(s.trsPar[clockwise ? 1 : 2]),
+                                   E().Rotation(s.node()), lip);
         for (size_t i = 0; i < gm().bottleControls.size(); ++i) {
             if (static_cast<int>(i) == from)
                 continue;
@@ -134,10 +135,13 @@ TEST_F(PourAnimationTest, ARefusedPourShakesThenLowersQuietly) {
     EXPECT_EQ(Played("sfx/refuse"), 1);
     float widest = 0;
     const double start = E().clock().time;
-    const double shook = StepUntil([&] {
-        widest = std::max(widest, std::fabs(engine::NormalizeAngle(E().Rotation(s.objBottle) + 180) - 180));
-        return s.pour.phase() != PourPhase::Shaking;
-    }) - start;
+    const double shook =
+        StepUntil([&] {
+            widest = std::max(
+                widest, std::fabs(engine::NormalizeAngle(E().Rotation(s.objBottle) + 180) - 180));
+            return s.pour.phase() != PourPhase::Shaking;
+        }) -
+        start;
     EXPECT_NEAR(widest, 7, 0.5f) << "the shake is seen";
     EXPECT_NEAR(shook, 0.25, 1.5 / 60);
     EXPECT_EQ(s.pour.phase(), PourPhase::Lowering);

@@ -63,7 +63,8 @@ TEST(PourGeometry, TheLipIsHeldAsLowAsTheOtherTubesAllow) {
     auto lowestClear = [](const gameplay::PourScene& s, float rot) {
         const float raise = gameplay::LipRaise(s, rot);
         auto covered = [&](float r) {
-            const auto placed = gameplay::PlacePolygon(s.glass, s.pivot, rot, {s.lipX, s.mouthY + r});
+            const auto placed =
+                gameplay::PlacePolygon(s.glass, s.pivot, rot, {s.lipX, s.mouthY + r});
             float a = 0;
             for (const BoardRect& o : s.obstacles)
                 a += gameplay::OverlapArea(placed, o);
