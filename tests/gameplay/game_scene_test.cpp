@@ -17,6 +17,7 @@
 #include "gameplay/game_scene.h"
 #include "gameplay/game_vfx_controller.h"
 #include "gameplay/scene_objects.h"
+#include "gameplay/win_screen.h"
 #include "support/game_session.h"
 #include "support/test_support.h"
 
@@ -281,6 +282,50 @@ TEST_F(GameScene, TheFinishDropsTheLidAndRaisesTheEffectOutOfTheMouth) {
     EXPECT_NEAR(e.LocalPosition(t->lidObj).y, rest.y, 1e-3f);
     EXPECT_FLOAT_EQ(e.Get(t->lidObj)->image->color.a, 1.0f);
     EXPECT_FLOAT_EQ(e.LocalScale(t->lidObj).x, 1.0f);
+}
+
+// Each layer reaches a little under the one below (no hairline where their
+// edges meet between pixels); two hidden layers show a light line instead.
+TEST_F(GameScene, LayersJoinWithoutAHairlineAndHiddenOnesShowALineBetween) {
+    StartLevel(LevelJson({{1, 2, 3, 4}, {0, 0, 0, 0}}, static_cast<int>(TypeLevel::Hiden)));
+    auto& e = session->engine();
+    auto* t = gm().bottleControls[0];
+    ASSERT_EQ(t->idWater, (std::vector<int32_t>{100, 100, 100, 4}));
+    const engine::Color hidden = gm().GetColor(100);
+    for (size_t k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        const engine::Node* join = e.Get(t->imgJoin[k]);
+        ASSERT_TRUE(e.ActiveInHierarchy(t->imgJoin[k]));
+        // Across the box's lower edge, in the box's frame.
+        EXPECT_LT(join->position.y - join->size.y / 2, 0.0f);
+        EXPECT_GT(join->position.y + join->size.y / 2, 0.0f);
+        const bool line = k == 1 || k == 2;
+        if (line) {
+            EXPECT_GT(join->image->color.r, hidden.r + 0.1f) << "a lighter line";
+        } else {
+            EXPECT_EQ(join->image->color, e.Get(t->imgWater[k])->image->color);
+        }
+    }
+    EXPECT_FALSE(e.ActiveSelf(t->imgJoin[4])) << "no join above the liquid";
+    EXPECT_FALSE(e.ActiveSelf(gm().bottleControls[1]->imgJoin[0])) << "an empty tube has none";
+}
+
+// The last tube's burst still plays when the win's dimming opens over the
+// board: it is drawn above it.
+TEST_F(GameScene, TheLastFinishBurstIsDrawnAboveTheWinsDimming) {
+    StartLevel(LevelJson({{1, 0, 0, 0}, {1, 1, 1, 0}}));
+    auto& e = session->engine();
+    Run("tap 0\ntap 1");
+    for (int frame = 0; frame < 200 && !gm().IsWinScreenShown(); ++frame)
+        Run("wait 0.0167");
+    ASSERT_TRUE(gm().IsWinScreenShown());
+    Run("wait 0.05");
+    auto* effect = e.FindObjectOfType<gameplay::EffectDoneBottle>();
+    ASSERT_NE(effect, nullptr) << "the burst still plays";
+    const engine::NodeId win = gm().winScreen->node();
+    ASSERT_EQ(e.Parent(effect->node()), e.Parent(win));
+    EXPECT_GT(e.SiblingIndex(effect->node()), e.SiblingIndex(win));
+    EXPECT_GT(e.LiveParticles(e.FindChild(effect->node(), "vfxConfettiColor")), 0u);
 }
 
 TEST_F(GameScene, ExtraTubeGlassAndMouthFollowItsSlots) {
