@@ -92,6 +92,78 @@ std::string GlassSvg(const engine::Picture* pic, std::string_view shape, bool ma
     return svg + "</svg>";
 }
 
+// The lifted tube's outline: a plain ring round the glass's outer edge, on
+// the glass's box widened by `ring` units on every side (nothing inside it,
+// so the glass shows through as it is).
+std::string OutlineSvg(const engine::Picture* pic, std::string_view shape, int ring) {
+    GlassShape gs;
+    gs.neck = pic ? pic->neck : 1.0f;
+    gs.roundness = pic ? pic->roundness : 1.0f;
+    const auto o = GlassOutline(shape, gs);
+    constexpr float W = 258, H = 460;
+    const float r = static_cast<float>(ring);
+    // The closed outer edge, counter-clockwise on screen: the right side up,
+    // the mouth, the left side down (x right, y down, in the widened box).
+    std::vector<Vec2> edge;
+    for (const Vec2& p : o)
+        edge.push_back({r + (0.5f + p.y) * W, r + (1.0f - p.x) * H});
+    for (size_t i = o.size(); i-- > 0;)
+        edge.push_back({r + (0.5f - o[i].y) * W, r + (1.0f - o[i].x) * H});
+    // Each corner moved out along its bisector by the ring's width (mitred,
+    // at most twice as far, so the square mouth keeps its corners).
+    std::vector<Vec2> out;
+    const size_t n = edge.size();
+    for (size_t i = 0; i < n; ++i) {
+        const Vec2 a = edge[(i + n - 1) % n], b = edge[i], c = edge[(i + 1) % n];
+        auto normal = [](Vec2 p, Vec2 q) {
+            const float dx = q.x - p.x, dy = q.y - p.y, len = std::sqrt(dx * dx + dy * dy);
+            return len > 0 ? Vec2{-dy / len, dx / len} : Vec2{};
+        };
+        const Vec2 n1 = normal(a, b), n2 = normal(b, c);
+        Vec2 m{n1.x + n2.x, n1.y + n2.y};
+        const float ml = std::sqrt(m.x * m.x + m.y * m.y);
+        if (ml < 1e-4f)
+            continue;  // a point doubled back on itself
+        m = {m.x / ml, m.y / ml};
+        const float cosHalf = std::max(0.5f, m.x * n1.x + m.y * n1.y);
+        out.push_back({b.x + m.x * r / cosHalf, b.y + m.y * r / cosHalf});
+    }
+    auto path = [](const std::vector<Vec2>& pts) {
+        std::string d;
+        char buf[48];
+        for (size_t i = 0; i < pts.size(); ++i) {
+            std::snprintf(buf, sizeof buf, "%s%.2f %.2f ", i == 0 ? "M" : "L", pts[i].x, pts[i].y);
+            d += buf;
+        }
+        return d + "Z ";
+    };
+    char head[200];
+    std::snprintf(head, sizeof head,
+                  "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" "
+                  "viewBox=\"0 0 %d %d\">",
+                  258 + 2 * ring, 460 + 2 * ring, 258 + 2 * ring, 460 + 2 * ring);
+    return std::string(head) + "<path fill-rule=\"evenodd\" fill=\"#FFFFFF\" d=\"" + path(out) +
+           path(edge) + "\"/></svg>";
+}
+
+// "tube/outline:<shape>:<ring>": the shape and the ring's width (1..200 units).
+bool ParseOutline(std::string_view rest, std::string_view& shape, int& ring) {
+    const size_t colon = rest.rfind(':');
+    if (colon == std::string_view::npos || colon == 0)
+        return false;
+    shape = rest.substr(0, colon);
+    const std::string_view digits = rest.substr(colon + 1);
+    if (digits.empty() || digits.size() > 3)
+        return false;
+    ring = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return false;
+        ring = ring * 10 + (c - '0');
+    }
+    return ring >= 1 && ring <= 200;
+}
+
 Bitmap Glass(const engine::Picture* pic, std::string_view shape, bool mask, int w, int h) {
     auto b = RasterizeSvg(GlassSvg(pic, shape, mask), w, h);
     if (!b) {
@@ -120,9 +192,11 @@ std::string LidSvg(const engine::Picture& pic) {
         "75\">";
     const std::string& shape = pic.shape;
     if (shape == "cork") {
+        // Grain lines inside the body, the same on both sides, clear of its
+        // round ends.
         svg += rect(b, 28, 1.5f, 172, 73.5f, 12);
-        for (float x = 28; x < 172; x += 24)
-            svg += rect(a, x, 1.5f, x + 4, 73.5f, 0);
+        for (float x : {52.0f, 76.0f, 100.0f, 124.0f, 148.0f})
+            svg += rect(a, x - 2, 1.5f, x + 2, 73.5f, 0);
     } else if (shape == "cap") {
         svg += rect(b, 6, 1.5f, 194, 73.5f, 16) + rect(a, 6, 52.5f, 194, 73.5f, 0);
     } else if (shape == "dome") {
@@ -372,6 +446,14 @@ std::optional<engine::Vec2> PictureBook::Size(std::string_view name) const {
     auto has = [&](std::string_view prefix) { return name.substr(0, prefix.size()) == prefix; };
     if (has("tube/glass:") || has("tube/mask:"))
         return Vec2{258, 460};
+    if (has("tube/outline:")) {
+        std::string_view shape;
+        int ring = 0;
+        if (!ParseOutline(name.substr(13), shape, ring))
+            return std::nullopt;
+        return Vec2{258.0f + 2.0f * static_cast<float>(ring),
+                    460.0f + 2.0f * static_cast<float>(ring)};
+    }
     auto skin = [&](size_t prefixLength) -> const Skin* {
         int id = 0;
         std::string_view digits = name.substr(prefixLength);
@@ -461,6 +543,18 @@ std::optional<DrawnPicture> PictureBook::DrawBitmap(std::string_view name, int w
         return DrawnPicture{Glass(TubePicture(*s), *s, false, w, h), {258, 460}};
     if (auto s = after("tube/mask:"))
         return DrawnPicture{Glass(TubePicture(*s), *s, true, w, h), {258, 460}};
+    if (auto s = after("tube/outline:")) {
+        std::string_view shape;
+        int ring = 0;
+        if (!ParseOutline(*s, shape, ring))
+            return std::nullopt;
+        auto b = RasterizeSvg(OutlineSvg(TubePicture(shape), shape, ring), w, h);
+        if (!b) {
+            base::log::Error("outline picture {}: {}", name, b.error());
+            return std::nullopt;
+        }
+        return DrawnPicture{std::move(*b), *Size(name)};
+    }
     if (auto s = after("lid:")) {
         const Skin* k = skinId(*s);
         if (!k || k->typeSkin != 2)

@@ -1,14 +1,16 @@
+// The tube view's making, set-up, taps, receiving and restoring; its layers
+// and level keeping are in bottle_layers.cpp, its motions in pour_animation.cpp.
 #include "gameplay/bottle_control.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <limits>
 
 #include "base/log.h"
 #include "engine/engine.h"
 #include "gameplay/coordinates.h"
 #include "gameplay/gameplay_manager.h"
+#include "gameplay/pour_geometry.h"
 #include "gameplay/pour_steps.h"
 #include "gameplay/selection.h"
 #include "gameplay/tube_layers.h"
@@ -37,12 +39,9 @@ std::vector<engine::NodeId> Points(engine::Engine& e, engine::NodeId parent,
 }
 
 constexpr float kLidHeight = 60.0f;
-constexpr float kMarkSize = 60.0f;
 constexpr float kLidDropTime = 0.3f;     // seconds
 constexpr float kLidDropHeight = 90.0f;  // tube units above its place
-
-constexpr float kOutline = 14;       // outline width, tube units
-constexpr float kShakeStep = 0.05f;  // seconds per swing of a refused pour's shake
+constexpr float kOutline = 14;           // outline width, tube units
 
 }  // namespace
 
@@ -50,131 +49,99 @@ constexpr float kShakeStep = 0.05f;  // seconds per swing of a refused pour's sh
 
 BottleControl* BottleControl::Build(engine::Engine& e, engine::NodeId parent,
                                     const TubeTemplate& t) {
-    engine::NodeDef rd;
-    rd.name = "Bottle";
-    rd.parent = parent;
-    rd.size = {t.glassWidth, 0};
-    engine::NodeId root = e.CreateNode(rd);
+    auto layout = e.layouts().Instantiate(e, "tube", parent);
+    if (!layout.ok()) {
+        e.layouts().ReportError(layout.error());
+        return nullptr;
+    }
+    engine::NodeId root, group, outline, glass, mask, liquid, foot, box, mark, lid;
+    engine::LayoutBinder bind(*layout, "the tube view");
+    bind.Node("Bottle", root)
+        .Node("objBottle", group)
+        .Node("imgOutline", outline)
+        .Node("imgBottle", glass)
+        .Node("imgBottleMask", mask)
+        .Node("bottle", liquid)
+        .Node("imgWaterBottom", foot)
+        .Node("objWater", box)
+        .Node("objMark", mark)
+        .Node("lidObj", lid);
+    if (!bind.FinishOrReport(e.layouts())) {
+        for (engine::NodeId r : layout->roots)
+            e.Destroy(r);
+        return nullptr;
+    }
     BottleControl* b = t.variant == TubeVariant::Bottle1Control
                            ? static_cast<BottleControl*>(e.AddBehaviour<Bottle1Control>(root))
                            : e.AddBehaviour<BottleControl>(root);
     b->tmpl = t;
     b->angleClamp1 = t.angleClamp1;
     b->angleClamp2 = t.angleClamp2;
+    b->objBottle = group;
+    b->imgOutline = outline;
+    b->imgBottle = glass;
+    b->imgBottleMask = mask;
+    b->bottle = liquid;
+    b->imgWaterBottom = foot;
+    b->lidObj = lid;
+    b->lidImage = lid;
+    b->imageHaveRaycast.push_back(glass);
 
-    engine::NodeDef od;
-    od.name = "objBottle";
-    od.parent = root;
-    od.size = {0, 0};
-    b->objBottle = e.CreateNode(od);
-
-    // The lifted tube's outline: the glass a little larger, in a bright
-    // tint, behind the glass (shown while lifted).
-    engine::NodeDef outline;
-    outline.name = "imgOutline";
-    outline.parent = b->objBottle;
-    outline.active = false;
-    outline.size = {t.glassWidth + 2 * kOutline, 460 + 2 * kOutline};
-    outline.image = engine::Image{};
-    outline.image->sprite = "tube/glass:" + t.name;
-    outline.image->color = {1.0f, 0.86f, 0.3f, 0.95f};
-    outline.image->fillMethod = engine::FillMethod::Vertical;
-    outline.image->raycastTarget = false;
-    b->imgOutline = e.CreateNode(outline);
-
-    engine::NodeDef gd;
-    gd.name = "imgBottle";
-    gd.parent = b->objBottle;
-    gd.size = {t.glassWidth, 460};
-    gd.image = engine::Image{};
-    gd.image->sprite = "tube/glass:" + t.name;
-    gd.image->color = {1, 1, 1, 1};
-    gd.image->fillMethod = engine::FillMethod::Vertical;
-    b->imgBottle = e.CreateNode(gd);
-    b->imageHaveRaycast.push_back(b->imgBottle);
-
-    engine::NodeDef md = gd;
-    md.name = "imgBottleMask";
-    md.image->sprite = "tube/mask:" + t.name;
-    md.image->mask = true;
-    md.image->raycastTarget = false;
-    b->imgBottleMask = e.CreateNode(md);
-
-    engine::NodeDef cd;
-    cd.name = "bottle";
-    cd.parent = b->imgBottleMask;
-    cd.size = {0, 0};
-    cd.position = t.trsClamp.empty() ? engine::Vec2{0, t.liquidBottomY}
-                                     : engine::Vec2{t.trsClamp[0].x, t.trsClamp[0].y};
-    b->bottle = e.CreateNode(cd);
-
-    engine::NodeDef fd;
-    fd.name = "imgWaterBottom";
-    fd.parent = b->bottle;
+    e.SetSize(root, {t.glassWidth, 0});
+    for (engine::NodeId n : {glass, mask})
+        e.SetSize(n, {t.glassWidth, e.Size(n).y});
+    if (engine::Node* n = e.Get(glass))
+        n->image->sprite = "tube/glass:" + t.name;
+    if (engine::Node* n = e.Get(mask))
+        n->image->sprite = "tube/mask:" + t.name;
+    e.SetLocalPosition(liquid, t.trsClamp.empty() ? engine::Vec2{0, t.liquidBottomY}
+                                                  : engine::Vec2{t.trsClamp[0].x, t.trsClamp[0].y});
     // Deep enough to reach the glass bottom at any tilt; the mask cuts the rest.
-    const float depth = std::max(t.glassWidth / 2, cd.position.y + gd.size.y / 2);
-    fd.size = {t.layerWidth, depth};
-    fd.position = {0, -depth / 2};
-    fd.image = engine::Image{};
-    fd.image->sprite = "tube/layer";
-    fd.image->raycastTarget = false;
-    fd.image->enabled = false;
-    b->imgWaterBottom = e.CreateNode(fd);
+    const float depth = std::max(t.glassWidth / 2, e.LocalPosition(liquid).y + e.Size(glass).y / 2);
+    e.SetSize(foot, {t.layerWidth, depth});
+    e.SetLocalPosition(foot, {0, -depth / 2});
+    if (engine::Node* n = e.Get(foot))
+        n->image->enabled = false;
 
+    // One box (layer, join) and one mark per layer box of the template; the
+    // marks after every box, so no layer covers one.
+    e.SetSize(e.FindChild(box, "imgWater"), {t.layerWidth, 0});
+    e.SetSize(e.FindChild(box, "imgJoin"), {t.layerWidth, 0});
     for (int i = 0; i < t.layerBoxCount; ++i) {
-        engine::NodeDef bd;
-        bd.name = "objWater" + std::to_string(i);
-        bd.parent = b->bottle;
-        bd.size = {0, 0};
-        engine::NodeId box = e.CreateNode(bd);
-        engine::NodeDef id;
-        id.name = "imgWater";
-        id.parent = box;
-        id.size = {t.layerWidth, 0};
-        id.image = engine::Image{};
-        id.image->sprite = "tube/layer";
-        id.image->raycastTarget = false;
-        id.image->enabled = false;
-        engine::NodeId img = e.CreateNode(id);
-        engine::NodeDef kd;
-        kd.name = "objMark";
-        kd.parent = box;
-        kd.active = false;
-        kd.size = {kMarkSize, kMarkSize};
-        kd.image = engine::Image{};
-        kd.image->sprite = "tube/mark";
-        kd.image->raycastTarget = false;
-        engine::NodeId mark = e.CreateNode(kd);
-        b->objWater.push_back(box);
-        b->imgWater.push_back(img);
-        b->objMark.push_back(mark);
+        const engine::NodeId copy = i == 0 ? box : e.Instantiate(box, liquid);
+        e.Get(copy)->name = "objWater" + std::to_string(i);
+        b->objWater.push_back(copy);
+        b->imgWater.push_back(e.FindChild(copy, "imgWater"));
+        b->imgJoin.push_back(e.FindChild(copy, "imgJoin"));
+        if (engine::Node* n = e.Get(b->imgWater.back()))
+            n->image->enabled = false;
+    }
+    for (int i = 0; i < t.layerBoxCount; ++i) {
+        const engine::NodeId copy = i == 0 ? mark : e.Instantiate(mark, liquid);
+        e.Get(copy)->name = "objMark" + std::to_string(i);
+        e.SetAsLastSibling(copy);
+        b->objMark.push_back(copy);
     }
 
-    b->waveControl = WaveControl::Build(e, b->bottle, 40);
+    b->waveControl = WaveControl::Build(e, liquid, 40);
+    e.SetSize(lid, {t.glassWidth * 0.8f, kLidHeight});
+    e.SetAsLastSibling(lid);
 
-    engine::NodeDef ld;
-    ld.name = "lidObj";
-    ld.parent = b->objBottle;
-    ld.active = false;
-    ld.size = {t.glassWidth * 0.8f, kLidHeight};
-    ld.image = engine::Image{};
-    ld.image->raycastTarget = false;
-    b->lidObj = e.CreateNode(ld);
-    b->lidImage = b->lidObj;
-
-    b->trsPar = Points(e, b->objBottle, "trsPar", t.trsPar);
-    b->trsClamp = Points(e, b->objBottle, "trsClamp", t.trsClamp);
-    b->trsClampHigh = Points(e, b->objBottle, "trsClampHigh", t.trsClampHigh);
-    b->trsClampHigh1 = Points(e, b->objBottle, "trsClampHigh1", t.trsClampHigh1);
-    b->trsClampHigh2 = Points(e, b->objBottle, "trsClampHigh2", t.trsClampHigh2);
-    b->trsOtherBottle = Points(e, b->objBottle, "trsOtherBottle", t.trsOtherBottle);
-    b->posColor = Point(e, b->objBottle, "posColor", t.posColor);
+    // The template's points: data of the skin, not drawing.
+    b->trsPar = Points(e, group, "trsPar", t.trsPar);
+    b->trsClamp = Points(e, group, "trsClamp", t.trsClamp);
+    b->trsClampHigh = Points(e, group, "trsClampHigh", t.trsClampHigh);
+    b->trsClampHigh1 = Points(e, group, "trsClampHigh1", t.trsClampHigh1);
+    b->trsClampHigh2 = Points(e, group, "trsClampHigh2", t.trsClampHigh2);
+    b->trsOtherBottle = Points(e, group, "trsOtherBottle", t.trsOtherBottle);
+    b->posColor = Point(e, group, "posColor", t.posColor);
     return b;
 }
 
 void BottleControl::RemapRefs(engine::NodeRemap& r) {
     r(objWater);
     r(imgWater);
+    r(imgJoin);
     r(objMark);
     r(imgWaterBottom);
     r(imgBottle);
@@ -195,6 +162,7 @@ void BottleControl::RemapRefs(engine::NodeRemap& r) {
     r(imageHaveRaycast);
     r(par);
     r(waterFall);
+    pour.RemapRefs(r);
 }
 
 GameplayManager& BottleControl::gm() const {
@@ -221,128 +189,28 @@ float BottleControl::Travel() const {
     return TravelTime(gm().timeMove, gm().isX3Time);
 }
 
-// ---------------------------------------------------------------- layers
-
-float BottleControl::LayerHeight(int i) const {
-    const engine::Node* n = engine().TryGet(imgWater[static_cast<size_t>(i)]);
-    return n ? n->size.y : 0;
+float BottleControl::PixelInBoard() const {
+    const engine::Engine& e = engine();
+    // Canvas units per pixel, times the board's own scale.
+    const float px = static_cast<float>(std::max(1, e.camera().ScreenHeight()));
+    return engine::Camera::kCanvasReferenceHeight / px * std::max(1e-3f, gm().scale);
 }
 
-void BottleControl::SetLayerHeight(int i, float h) {
-    engine::Engine& e = engine();
-    engine::Node* n = e.TryGet(imgWater[static_cast<size_t>(i)]);
-    if (!n)
-        return;
-    n->size.y = h;
-    n->position.y = h / 2;
-    // The boxes are a vertical stack from the container's origin.
-    float y = 0;
-    for (size_t k = 0; k < objWater.size(); ++k) {
-        e.SetLocalPosition(objWater[k], {0, y});
-        y += LayerHeight(static_cast<int>(k));
-    }
-    SyncBottomFill();
-    PlaceMarks();
-}
-
-void BottleControl::SyncBottomFill() {
-    engine::Engine& e = engine();
-    engine::Node* foot = e.TryGet(imgWaterBottom);
-    const engine::Node* first = imgWater.empty() ? nullptr : e.TryGet(imgWater[0]);
-    if (!foot || !foot->image)
-        return;
-    foot->image->enabled = first && first->image->enabled && first->size.y > 0;
-    if (first)
-        foot->image->color = first->image->color;
-}
-
-void BottleControl::PlaceMarks() {
-    engine::Engine& e = engine();
-    const engine::Node* mask = e.TryGet(imgBottleMask);
-    if (!mask)
-        return;
-    // The glass's inside (as narrow as the slimmest body) as a quadrilateral
-    // in the liquid container's frame.
-    constexpr float kWall = 12.0f;
-    const float hw = mask->size.x * 0.24f;
-    const float bottom = -mask->size.y / 2 + kWall;
-    const float top = -mask->size.y / 2 + mask->size.y * mask->image->fillAmount - kWall;
-    std::array<engine::Vec2, 4> glass;
-    const engine::Vec2 local[4] = {{-hw, bottom}, {hw, bottom}, {hw, top}, {-hw, top}};
-    for (size_t k = 0; k < 4; ++k)
-        glass[k] = e.WorldToLocal(bottle, e.LocalToWorld(imgBottleMask, local[k]));
-    for (size_t i = 0; i < objMark.size() && i < objWater.size(); ++i) {
-        if (!e.ActiveSelf(objMark[i]))
-            continue;
-        const MarkPlace m = PlaceMark(glass, e.LocalPosition(objWater[i]).y,
-                                      LayerHeight(static_cast<int>(i)), kMarkSize);
-        e.SetLocalPosition(objMark[i], m.position);
-        e.SetLocalScale(objMark[i], {m.scale, m.scale});
-    }
-}
-
-float BottleControl::DrainProgress() const {
-    const float span = drainToAngle - drainFromAngle;
-    if (std::fabs(span) < 1e-4f)
-        return 1.0f;
-    return std::clamp((engine().Rotation(node()) - drainFromAngle) / span, 0.0f, 1.0f);
-}
-
-void BottleControl::ShowLayersAtRest() {
-    engine::Engine& e = engine();
-    TubeMetrics m{count, hightBottle};
-    TubeLayers layers = LayersAtRest(idWater, static_cast<int>(objWater.size()), m);
-    for (size_t i = 0; i < layers.layers.size(); ++i) {
-        const LayerView& l = layers.layers[i];
-        if (engine::Node* n = e.TryGet(imgWater[i])) {
-            n->image->enabled = l.shown;
-            if (l.shown)
-                n->image->color = ColorOf(l.id);
-            n->size.y = l.height;
-            n->position.y = l.height / 2;
-        }
-        e.SetActive(objMark[i], l.mark);
-        e.SetLocalPosition(objMark[i], {0, hightColor / 2});
-    }
-    SetLayerHeight(0, LayerHeight(0));  // restack
-    valueWaterCurrent = layers.valueWaterCurrent;
-}
-
-void BottleControl::PlaceMouth() {
-    engine::Engine& e = engine();
-    auto put = [&](const std::vector<engine::NodeId>& nodes, size_t i,
-                   const std::vector<Point2>& ps) {
-        if (i < nodes.size() && i < ps.size())
-            e.SetLocalPosition(nodes[i], {ps[i].x, ps[i].y});
-    };
-    put(trsPar, 1, tmpl.trsPar);
-    put(trsPar, 2, tmpl.trsPar);
-    put(trsClampHigh, 0, tmpl.trsClampHigh);
-    put(trsClampHigh, 1, tmpl.trsClampHigh);
-}
-
-void BottleControl::SetRaycast(bool on) {
-    for (engine::NodeId n : imageHaveRaycast) {
-        if (engine::Node* p = engine().TryGet(n); p && p->image)
-            p->image->raycastTarget = on;
-    }
-}
-
-void BottleControl::ShowWaveOnTop(int typeWave) {
-    WaveControl* w = waveControl.Get();
-    if (!w)
-        return;
-    const int top = level::TopIndex(idWater);
-    if (top < 0) {
-        w->DeactiveIntant();
-        return;
-    }
-    engine::Engine& e = engine();
-    w->timeMove = gm().timeMove;
-    w->isX3Time = gm().isX3Time;
-    e.SetParent(w->node(), objWater[static_cast<size_t>(top)], false);
-    w->Init(ColorOf(idWater[static_cast<size_t>(top)]), typeWave, e.Rotation(node()));
-    e.SetLocalPosition(w->node(), {0, LayerHeight(top)});
+std::vector<engine::Vec2> BottleControl::GlassOutline() const {
+    const engine::Engine& e = engine();
+    const engine::Node* glass = e.TryGet(imgBottle);
+    const float w = glass ? glass->size.x : tmpl.glassWidth;
+    const float h = glass ? glass->size.y : kGlassPictureHeight;
+    const float fill = glass && glass->image ? std::clamp(glass->image->fillAmount, 0.0f, 1.0f) : 1;
+    // The mouth points stand at the lip, the widest part of every shipped glass.
+    float half = 0;
+    for (size_t i = 1; i < tmpl.trsPar.size() && i < 3; ++i)
+        half = std::max(half, std::fabs(tmpl.trsPar[i].x));
+    half = half > 0 ? std::min(half, w / 2) : w / 2;
+    auto outline = GlassPolygon(2 * half, h * fill);
+    for (engine::Vec2& p : outline)
+        p.y += -h / 2 + h * fill / 2;
+    return outline;
 }
 
 // ---------------------------------------------------------------- set-up
@@ -362,14 +230,21 @@ void BottleControl::Init(const std::vector<int32_t>& id, int index) {
             index, slots, tmpl.name, objWater.size());
 
     GlassSize glass = GlassFor(tmpl, hightBottle, slots, count);
-    for (engine::NodeId n : {imgBottle, imgBottleMask, imgOutline}) {
+    for (engine::NodeId n : {imgBottle, imgBottleMask}) {
         if (engine::Node* p = e.Get(n)) {
-            // The outline keeps its width on screen on boards drawn smaller.
-            const float grow = n == imgOutline ? 2 * kOutline * std::max(1.0f, g.scale / 1.45f) : 0;
-            p->size = {glass.width + grow, glass.height + grow};
+            p->size = {glass.width, glass.height};
             p->image->fillAmount = glass.fill;
         }
     }
+    // The outline: a ring round the glass, as wide on screen on boards drawn
+    // smaller (its picture is the glass's with that margin).
+    outlineRing_ = std::round(kOutline * std::max(1.0f, g.scale / 1.45f));
+    if (engine::Node* p = e.Get(imgOutline)) {
+        p->image->sprite = OutlinePicture(tmpl.name, static_cast<int>(outlineRing_));
+        p->size = {glass.width * (kGlassPictureWidth + 2 * outlineRing_) / kGlassPictureWidth,
+                   glass.height * (kGlassPictureHeight + 2 * outlineRing_) / kGlassPictureHeight};
+    }
+    FitOutline(glass);
     if (slots < count)
         LowerMouth(tmpl, hightBottle, slots, count);
     PlaceMouth();
@@ -378,7 +253,12 @@ void BottleControl::Init(const std::vector<int32_t>& id, int index) {
 
     hightColor = hightBottle / static_cast<float>(count);
     highNormalColor = 1.0f / static_cast<float>(count);
-    defaultSpeedFill = DefaultSpeedFill(count, g.timeFill, g.isX3Time);
+    defaultSpeedFill = DefaultSpeedFill(count, g.timeFill, false);
+    // Marks the size of a layer (a little less), as wide as the slimmest glass allows.
+    markSize_ = std::min(hightColor * 0.86f, tmpl.glassWidth * 0.46f);
+    for (engine::NodeId m : objMark)
+        e.SetSize(m, {markSize_, markSize_});
+    seam_ = 1.5f * PixelInBoard();
 
     isFinish = false;
     isWorking = false;
@@ -386,12 +266,9 @@ void BottleControl::Init(const std::vector<int32_t>& id, int index) {
     incoming = {};
     pendingRemoval = 0;
     drainAmount = 0;
+    pour.Cancel(*this);
     ChangeLidImage();
     PlaceLid(false);
-    if (waterFall) {
-        g.ReleaseWaterFall(waterFall);
-        waterFall = {};
-    }
     if (WaveControl* w = waveControl.Get())
         w->DeactiveIntant();
 
@@ -454,10 +331,11 @@ void BottleControl::AddSize() {
     idWater.push_back(kEmptySlot);
     const int slots = static_cast<int>(idWater.size());
     GlassSize glass = GlassFor(tmpl, hightBottle, slots, count);
-    for (engine::NodeId n : {imgBottle, imgBottleMask, imgOutline}) {
+    for (engine::NodeId n : {imgBottle, imgBottleMask}) {
         if (engine::Node* p = engine().Get(n))
             p->image->fillAmount = glass.fill;
     }
+    FitOutline(glass);
     if (static_cast<size_t>(slots - 1) < imgWater.size()) {
         if (engine::Node* p = engine().Get(imgWater[static_cast<size_t>(slots - 1)]))
             p->image->enabled = false;
@@ -468,12 +346,45 @@ void BottleControl::AddSize() {
     PlaceMouth();
 }
 
+std::string OutlinePicture(const std::string& shape, int ring) {
+    return "tube/outline:" + shape + ":" + std::to_string(ring);
+}
+
+void BottleControl::FitOutline(const GlassSize& glass) {
+    // Cut where the glass is cut (an extra tube), one ring above it.
+    if (engine::Node* p = engine().Get(imgOutline)) {
+        const float ring = outlineRing_ * glass.height / kGlassPictureHeight;
+        p->image->fillAmount =
+            p->size.y > 0 ? std::min(1.0f, (glass.height * glass.fill + 2 * ring) / p->size.y) : 1;
+    }
+}
+
+void BottleControl::PlaceMouth() {
+    engine::Engine& e = engine();
+    auto put = [&](const std::vector<engine::NodeId>& nodes, size_t i,
+                   const std::vector<Point2>& ps) {
+        if (i < nodes.size() && i < ps.size())
+            e.SetLocalPosition(nodes[i], {ps[i].x, ps[i].y});
+    };
+    put(trsPar, 1, tmpl.trsPar);
+    put(trsPar, 2, tmpl.trsPar);
+    put(trsClampHigh, 0, tmpl.trsClampHigh);
+    put(trsClampHigh, 1, tmpl.trsClampHigh);
+}
+
+void BottleControl::SetRaycast(bool on) {
+    for (engine::NodeId n : imageHaveRaycast) {
+        if (engine::Node* p = engine().TryGet(n); p && p->image)
+            p->image->raycastTarget = on;
+    }
+}
+
 // ---------------------------------------------------------------- lift and lower
 
 void BottleControl::GotoPickUp() {
     engine::Engine& e = engine();
     e.tweens().Kill(node());
-    e.tweens().MoveLocalY(node(), LiftedY(startPosition.y, gm().scale), kLiftTime);
+    pour.Lift(*this);
     e.SetActive(imgOutline, true);
     audioPickup.Play(e.audio());
     if (gm().indexLevel == 2) {
@@ -485,19 +396,24 @@ void BottleControl::GotoPickUp() {
 void BottleControl::GodownPickUp() {
     engine::Engine& e = engine();
     e.tweens().Kill(node());
-    e.tweens().MoveLocalY(node(), startPosition.y, kLiftTime);
+    pour.Lower(*this, true);
     e.SetActive(imgOutline, false);
-    audioPickDown.Play(e.audio());
     if (gm().indexLevel == 2) {
         gm().DeActiveCheckLevel2();
         gm().hooks->SecondLevelGuideMarks(false);
     }
 }
 
+void BottleControl::ShakeRefused() {
+    pour.Shake(*this);
+}
+
 // ---------------------------------------------------------------- tap
 
 void BottleControl::ClickEvent() {
     GameplayManager& g = gm();
+    // Slides and an undo's pour back end before a tap acts on the board.
+    g.SnapBoardMotion();
     g.CallClickFirstBootle();
     TubeFlags f{CheckNullWater(), isFinish, isWorking, incoming.isFilling};
     if (!TapReachesPickUp(f))
@@ -518,76 +434,12 @@ void BottleControl::ClickEvent() {
     }
 }
 
-// ---------------------------------------------------------------- receiving
-
-void BottleControl::ChangeToPrepairFill(int32_t id, int amount) {
-    engine::Engine& e = engine();
-    incoming.Reserve();
-    std::vector<int32_t> before = idWater;
-    ReserveSlots(idWater, id, amount);
-    for (size_t i = 0; i < idWater.size() && i < imgWater.size(); ++i) {
-        if (before[i] == kEmptySlot && idWater[i] != kEmptySlot) {
-            if (engine::Node* n = e.Get(imgWater[i])) {
-                n->image->enabled = true;
-                n->image->color = ColorOf(id);
-            }
-            e.SetActive(objMark[i], false);
-            SetLayerHeight(static_cast<int>(i), 0);
-        }
-    }
-}
-
-void BottleControl::CallFill() {
-    incoming.StartFlow(defaultSpeedFill);
-    ShowWaveOnTop(1);
-    if (!audioSource.IsPlaying(engine().audio()))
-        audioSource.Play(engine().audio());
-}
-
-void BottleControl::SettleFill() {
-    for (size_t i = 0; i < idWater.size() && i < imgWater.size(); ++i) {
-        if (idWater[i] == kEmptySlot)
-            break;
-        SetLayerHeight(static_cast<int>(i), hightColor);
-    }
-    valueWaterCurrent = static_cast<float>(FilledSlots()) / static_cast<float>(count);
-}
-
-void BottleControl::CallDecreaseSpeed(BottleControl* /*bt*/) {
-    engine::Engine& e = engine();
-    if (incoming.EndFlow(defaultSpeedFill)) {
-        incoming = {};
-        if (WaveControl* w = waveControl.Get())
-            w->Deactive();
-        SettleFill();
-        // Finish test: the layers of the bottom colour, from the bottom up.
-        const int32_t bottom = idWater.empty() ? kEmptySlot : idWater[0];
-        int same = 0;
-        for (int32_t id : idWater) {
-            if (id == kEmptySlot || id != bottom)
-                break;
-            ++same;
-        }
-        audioSource.Stop(e.audio());
-        if (bottom != kEmptySlot && bottom != kHiddenLayer && same >= count) {
-            gm().CreateFinishObject(node(), ColorOf(bottom));
-            isFinish = true;
-            if (gm().indexLevel == 2) {
-                gm().InitTutorialLevel4();
-                gm().hooks->SecondLevelGuideAdvance();
-            }
-            gm().CheckEndBool();
-            DropLid();
-            audioSourceFinish.Play(e.audio());
-        }
-    } else if (incoming.Stalled()) {
-        if (WaveControl* w = waveControl.Get())
-            w->Deactive();
-        audioSource.Stop(e.audio());
-    }
-}
-
 // ---------------------------------------------------------------- the pour
+
+void BottleControl::MoveToPositionFill(BottleControl* otherBottle, int amount, int32_t id) {
+    if (otherBottle != nullptr)
+        pour.Pour(*this, *otherBottle, amount, id);
+}
 
 void BottleControl::SetPivot(engine::NodeId point) {
     engine::Engine& e = engine();
@@ -595,21 +447,6 @@ void BottleControl::SetPivot(engine::NodeId point) {
     const engine::Vec2 world = e.WorldPosition(point);
     e.SetLocalPosition(objBottle, {-p.x, -p.y});
     e.SetWorldPosition(node(), world);
-}
-
-engine::TweenRef BottleControl::TurnTo(float degrees, float duration) {
-    // The turn and the level keeping in one step, after the frame's movement,
-    // so the liquid never lags the glass by a frame.
-    engine::Engine& e = engine();
-    engine::NodeId self = node();
-    return e.tweens()
-        .Value(self, e.Rotation(self), degrees, duration,
-               [this, self](float a) {
-                   engine().SetRotation(self, a);
-                   if (isActiveRoteChange)
-                       ChangeWaterAngle();
-               })
-        .SetOwner(self);
 }
 
 void BottleControl::Reparent(engine::NodeId parent) {
@@ -629,91 +466,8 @@ void BottleControl::PivotToCentre() {
     e.SetWorldPosition(node(), centre);
 }
 
-void BottleControl::MoveToPositionFill(BottleControl* otherBottle, int amount, int32_t id) {
-    engine::Engine& e = engine();
-    GameplayManager& g = gm();
-    const int emptyBefore = EmptySlots();
-    e.SetActive(imgOutline, false);
-    isWorking = true;
-    pendingRemoval = amount;
-    e.tweens().Kill(node());
-    Reparent(g.bottleParent);
-    e.SetAsLastSibling(node());
-    isActiveRoteChange = true;
-    ShowWaveOnTop(0);
-    otherBottle->ChangeToPrepairFill(id, amount);
-    SetRaycast(false);
-
-    const float targetWorldX = coords::ScreenToWorld(e.WorldPosition(otherBottle->node()).x);
-    const bool clockwise = TiltsClockwise(targetWorldX);
-    SetPivot(trsPar[clockwise ? 1 : 2]);
-    const engine::NodeId landing = otherBottle->trsOtherBottle[clockwise ? 1 : 0];
-    const engine::Vec2 to = e.WorldToLocal(g.bottleParent, e.WorldPosition(landing));
-    const float startRot = StartRotation(angleClamp1, angleClamp2, clockwise, emptyBefore,
-                                         static_cast<int>(idWater.size()));
-    const float travel = Travel();
-    const uint32_t serial = g.boardSerial();
-    engine::NodeId self = node();
-    e.tweens().MoveLocal(self, to, travel).SetOwner(self);
-    TurnTo(startRot, travel)
-        .OnComplete([this, otherBottle, amount, id, emptyBefore, clockwise, serial] {
-            if (gm().boardSerial() == serial)
-                OnArrive(otherBottle, amount, id, emptyBefore, clockwise);
-        });
-}
-
-void BottleControl::OnArrive(BottleControl* target, int amount, int32_t id, int emptyBefore,
-                             bool clockwise) {
-    engine::Engine& e = engine();
-    GameplayManager& g = gm();
-    Reparent(target->par);
-    e.SetAsLastSibling(node());
-    target->CallFill();
-    ClearTopLayers(idWater, amount);
-    pendingRemoval = 0;
-    drainFrom = FilledSlots();
-    drainAmount = amount;
-    valueWaterCurrent = static_cast<float>(FilledSlots()) / static_cast<float>(count);
-
-    const float pour = PourTime(g.timeFill, amount, g.isX3Time);
-    engine::NodeId self = node();
-    e.tasks().After(self, WaveHideDelay(pour), [this] { DeactiveWave(); });
-
-    waterFall = g.GetImageWaterFall();
-    if (waterFall) {
-        e.SetActive(waterFall, true);
-        e.SetParent(waterFall, target->par, true);
-        e.SetAsFirstSibling(waterFall);
-        if (engine::Node* s = e.Get(waterFall))
-            s->image->color = ColorOf(id);
-        const float sourceY = coords::ScreenToWorld(e.WorldPosition(self).y);
-        const float landingY = coords::ScreenToWorld(e.WorldPosition(target->posColor).y);
-        const float h = StreamHeight(sourceY, landingY, g.scale);
-        e.SetRotation(waterFall, 0);
-        e.SetLocalScale(waterFall, {kStreamImageScale, kStreamImageScale});
-        e.SetWorldPosition(waterFall, e.WorldPosition(self));
-        if (engine::Node* s = e.Get(waterFall)) {
-            s->size.y = h;
-            // The picture hangs from the mouth (its pivot is its centre).
-            s->position.y -= h * kStreamImageScale / 2;
-        }
-    }
-
-    // A clockwise tilt reads as an angle above 180 from here on.
-    const float now = engine::NormalizeAngle(e.Rotation(self));
-    e.SetRotation(self, now);
-    const float end = EndRotation(angleClamp1, angleClamp2, now, emptyBefore, amount,
-                                  static_cast<int>(idWater.size()));
-    drainFromAngle = now;
-    drainToAngle = end;
-    const uint32_t serial = g.boardSerial();
-    TurnTo(end, pour).OnComplete([this, target, clockwise, serial] {
-        if (gm().boardSerial() == serial)
-            OnPourEnd(target, clockwise);
-    });
-}
-
-void BottleControl::OnPourEnd(BottleControl* target, bool clockwise) {
+void BottleControl::EndOwnPour() {
+    // The stream stopped: one hidden layer comes to light, emptied boxes go.
     engine::Engine& e = engine();
     GameplayManager& g = gm();
     drainAmount = 0;
@@ -730,31 +484,16 @@ void BottleControl::OnPourEnd(BottleControl* target, bool clockwise) {
         e.SetActive(objMark[static_cast<size_t>(revealed)], false);
     }
     SyncBottomFill();
-    PivotToCentre();
-    if (waterFall) {
-        g.ReleaseWaterFall(waterFall);
-        waterFall = {};
-    }
+    SyncJoins();
     if (WaveControl* w = waveControl.Get()) {
         if (CheckNullWater())
             w->DeactiveIntant();
         else if (w->shown())
             ShowWaveOnTop(0);
     }
-    target->CallDecreaseSpeed(this);
-
-    engine::NodeId self = node();
-    Reparent(g.bottleParent);
-    const float travel = Travel();
-    const uint32_t serial = g.boardSerial();
-    e.tweens().MoveLocal(self, startPosition, travel).SetOwner(self);
-    TurnTo(ReturnRotation(e.Rotation(self)), travel).OnComplete([this, clockwise, serial] {
-        if (gm().boardSerial() == serial)
-            OnReturned(clockwise);
-    });
 }
 
-void BottleControl::OnReturned(bool clockwise) {
+void BottleControl::SettleAtRest(bool clockwise) {
     engine::Engine& e = engine();
     isActiveRoteChange = false;
     e.SetRotation(node(), 0);
@@ -784,13 +523,82 @@ void BottleControl::DeactiveWave() {
         w->Deactive();
 }
 
+// ---------------------------------------------------------------- receiving
+
+void BottleControl::ChangeToPrepairFill(int32_t id, int amount) {
+    engine::Engine& e = engine();
+    incoming.Reserve();
+    std::vector<int32_t> before = idWater;
+    ReserveSlots(idWater, id, amount);
+    for (size_t i = 0; i < idWater.size() && i < imgWater.size(); ++i) {
+        if (before[i] == kEmptySlot && idWater[i] != kEmptySlot) {
+            if (engine::Node* n = e.Get(imgWater[i])) {
+                n->image->enabled = true;
+                n->image->color = ColorOf(id);
+            }
+            e.SetActive(objMark[i], false);
+            SetLayerHeight(static_cast<int>(i), 0);
+        }
+    }
+}
+
+void BottleControl::CallFill(float speed) {
+    incoming.StartFlow(speed);
+    ShowWaveOnTop(1);
+    if (!audioSource.IsPlaying(engine().audio()))
+        audioSource.Play(engine().audio());
+}
+
+void BottleControl::SettleFill() {
+    for (size_t i = 0; i < idWater.size() && i < imgWater.size(); ++i) {
+        if (idWater[i] == kEmptySlot)
+            break;
+        SetLayerHeight(static_cast<int>(i), hightColor);
+    }
+    valueWaterCurrent = static_cast<float>(FilledSlots()) / static_cast<float>(count);
+}
+
+void BottleControl::CallDecreaseSpeed(BottleControl* /*bt*/, float speed) {
+    engine::Engine& e = engine();
+    if (incoming.EndFlow(speed)) {
+        incoming = {};
+        if (WaveControl* w = waveControl.Get())
+            w->Deactive();
+        SettleFill();
+        audioSource.Stop(e.audio());
+        FinishFill();
+    } else if (incoming.Stalled()) {
+        if (WaveControl* w = waveControl.Get())
+            w->Deactive();
+        audioSource.Stop(e.audio());
+    }
+}
+
+void BottleControl::FinishFill() {
+    if (!level::IsFinishedTube(idWater, count))
+        return;
+    engine::Engine& e = engine();
+    GameplayManager& g = gm();
+    g.CreateFinishObject(node(), ColorOf(idWater.front()));
+    isFinish = true;
+    if (g.indexLevel == 2) {
+        g.InitTutorialLevel4();
+        g.hooks->SecondLevelGuideAdvance();
+    }
+    g.CheckEndBool();
+    DropLid();
+    audioSourceFinish.Play(e.audio());
+}
+
 // ---------------------------------------------------------------- restore
 
-void BottleControl::SetListIDWater(const std::vector<int32_t>& id, bool isfinish) {
+void BottleControl::SetListIDWater(const std::vector<int32_t>& id, bool isfinish, bool redraw) {
     isFinish = isfinish;
     PlaceLid(isfinish);
     for (size_t i = 0; i < id.size() && i < idWater.size(); ++i)
         idWater[i] = id[i];
+    if (!redraw)
+        return;  // an undo's pour back draws the change
     ShowLayersAtRest();
     if (WaveControl* w = waveControl.Get())
         w->DeactiveIntant();
@@ -803,20 +611,6 @@ std::vector<int32_t> BottleControl::SettledIdWater() const {
     return s;
 }
 
-void BottleControl::ShakeRefused() {
-    engine::Engine& e = engine();
-    // A small shake of the visual group (the lift and lower move the root).
-    e.tweens().Kill(objBottle);
-    e.SetRotation(objBottle, 0);
-    engine::SequenceRef seq = e.tweens().Sequence(node());
-    for (float a : {7.0f, -7.0f, 4.0f, -4.0f})
-        seq.Append(e.tweens().Rotate(objBottle, a, kShakeStep));
-    seq.Append(e.tweens().Rotate(objBottle, 0, kShakeStep));
-    const engine::NodeId group = objBottle;
-    seq.OnComplete([&e, group] { e.SetRotation(group, 0); });
-    audioRefuse.Play(e.audio());
-}
-
 void BottleControl::CancelAnimations() {
     engine::Engine& e = engine();
     drainAmount = 0;
@@ -826,80 +620,7 @@ void BottleControl::CancelAnimations() {
     if (WaveControl* w = waveControl.Get())
         e.tweens().Kill(w->node());
     audioSource.Stop(e.audio());
-    if (waterFall) {
-        gm().ReleaseWaterFall(waterFall);
-        waterFall = {};
-    }
-}
-
-// ---------------------------------------------------------------- per frame
-
-void BottleControl::Update(float dt) {
-    engine::Engine& e = engine();
-    if (incoming.isFilling && incoming.speedFill > 0) {
-        valueWaterCurrent += incoming.speedFill * dt;
-        std::vector<float> heights;
-        for (size_t i = 0; i < imgWater.size(); ++i)
-            heights.push_back(LayerHeight(static_cast<int>(i)));
-        ApplyFillLevel(heights, valueWaterCurrent, {count, hightBottle});
-        for (size_t i = 0; i < heights.size(); ++i) {
-            if (engine::Node* n = e.TryGet(imgWater[i])) {
-                n->size.y = heights[i];
-                n->position.y = heights[i] / 2;
-            }
-        }
-        SetLayerHeight(0, heights.empty() ? 0 : heights[0]);
-    }
-    if (isActiveRoteChange)
-        ChangeWaterAngle();
-    if (WaveControl* w = waveControl.Get(); w && w->shown()) {
-        engine::NodeId box = e.Parent(w->node());
-        for (size_t i = 0; i < objWater.size(); ++i) {
-            if (objWater[i] == box)
-                e.SetLocalPosition(w->node(), {0, LayerHeight(static_cast<int>(i))});
-        }
-    }
-}
-
-float BottleControl::LowestWorldY(const std::vector<engine::NodeId>& points) const {
-    float low = std::numeric_limits<float>::max();
-    for (engine::NodeId p : points)
-        low = std::min(low, coords::ScreenToWorld(engine().WorldPosition(p).y));
-    return low;
-}
-
-void BottleControl::ChangeWaterAngle() {
-    KeepLevel(trsClampHigh);
-}
-
-void BottleControl::KeepLevel(const std::vector<engine::NodeId>& upper) {
-    engine::Engine& e = engine();
-    const float theta = TiltFromUpright(engine::NormalizeAngle(e.Rotation(node())));
-    e.SetWorldRotation(bottle, 0);
-    const engine::Vec2 w = e.WorldPosition(bottle);
-    if (!trsClamp.empty())
-        e.SetWorldPosition(bottle, {w.x, coords::WorldToScreen(LowestWorldY(trsClamp))});
-    const float limit = upper.empty() ? std::numeric_limits<float>::max() : LowestWorldY(upper);
-    const float scale = gm().scale;
-    float y = coords::ScreenToWorld(e.WorldPosition(bottle).y);
-    for (size_t i = 0; i < imgWater.size(); ++i) {
-        const float tilted = TiltedLayerHeight(hightColor, theta, i == 0);
-        float h = ClampToMouth(tilted, y, limit, scale, hightColor);
-        // What is still leaving shows until the stream stops, as a film at the lip.
-        const int j = static_cast<int>(i) - drainFrom;
-        if (drainAmount > 0 && j >= 0 && j < drainAmount)
-            h = std::max(h, tilted * DrainedShare(j, drainAmount, DrainProgress()));
-        if (engine::Node* n = e.TryGet(imgWater[i])) {
-            n->size.y = h;
-            n->position.y = h / 2;
-        }
-        y += coords::BoardToWorld(h, scale);
-    }
-    SetLayerHeight(0, LayerHeight(0));
-}
-
-void Bottle1Control::ChangeWaterAngle() {
-    KeepLevel(trsClampHigh1);
+    pour.Cancel(*this);
 }
 
 }  // namespace gameplay

@@ -1,5 +1,7 @@
 #include "gameplay/effect_done_bottle.h"
 
+#include <algorithm>
+
 #include "engine/engine.h"
 
 namespace gameplay {
@@ -60,7 +62,7 @@ void Sparkles(engine::ParticleBurstDef& d) {
 }  // namespace
 
 EffectDoneBottle* EffectDoneBottle::Build(engine::Engine& e, engine::NodeId parent,
-                                          engine::Vec2 position) {
+                                          engine::Vec2 position, engine::NodeId layer) {
     engine::NodeDef d;
     d.name = "EffectDoneBottle";
     d.parent = parent;
@@ -70,7 +72,35 @@ EffectDoneBottle* EffectDoneBottle::Build(engine::Engine& e, engine::NodeId pare
     fx->vfxConfetti = Emitter(e, root, "vfxConfetti", Confetti);
     fx->vfxConfettiColor = Emitter(e, root, "vfxConfettiColor", Sparkles);
     fx->vfxConfettiColors.push_back(fx->vfxConfettiColor);
+    if (e.IsAlive(layer)) {
+        // The same places on screen, in the layer's space (the bursts are
+        // simulated in canvas units either way).
+        std::vector<engine::Vec2> at;
+        for (engine::NodeId n : {root, fx->vfxConfetti, fx->vfxConfettiColor})
+            at.push_back(e.ScreenToSpace(e.SpaceOf(layer), e.NodeToScreen(n).Apply({0, 0})));
+        e.SetParent(root, layer, false);
+        e.SetLocalScale(root, {1, 1});
+        e.SetWorldPosition(root, at[0]);
+        e.SetWorldPosition(fx->vfxConfetti, at[1]);
+        e.SetWorldPosition(fx->vfxConfettiColor, at[2]);
+        e.SetAsLastSibling(root);
+        fx->layer = layer;
+    }
     return fx;
+}
+
+void EffectDoneBottle::Update(float) {
+    // Screens shown after it (the win's dimming) go under it.
+    engine::Engine& e = engine();
+    if (!e.IsAlive(layer))
+        return;
+    const auto& siblings = e.Children(layer);
+    const auto self = std::find(siblings.begin(), siblings.end(), node());
+    const bool covered = std::any_of(
+        self == siblings.end() ? self : self + 1, siblings.end(),
+        [&e](engine::NodeId n) { return e.GetBehaviour<EffectDoneBottle>(n) == nullptr; });
+    if (covered)
+        e.SetAsLastSibling(node());
 }
 
 void EffectDoneBottle::ShowEffect(engine::Color color) {
@@ -88,6 +118,7 @@ void EffectDoneBottle::ShowEffect(engine::Color color) {
 }
 
 void EffectDoneBottle::RemapRefs(engine::NodeRemap& r) {
+    r(layer);
     r(vfxConfetti);
     r(vfxConfettiColor);
     r(vfxConfettiColors);

@@ -208,21 +208,33 @@ void GameplayManager::AddExtraTube(int slots) {
     CallPickDownCurrentBottle();
     const int n = static_cast<int>(bottleControls.size());
     BottleControl* b = BottleControl::Build(e, parenttBottle, tubeTemplate);
+    if (b == nullptr)
+        return;  // the tube layout is broken: reported, the app stops with it
     e.Get(b->node())->name = "Bottle" + std::to_string(n);
     bottleControls.push_back(b);
     b->Init(std::vector<int32_t>(static_cast<size_t>(std::max(1, slots)), 0), n);
-    RelayoutExisting();
+    RelayoutExisting(b);
 }
 
-void GameplayManager::RelayoutExisting() {
+void GameplayManager::RelayoutExisting(const BottleControl* added) {
     engine::Engine& e = engine();
+    SnapBoardMotion();
+    const engine::Vec2 was = e.LocalScale(bottleParent);
     const BoardLayout lay = ApplyBoardLayout(static_cast<int>(bottleControls.size()));
+    // The board eases to its new size while every tube slides to its new
+    // place and a new one rises into its own.
+    e.SetLocalScale(bottleParent, was);
+    e.tweens()
+        .Scale(bottleParent, {1 / scale, 1 / scale}, kSlideTime)
+        .SetEase(engine::Ease::OutCubic);
     for (size_t t = 0; t < bottleControls.size(); ++t) {
         BottleControl* b = bottleControls[t];
         e.tweens().Kill(b->node());
+        const engine::Vec2 from = e.LocalPosition(b->node());
         const TubePlacement& p = lay.tubes[t];
         b->SetStartPosition({p.x, p.y});
         b->SetPar(parentOfBottle[static_cast<size_t>(p.row)]);
+        b->pour.SlideIn(*b, from, 0, b == added);
     }
     if (tutorials.tutorial1 != nullptr && tutorials.tutorial1->shown())
         InitTutorialLevel1();  // the lifted tube went down: the hand is back at step 1

@@ -249,7 +249,8 @@ bool GameplayManager::StartLevel(const StructLevel& level,
     }
     count = level::CapacityOf(level);
     currentPickup = nullptr;
-    LayoutAndCreate(board);
+    // A board that replaces another (next, replay, skip) rises into place.
+    LayoutAndCreate(board, hasBoard && !rebuild);
     levelTubeCount_ = static_cast<int>(board.size());
     hasBoard = true;
     // Hint mode ends with every board, and its look with it, before the HUD
@@ -310,6 +311,7 @@ BoardLayout GameplayManager::ApplyBoardLayout(int tubeCount) {
     widthGrid = lay.widthGrid;
     hightGrid = lay.hightGrid;
     scale = lay.scale;
+    e.tweens().Kill(bottleParent);  // a re-layout's easing stops where the new size starts
     e.SetLocalScale(bottleParent, {1 / scale, 1 / scale});
     return lay;
 }
@@ -327,20 +329,32 @@ void GameplayManager::OnScreenResized() {
     }
 }
 
-void GameplayManager::LayoutAndCreate(const std::vector<std::vector<int32_t>>& board) {
+void GameplayManager::LayoutAndCreate(const std::vector<std::vector<int32_t>>& board, bool slide) {
     engine::Engine& e = engine();
     const BoardLayout lay = ApplyBoardLayout(static_cast<int>(board.size()));
 
     ClearBoard();
     for (size_t t = 0; t < board.size(); ++t) {
         BottleControl* b = BottleControl::Build(e, parenttBottle, tubeTemplate);
+        if (b == nullptr)
+            return;  // the tube layout is broken: reported, the app stops with it
         e.Get(b->node())->name = "Bottle" + std::to_string(t);
         bottleControls.push_back(b);
         b->Init(board[t], static_cast<int>(t));
         const TubePlacement& p = lay.tubes[t];
         b->SetStartPosition({p.x, p.y});
         b->SetPar(parentOfBottle[static_cast<size_t>(p.row)]);
+        if (slide)
+            b->pour.SlideIn(*b, b->startPosition, kSlideStagger * static_cast<float>(t), true);
     }
+}
+
+void GameplayManager::SnapBoardMotion() {
+    engine::Engine& e = engine();
+    if (e.tweens().IsTweening(bottleParent))
+        e.tweens().Kill(bottleParent, true);
+    for (BottleControl* b : bottleControls)
+        b->pour.Snap(*b);
 }
 
 // ---------------------------------------------------------------- skins
@@ -593,7 +607,11 @@ engine::Color GameplayManager::GetColorHidden(int indexBottle, int indexColor) c
 }
 
 void GameplayManager::CreateFinishObject(engine::NodeId trs, engine::Color color) {
-    EffectDoneBottle* fx = EffectDoneBottle::Build(engine(), trs, {0, -220});
+    // Its bursts are drawn above the board's screens (the win's dimming).
+    engine::Engine& e = engine();
+    const engine::NodeId screens =
+        winScreen != nullptr ? winScreen->overlayLayer() : e.Parent(bottleParent);
+    EffectDoneBottle* fx = EffectDoneBottle::Build(e, trs, {0, -220}, screens);
     fx->ShowEffect(color);
     if (meta::VfxBgBorder* border = meta::VfxBgBorder::instance.Get())
         border->TriggerVfx();
@@ -625,6 +643,7 @@ void GameplayManager::AddUndo(BottleControl* b1, BottleControl* b2) {
 bool GameplayManager::UndoStep() {
     if (structUndo.listUndo.empty() || IsBoardBusy())
         return false;
+    SnapBoardMotion();  // a previous undo's pour back ends first
     const StructItemUndoinArray& last = structUndo.listUndo.back();
     const int n = static_cast<int>(bottleControls.size());
     for (const StructItemUndo* item : {&last.bottle1, &last.bottle2}) {
@@ -637,9 +656,23 @@ bool GameplayManager::UndoStep() {
         }
     }
     std::optional<StructItemUndoinArray> step = TakeNewestStep(structUndo);
-    for (const StructItemUndo* item : {&step->bottle1, &step->bottle2})
-        bottleControls[static_cast<size_t>(item->index)]->SetListIDWater(item->idWater,
-                                                                         item->isFinish);
+    // The board is restored at once; the tube that took the pour gives it
+    // back in a quick pour, when both tubes stand at their places.
+    BottleControl* source = bottleControls[static_cast<size_t>(step->bottle1.index)];
+    BottleControl* target = bottleControls[static_cast<size_t>(step->bottle2.index)];
+    auto filled = [](const std::vector<int32_t>& ids) {
+        return static_cast<int>(
+            std::count_if(ids.begin(), ids.end(), [](int32_t id) { return id != kEmptySlot; }));
+    };
+    const int amount = filled(target->idWater) - filled(step->bottle2.idWater);
+    const bool pourBack = source != target && amount > 0 && currentPickup != source &&
+                          currentPickup != target && source->pour.phase() == PourPhase::Rest &&
+                          target->pour.phase() == PourPhase::Rest;
+    const float sourceBefore = source->valueWaterCurrent;
+    source->SetListIDWater(step->bottle1.idWater, step->bottle1.isFinish);
+    target->SetListIDWater(step->bottle2.idWater, step->bottle2.isFinish, !pourBack);
+    if (pourBack)
+        target->pour.PourBack(*target, *source, amount, sourceBefore);
     SetInt(ms::kIsUseItem, 1);
     return true;
 }

@@ -198,6 +198,9 @@ class GameplayManager : public engine::Behaviour {
 
     // True while any tube is away for its own pour or receiving.
     bool IsBoardBusy() const;
+    // The drawing-only motions (slides of a new board or a re-layout, an
+    // undo's pour back) end at once, before anything acts on the board.
+    void SnapBoardMotion();
     // The resume record of the board as it will stand once every pour under way has arrived.
     StruceLevelSave BuildResumeRecord() const;
     uint32_t boardSerial() const { return boardSerial_; }
@@ -205,7 +208,8 @@ class GameplayManager : public engine::Behaviour {
   private:
     bool StartLevel(const StructLevel& level, const std::vector<std::vector<int32_t>>& board,
                     bool rebuild);
-    void LayoutAndCreate(const std::vector<std::vector<int32_t>>& board);
+    // `slide`: the new tubes rise into place (a board replacing another).
+    void LayoutAndCreate(const std::vector<std::vector<int32_t>>& board, bool slide);
     // Lays out `tubeCount` tubes on the current screen: keeps the sizes and
     // the scale, scales the board, and returns each tube's place.
     BoardLayout ApplyBoardLayout(int tubeCount);
@@ -218,7 +222,8 @@ class GameplayManager : public engine::Behaviour {
     void RequestReward(const char* placement, std::function<void()> action, bool boardBound = true);
     void EnterHint();
     void AddExtraTube(int slots);
-    void RelayoutExisting();
+    // Every tube to its place for the current count; `added` (just made) rises into its own.
+    void RelayoutExisting(const BottleControl* added = nullptr);
     void RunSkip();
     void StartX3();
     // Triple speed still paid for ("time_x3" ahead): on again with what is left.

@@ -38,6 +38,9 @@ class WinView {
     virtual void Show(int levelNumber) = 0;
     virtual void Hide() = 0;
     virtual bool shown() const = 0;
+    // The node the popup's dimming is drawn in: effects that must show above
+    // the dimming are put here.
+    virtual engine::NodeId overlayLayer() const = 0;
 };
 
 }  // namespace gameplay

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gameplay/coordinates.h"
-
 namespace gameplay {
 
 float SpeedDivisor(bool isX3Time) {
@@ -69,10 +67,6 @@ float ReturnRotation(float currentRotation) {
 
 float TiltFromUpright(float rotation) {
     return rotation > 180 ? 360 - rotation : rotation;
-}
-
-float StreamHeight(float sourceWorldY, float landingWorldY, float scale) {
-    return coords::WorldToBoard(sourceWorldY - landingWorldY, scale) / kStreamImageScale;
 }
 
 float WaveSpeedFor(float rotation) {

@@ -12,7 +12,6 @@ inline constexpr float kWaveHideLead = 0.1f;  // source's wave hides this long b
 inline constexpr float kLiftHeight = 100.0f;  // board units, divided by the board scale
 inline constexpr float kWaveStripWidth = 1600.0f;
 inline constexpr float kWaveSpeed = 500.0f;  // units per second
-inline constexpr float kStreamImageScale = 1.5f;
 
 float SpeedDivisor(bool isX3Time);  // 3 with the booster, else 1
 
@@ -53,10 +52,6 @@ float EndRotation(const std::vector<float>& angleClamp1, const std::vector<float
 float ReturnRotation(float currentRotation);
 // The tilt measured from upright: 360 - angle when above 180.
 float TiltFromUpright(float rotation);
-
-// Stream image height for a source mouth at world y `sourceWorldY` above the
-// target's landing point at `landingWorldY`.
-float StreamHeight(float sourceWorldY, float landingWorldY, float scale);
 
 // Wave scroll: the new offset brought back into 0 .. 1600, and the speed's sign.
 float WaveSpeedFor(float rotation);

@@ -40,7 +40,7 @@ struct TubeTemplate {
     // Where a source's pivot stands when pouring into this tube:
     // [0] source tilting counter-clockwise, [1] clockwise.
     std::vector<Point2> trsOtherBottle{{40, 330}, {-40, 330}};
-    Point2 posColor{0, -200};  // where the stream lands
+    Point2 posColor{0, -200};  // kept for authored data; the stream lands on the liquid
     // Tilt angles in degrees by number of empty slots (see TiltAngle).
     std::vector<float> angleClamp1{50, 60, 70, 78, 86, 92, 97, 101, 105};
     std::vector<float> angleClamp2{50, 60, 70, 78, 86, 92, 97, 101, 105};

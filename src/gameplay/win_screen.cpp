@@ -113,4 +113,8 @@ bool WinScreen::nextReady() const {
     return shown() && engine().ActiveInHierarchy(btnNext) && b != nullptr && b->IsInteractable();
 }
 
+engine::NodeId WinScreen::overlayLayer() const {
+    return engine().Parent(node());
+}
+
 }  // namespace gameplay

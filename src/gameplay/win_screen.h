@@ -30,6 +30,7 @@ class WinScreen : public engine::Behaviour, public WinView {
     void Show(int levelNumber) override;
     void Hide() override;
     bool shown() const override;
+    engine::NodeId overlayLayer() const override;
     // The Next button takes taps.
     bool nextReady() const;
 

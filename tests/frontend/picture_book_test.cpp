@@ -168,3 +168,47 @@ TEST(PictureBook, TheAdBadgeLettersContrastWithTheBadgeWhereverTheHudShowsIt) {
 }
 
 }  // namespace
+
+// The lifted tube's outline: a ring round the glass's edge and nothing
+// inside it, so the glass under it shows as it is.
+TEST(PictureBook, TheOutlineIsARingRoundTheGlassWithNothingInside) {
+    frontend::PictureBook book = frontend::PictureBook::Load(meta::SkinPictures());
+    ASSERT_EQ(book.Size("tube/outline:classic:14"), (engine::Vec2{286, 488}));
+    auto pic = book.DrawAtPixels("tube/outline:classic:14", 286, 488);
+    ASSERT_TRUE(pic);
+    auto alpha = [&](int x, int y) { return pic->bitmap.Get(x, y).a; };
+    // The classic body is 0.4 of the glass's 258 either side of the middle.
+    const int mid = 143, side = 143 + 103;
+    for (int y : {150, 244, 350}) {
+        EXPECT_GT(alpha(side + 7, y), 0.8f) << "the ring at height " << y;
+        EXPECT_EQ(alpha(side - 6, y), 0) << "inside the glass at height " << y;
+        EXPECT_EQ(alpha(mid, y), 0) << "the middle at height " << y;
+        EXPECT_EQ(alpha(285 - 2, y), 0) << "beyond the ring at height " << y;
+        EXPECT_GT(alpha(mid - 103 - 7, y), 0.8f) << "the other side at height " << y;
+    }
+    EXPECT_GT(alpha(mid, 488 - 7), 0.8f) << "round the bottom";
+    EXPECT_EQ(alpha(mid, 488 - 30), 0) << "inside the bottom";
+    for (const char* bad : {"tube/outline:classic", "tube/outline:classic:0",
+                            "tube/outline:classic:999", "tube/outline::14"}) {
+        EXPECT_FALSE(book.Size(bad)) << bad;
+        EXPECT_FALSE(book.Draw(bad)) << bad;
+    }
+}
+
+// Lids are drawn the same at their two ends (the cork's grain lines stay
+// inside its round ends).
+TEST(PictureBook, LidsAreMirrorImagesEndToEnd) {
+    frontend::PictureBook book = frontend::PictureBook::Load(meta::SkinPictures());
+    for (const char* lid : {"lid:2", "lid:32"}) {
+        auto pic = book.DrawAtPixels(lid, 200, 75);
+        ASSERT_TRUE(pic) << lid;
+        int differ = 0;
+        for (int y = 0; y < 75; ++y) {
+            for (int x = 0; x < 100; ++x) {
+                const auto a = pic->bitmap.Get(x, y), b = pic->bitmap.Get(199 - x, y);
+                differ += std::abs(a.a - b.a) > 0.1f || std::abs(a.r - b.r) > 0.1f ? 1 : 0;
+            }
+        }
+        EXPECT_LT(differ, 20) << lid << ": " << differ << " pixels differ from their mirror";
+    }
+}

@@ -13,9 +13,11 @@
 #include "gameplay/bottle_control.h"
 #include "gameplay/camera_setup.h"
 #include "gameplay/coordinates.h"
+#include "gameplay/effect_done_bottle.h"
 #include "gameplay/game_scene.h"
 #include "gameplay/game_vfx_controller.h"
 #include "gameplay/scene_objects.h"
+#include "gameplay/win_screen.h"
 #include "support/game_session.h"
 #include "support/test_support.h"
 
@@ -209,12 +211,16 @@ TEST_F(GameScene, TheBottomLayerFillsTheRoundBottomOfTheGlass) {
 }
 
 // The "?" marks of hidden layers stay whole and in view while their tube
-// tilts: inside the glass, inside their own layer, scaled down with it.
+// tilts: inside the glass, in the middle of their own layer, all of one size
+// (that of the tube's layers) whatever the tilt.
 TEST_F(GameScene, HiddenMarksStayInsideTheGlassAndTheirLayerWhileTilted) {
     StartLevel(LevelJson({{1, 2, 3, 4}, {0, 0, 0, 0}}, static_cast<int>(TypeLevel::Hiden)));
     auto& e = session->engine();
     auto* s = gm().bottleControls[0];
     ASSERT_TRUE(e.ActiveSelf(s->objMark[0]));
+    const engine::Vec2 size = e.Size(s->objMark[0]);
+    EXPECT_GT(size.y, 0.7f * s->hightColor) << "a mark nearly as tall as a layer";
+    EXPECT_LE(size.y, s->hightColor);
     Run("tap 0\ntap 1");
     int tilted = 0;
     for (int frame = 0; frame < 120 && s->isWorking; ++frame) {
@@ -227,9 +233,9 @@ TEST_F(GameScene, HiddenMarksStayInsideTheGlassAndTheirLayerWhileTilted) {
                 continue;  // revealed at the end of the pour
             ASSERT_TRUE(e.ActiveSelf(s->objMark[i])) << "mark " << i << " vanished";
             const float h = e.Get(s->imgWater[i])->size.y;
-            const float scale = e.LocalScale(s->objMark[i]).x;
-            EXPECT_GT(scale, 0.0f) << "mark " << i << " at frame " << frame;
-            EXPECT_LE(60 * scale, h + 1e-3f) << "mark " << i << " is taller than its layer";
+            EXPECT_EQ(e.Size(s->objMark[i]), size) << "mark " << i << " at frame " << frame;
+            EXPECT_EQ(e.LocalScale(s->objMark[i]), (engine::Vec2{1, 1}))
+                << "mark " << i << " shrinks at frame " << frame;
             const engine::Vec2 c = e.WorldToLocal(s->imgBottleMask, e.WorldPosition(s->objMark[i]));
             EXPECT_LE(std::fabs(c.x), 258 * 0.24f + 1e-2f) << "mark " << i << " at the glass edge";
             const engine::Vec2 in = e.WorldToLocal(s->objWater[i], e.WorldPosition(s->objMark[i]));
@@ -253,13 +259,18 @@ TEST_F(GameScene, TheFinishDropsTheLidAndRaisesTheEffectOutOfTheMouth) {
     ASSERT_TRUE(e.ActiveSelf(t->lidObj));
     EXPECT_GT(e.LocalPosition(t->lidObj).y, rest.y + 10) << "the lid starts above the mouth";
     EXPECT_LT(e.Get(t->lidObj)->image->color.a, 1.0f);
-    engine::NodeId fx = e.FindChild(t->node(), "EffectDoneBottle");
-    ASSERT_FALSE(fx.IsNull());
-    const float mouth = e.LocalToWorld(t->imgBottle, {0, e.Get(t->imgBottle)->size.y / 2}).y;
+    auto* effect = e.FindObjectOfType<gameplay::EffectDoneBottle>();
+    ASSERT_NE(effect, nullptr);
+    const engine::NodeId fx = effect->node();
+    // Screen pixels: the effect lives with the screens above the board.
+    const float mouth = e.NodeToScreen(t->imgBottle).Apply({0, e.Get(t->imgBottle)->size.y / 2}).y;
+    const float glassX = e.NodeToScreen(t->imgBottle).Apply({0, 0}).x;
     for (const char* burst : {"vfxConfetti", "vfxConfettiColor"}) {
         engine::NodeId b = e.FindChild(fx, burst);
         ASSERT_FALSE(b.IsNull()) << burst;
-        EXPECT_GE(e.WorldPosition(b).y, mouth - 1e-3f) << burst << " starts below the mouth";
+        const engine::Vec2 at = e.NodeToScreen(b).Apply({0, 0});
+        EXPECT_GE(at.y, mouth - 1e-2f) << burst << " starts below the mouth";
+        EXPECT_NEAR(at.x, glassX, 1e-2f) << burst << " is not over its tube";
         EXPECT_GT(e.Get(b)->particles->def.angle, 45.0f) << burst << " goes up";
     }
     float lowest = 1e9f;
@@ -271,6 +282,50 @@ TEST_F(GameScene, TheFinishDropsTheLidAndRaisesTheEffectOutOfTheMouth) {
     EXPECT_NEAR(e.LocalPosition(t->lidObj).y, rest.y, 1e-3f);
     EXPECT_FLOAT_EQ(e.Get(t->lidObj)->image->color.a, 1.0f);
     EXPECT_FLOAT_EQ(e.LocalScale(t->lidObj).x, 1.0f);
+}
+
+// Each layer reaches a little under the one below (no hairline where their
+// edges meet between pixels); two hidden layers show a light line instead.
+TEST_F(GameScene, LayersJoinWithoutAHairlineAndHiddenOnesShowALineBetween) {
+    StartLevel(LevelJson({{1, 2, 3, 4}, {0, 0, 0, 0}}, static_cast<int>(TypeLevel::Hiden)));
+    auto& e = session->engine();
+    auto* t = gm().bottleControls[0];
+    ASSERT_EQ(t->idWater, (std::vector<int32_t>{100, 100, 100, 4}));
+    const engine::Color hidden = gm().GetColor(100);
+    for (size_t k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        const engine::Node* join = e.Get(t->imgJoin[k]);
+        ASSERT_TRUE(e.ActiveInHierarchy(t->imgJoin[k]));
+        // Across the box's lower edge, in the box's frame.
+        EXPECT_LT(join->position.y - join->size.y / 2, 0.0f);
+        EXPECT_GT(join->position.y + join->size.y / 2, 0.0f);
+        const bool line = k == 1 || k == 2;
+        if (line) {
+            EXPECT_GT(join->image->color.r, hidden.r + 0.1f) << "a lighter line";
+        } else {
+            EXPECT_EQ(join->image->color, e.Get(t->imgWater[k])->image->color);
+        }
+    }
+    EXPECT_FALSE(e.ActiveSelf(t->imgJoin[4])) << "no join above the liquid";
+    EXPECT_FALSE(e.ActiveSelf(gm().bottleControls[1]->imgJoin[0])) << "an empty tube has none";
+}
+
+// The last tube's burst still plays when the win's dimming opens over the
+// board: it is drawn above it.
+TEST_F(GameScene, TheLastFinishBurstIsDrawnAboveTheWinsDimming) {
+    StartLevel(LevelJson({{1, 0, 0, 0}, {1, 1, 1, 0}}));
+    auto& e = session->engine();
+    Run("tap 0\ntap 1");
+    for (int frame = 0; frame < 200 && !gm().IsWinScreenShown(); ++frame)
+        Run("wait 0.0167");
+    ASSERT_TRUE(gm().IsWinScreenShown());
+    Run("wait 0.05");
+    auto* effect = e.FindObjectOfType<gameplay::EffectDoneBottle>();
+    ASSERT_NE(effect, nullptr) << "the burst still plays";
+    const engine::NodeId win = e.FindObjectOfType<gameplay::WinScreen>()->node();
+    ASSERT_EQ(e.Parent(effect->node()), e.Parent(win));
+    EXPECT_GT(e.SiblingIndex(effect->node()), e.SiblingIndex(win));
+    EXPECT_GT(e.LiveParticles(e.FindChild(effect->node(), "vfxConfettiColor")), 0u);
 }
 
 TEST_F(GameScene, ExtraTubeGlassAndMouthFollowItsSlots) {

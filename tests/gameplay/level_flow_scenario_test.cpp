@@ -7,6 +7,7 @@
 #include "base/resources.h"
 #include "gameplay/bottle_control.h"
 #include "gameplay/data_level_manager.h"
+#include "gameplay/effect_done_bottle.h"
 #include "gameplay/playable_level.h"
 #include "gameplay/win_screen.h"
 #include "support/game_session.h"
@@ -61,7 +62,7 @@ TEST_F(LevelFlow, UndoAfterAFinishReopensTheTube) {
     EXPECT_TRUE(d[0]["tubes"][1]["isFinish"]);
     auto* t = gm().bottleControls[1];
     EXPECT_TRUE(session->engine().ActiveSelf(t->lidObj));
-    EXPECT_EQ(session->engine().FindChild(t->node(), "EffectDoneBottle").IsNull(), false);
+    EXPECT_NE(session->engine().FindObjectOfType<gameplay::EffectDoneBottle>(), nullptr);
 
     d = Run("undo\ntap 1\nwait 0.2\ndump");
     EXPECT_FALSE(d[0]["tubes"][1]["isFinish"]);

@@ -156,6 +156,7 @@ TEST_F(PourScenario, TimingsWithAndWithoutTripleSpeed) {
         const double start = session->engine().clock().time;
         Run("tap 0\ntap 1");
         const double arrive = StepUntil([&] { return t->speedFill() > 0; }) - start;
+        EXPECT_FLOAT_EQ(t->speedFill(), 0.5f * div) << "the pour brings its own fill speed";
         auto waveScale = [&] { return DumpTube(0)["waveScaleY"].get<double>(); };
         EXPECT_NEAR(waveScale(), 0.5, 1e-3) << "the source's wave has grown during the travel";
         const double waveHides = StepUntil([&] { return waveScale() < 0.499; }) - start;
@@ -167,8 +168,8 @@ TEST_F(PourScenario, TimingsWithAndWithoutTripleSpeed) {
         EXPECT_NEAR(arrive, 0.3 / div, 1.5 * frame);
         EXPECT_NEAR(poured - arrive, 0.5 * c.amount / div, 1.5 * frame);
         EXPECT_NEAR(back - poured, 0.3 / div, 1.5 * frame);
-        // The fill speed is fixed when the view is set up: switching the booster on
-        // afterwards does not change it.
+        // The view's own speed is that of a pour without the booster, whenever
+        // the booster was switched on.
         EXPECT_FLOAT_EQ(t->defaultSpeedFill, 0.5f);
         session.reset();
     }

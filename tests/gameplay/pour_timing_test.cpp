@@ -93,10 +93,8 @@ TEST(PourTiming, AngleLookupsByEmptySlots) {
     EXPECT_FALSE(gameplay::TiltsClockwise(0));
 }
 
-TEST(PourTiming, LiftStreamAndWave) {
+TEST(PourTiming, LiftAndWave) {
     EXPECT_FLOAT_EQ(gameplay::LiftedY(320, 2), 370);
-    // World distance 3 at scale 1.5: 3 x 100 / 1.5 x 1.5.
-    EXPECT_FLOAT_EQ(gameplay::StreamHeight(1.0f, -2.0f, 1.5f), 300);
     EXPECT_FLOAT_EQ(gameplay::WaveSpeedFor(300), -500);
     EXPECT_FLOAT_EQ(gameplay::WaveSpeedFor(30), 500);
     EXPECT_FLOAT_EQ(gameplay::AdvanceWaveOffset(1590, 500, 0.1f), 40);
