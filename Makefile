@@ -59,7 +59,7 @@ fuzz: deps $(ASAN_DIR)/build.ninja
 
 # The headless game SIGKILLed KILLS times at random moments, the store checked after each.
 killtest: build
-	WATERSORT_KILLS=$(KILLS) $(BUILD_DIR)/tests/test_gameplay --gtest_filter='KillTest.*'
+	WATERSORT_KILLS=$(KILLS) $(BUILD_DIR)/tests/test_play --gtest_filter='KillTest.*'
 
 # The whole level pack played through taps by the play bot (bench/bench_tools_playpack).
 playpack: build

@@ -32,11 +32,11 @@
 #include "frontend/display.h"
 #include "frontend/picture_book.h"
 #include "frontend/sdl_renderer.h"
-#include "gameplay/developer_window.h"
-#include "gameplay/bottle_control.h"
-#include "gameplay/game_scene.h"
-#include "gameplay/gameplay_manager.h"
-#include "meta/theme_data.h"
+#include "devtools/developer_window.h"
+#include "play/board/bottle_control.h"
+#include "screens/game/game_scene.h"
+#include "play/session/gameplay_manager.h"
+#include "profile/theme_data.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "frontend/imgui_layer.h"
 #include "frontend/picture_book.h"
 #include "frontend/sdl_renderer.h"
-#include "meta/theme_data.h"
+#include "profile/theme_data.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "base/log.h"
 #include "core/settings_store.h"
 #include "core/sqlite_settings_store.h"
-#include "gameplay/headless_session.h"
-#include "gameplay/store_keys.h"
-#include "meta/user_data_manager.h"
+#include "devtools/headless_session.h"
+#include "profile/settings_keys.h"
+#include "profile/user_data_manager.h"
 #include "tools/play_bot.h"
 
 int main(int argc, char** argv) {
@@ -61,8 +61,10 @@ int main(int argc, char** argv) {
     }
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const int current = core::Settings().GetInt(gameplay::keys::kCurrentLevel, 0);
-    const int highest = core::Settings().GetInt(gameplay::keys::kHighestLevel, 0);
+    const int current =
+        core::Settings().GetInt(meta::settings::KeyOf(meta::settings::kCurrentLevel), 0);
+    const int highest =
+        core::Settings().GetInt(meta::settings::KeyOf(meta::settings::kHighestLevel), 0);
     UserDataManager::InstallInstance(nullptr);
     core::InstallSettings(nullptr);
     std::error_code ec;

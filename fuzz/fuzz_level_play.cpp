@@ -8,9 +8,9 @@
 #include "engine/engine.h"
 #include "fuzz_check.h"
 #include "fuzz_play_session.h"
-#include "gameplay/bottle_control.h"
-#include "gameplay/gameplay_manager.h"
-#include "gameplay/headless_session.h"
+#include "play/board/bottle_control.h"
+#include "play/session/gameplay_manager.h"
+#include "devtools/headless_session.h"
 #include "level/struct_level.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -7,8 +7,8 @@
 #include "base/log.h"
 #include "core/settings_store.h"
 #include "fuzz_check.h"
-#include "gameplay/data_level_manager.h"
-#include "gameplay/store_keys.h"
+#include "play/session/data_level_manager.h"
+#include "profile/settings_keys.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     base::log::SetMinLevel(base::LogLevel::Off);
@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     core::InstallSettings(core::MakeMemorySettingsStore());
     auto& s = core::Settings();
-    s.SetString(gameplay::keys::kDataLevelUser, text);
-    s.SetInt(gameplay::keys::kHighestLevel, 3);
+    s.SetString(meta::settings::KeyOf(meta::settings::kDataLevelUser), text);
+    s.SetInt(meta::settings::KeyOf(meta::settings::kHighestLevel), 3);
     gameplay::DataLevelManager manager;
     manager.Awake();
     manager.Init();
@@ -34,14 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Require(first.indexLevel == second.indexLevel, "a level's file choice changed");
     manager.SaveData();
     // A later launch reads what this one saved, keeps the choice and saves the same text.
-    const std::string saved = s.GetString(gameplay::keys::kDataLevelUser, "");
+    const std::string saved =
+        s.GetString(meta::settings::KeyOf(meta::settings::kDataLevelUser), "");
     gameplay::DataLevelManager later;
     later.Awake();
     later.Init();
     const gameplay::LevelChoice third = gameplay::ChooseLevelFile(later, levelNumber, random);
     fuzz::Require(third.indexLevel == first.indexLevel, "a level's file choice was not kept");
     later.SaveData();
-    fuzz::Require(s.GetString(gameplay::keys::kDataLevelUser, "") == saved,
+    fuzz::Require(s.GetString(meta::settings::KeyOf(meta::settings::kDataLevelUser), "") == saved,
                   "a load and save changed the level records");
     return 0;
 }

@@ -4,7 +4,7 @@
 #include "base/log.h"
 #include "core/settings_store.h"
 #include "engine/engine.h"
-#include "gameplay/headless_session.h"
+#include "devtools/headless_session.h"
 
 namespace fuzz {
 

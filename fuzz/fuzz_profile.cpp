@@ -8,8 +8,8 @@
 #include "base/log.h"
 #include "core/settings_store.h"
 #include "fuzz_check.h"
-#include "meta/settings_keys.h"
-#include "meta/user_data_manager.h"
+#include "profile/settings_keys.h"
+#include "profile/user_data_manager.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     base::log::SetMinLevel(base::LogLevel::Off);

@@ -7,8 +7,8 @@
 #include "base/log.h"
 #include "core/settings_store.h"
 #include "fuzz_check.h"
-#include "gameplay/resume_record.h"
-#include "gameplay/store_keys.h"
+#include "play/model/resume_record.h"
+#include "profile/settings_keys.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     base::log::SetMinLevel(base::LogLevel::Off);
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     core::InstallSettings(core::MakeMemorySettingsStore());
-    core::Settings().SetString(gameplay::keys::kResumeRecord, text);
+    core::Settings().SetString(meta::settings::KeyOf(meta::settings::kCurrentLevelSave), text);
     auto loaded = gameplay::LoadResumeRecord();
     if (!loaded || !loaded->has_value())
         return 0;

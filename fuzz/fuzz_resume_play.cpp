@@ -6,13 +6,13 @@
 #include <string>
 
 #include "core/settings_store.h"
+#include "devtools/headless_session.h"
 #include "engine/engine.h"
 #include "fuzz_check.h"
 #include "fuzz_play_session.h"
-#include "gameplay/bottle_control.h"
-#include "gameplay/gameplay_manager.h"
-#include "gameplay/headless_session.h"
-#include "gameplay/store_keys.h"
+#include "play/board/bottle_control.h"
+#include "play/session/gameplay_manager.h"
+#include "profile/settings_keys.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::BootPlaySession();
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (g.IsWinScreenShown())
         g.Next();
     fuzz::Frames(1);
-    core::Settings().SetString(gameplay::keys::kResumeRecord,
+    core::Settings().SetString(meta::settings::KeyOf(meta::settings::kCurrentLevelSave),
                                std::string(reinterpret_cast<const char*>(data), size));
     const size_t before = g.bottleControls.size();
     const bool rebuilt = g.Init();

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "meta/internet_connection_manager.h"
-#include "meta/user_data_manager.h"
+#include "ads/internet_connection_manager.h"
+#include "profile/user_data_manager.h"
 
 void AddAdsOptions(CLI::App& app, AdsArgs& args) {
     app.add_option("--ads-sim", args.simConfig,

@@ -6,9 +6,9 @@
 
 #include "base/escape.h"
 #include "base/resources.h"
-#include "gameplay/gameplay_manager.h"
-#include "gameplay/headless_session.h"
-#include "gameplay/playable_level.h"
+#include "play/session/gameplay_manager.h"
+#include "devtools/headless_session.h"
+#include "play/model/playable_level.h"
 #include "level/struct_level.h"
 
 int RunHeadlessSession(const HeadlessArgs& args) {

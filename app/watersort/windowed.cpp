@@ -17,14 +17,14 @@
 #include "frontend/sdl_input.h"
 #include "frontend/sdl_lifecycle.h"
 #include "frontend/sdl_renderer.h"
-#include "gameplay/board_dump.h"
-#include "gameplay/developer_window.h"
-#include "gameplay/game_scene.h"
-#include "gameplay/gameplay_manager.h"
-#include "gameplay/scene_objects.h"
+#include "devtools/board_dump.h"
+#include "devtools/developer_window.h"
+#include "screens/game/game_scene.h"
+#include "play/session/gameplay_manager.h"
+#include "screens/game/scene_objects.h"
 #include "level/struct_level.h"
-#include "meta/splash.h"
-#include "meta/theme_data.h"
+#include "screens/splash/splash.h"
+#include "profile/theme_data.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <ostream>
 
 #include "engine/engine.h"
-#include "gameplay/bottle_control.h"
-#include "gameplay/gameplay_manager.h"
-#include "gameplay/headless_session.h"
+#include "play/board/bottle_control.h"
+#include "play/session/gameplay_manager.h"
+#include "devtools/headless_session.h"
 #include "level/pour_rule.h"
 
 namespace tools {

@@ -1,7 +1,7 @@
 // Pictures drawn by code: every name of the shared list, the glass and its
 // inside, skins by id.
 #include "frontend/picture_book.h"
-#include "meta/theme_data.h"
+#include "profile/theme_data.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // lands in which pixel, for masks (also turned), fills, unknown pictures and
 // texts. The screen is 720 x 1280, so one canvas unit is one pixel.
 #include "frontend/sdl_renderer.h"
-#include "meta/theme_data.h"
+#include "profile/theme_data.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -13,7 +13,7 @@
 #include "frontend/glass_profile.h"
 #include "frontend/picture_book.h"
 #include "frontend/png_pictures.h"
-#include "meta/theme_data.h"
+#include "profile/theme_data.h"
 #include "support/temp_dir.h"
 
 namespace {

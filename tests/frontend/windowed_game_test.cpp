@@ -22,9 +22,9 @@
 #include "core/data_dir.h"
 #include "core/sqlite_settings_store.h"
 #include "engine/engine.h"
-#include "gameplay/bottle_control.h"
-#include "gameplay/gameplay_manager.h"
-#include "gameplay/headless_session.h"
+#include "play/board/bottle_control.h"
+#include "play/session/gameplay_manager.h"
+#include "devtools/headless_session.h"
 #include "level/struct_level.h"
 #include "support/test_support.h"
 
@@ -38,7 +38,7 @@ fs::path Game() {
 }
 
 std::string LevelFile() {
-    return test_support::TestData("gameplay/levels/two_colours.json").string();
+    return test_support::TestData("play/levels/two_colours.json").string();
 }
 
 struct GameRun {

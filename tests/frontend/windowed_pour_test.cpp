@@ -11,9 +11,9 @@
 
 #include "core/settings_store.h"
 #include "engine/engine.h"
-#include "gameplay/bottle_control.h"
-#include "gameplay/gameplay_manager.h"
-#include "gameplay/headless_session.h"
+#include "play/board/bottle_control.h"
+#include "play/session/gameplay_manager.h"
+#include "devtools/headless_session.h"
 #include "level/struct_level.h"
 #include "support/test_support.h"
 #include "support/window_shot.h"
@@ -44,7 +44,7 @@ struct MidPour {
 };
 
 std::string LevelFile() {
-    return test_support::TestData("gameplay/levels/two_colours.json").string();
+    return test_support::TestData("play/levels/two_colours.json").string();
 }
 
 // Clicks at 3 s and 3.2 s of the window's script time are, headless, 0.9 s

@@ -140,7 +140,8 @@ TEST(IncludeGraph, EveryListedLayerExists) {
     const auto uses = ReadLayers(error);
     ASSERT_TRUE(error.empty()) << error;
     for (const auto& [name, _] : uses) {
-        if (name != "app")
+        if (name != "app") {
             EXPECT_TRUE(fs::is_directory(kRoot / "src" / name)) << "src/" << name << "/";
+        }
     }
 }

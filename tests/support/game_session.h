@@ -13,13 +13,13 @@
 #include "base/log.h"
 #include "core/settings_store.h"
 #include "engine/engine.h"
-#include "gameplay/board_dump.h"
-#include "gameplay/gameplay_manager.h"
-#include "gameplay/headless_session.h"
-#include "gameplay/resume_record.h"
+#include "devtools/board_dump.h"
+#include "play/session/gameplay_manager.h"
+#include "devtools/headless_session.h"
+#include "play/model/resume_record.h"
 #include "level/pour_rule.h"
 #include "level/struct_level.h"
-#include "meta/user_data_manager.h"
+#include "profile/user_data_manager.h"
 
 namespace test_support {
 

@@ -9,7 +9,7 @@
 #include "engine/engine.h"
 #include "frontend/display.h"
 #include "frontend/sdl_renderer.h"
-#include "meta/theme_data.h"
+#include "profile/theme_data.h"
 
 namespace test_support {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "gameplay/play_hooks.h"
+#include "play/session/play_hooks.h"
 
 namespace test_support {
 

@@ -7,10 +7,10 @@
 
 #include "base/log.h"
 #include "core/settings_store.h"
-#include "gameplay/headless_session.h"
-#include "gameplay/store_keys.h"
+#include "devtools/headless_session.h"
 #include "level/struct_level.h"
-#include "meta/user_data_manager.h"
+#include "profile/settings_keys.h"
+#include "profile/user_data_manager.h"
 #include "tools/play_bot.h"
 
 namespace {
@@ -44,8 +44,9 @@ TEST_F(PlayBotTest, WinsTheFirstSixtyLevelsHiddenOnesIncludedAndProgressFollows)
     EXPECT_EQ(r.won, 60);
     EXPECT_GT(r.repeatedPours, 0);  // the hidden levels needed pours the solution does not list
     auto& s = core::Settings();
-    EXPECT_EQ(s.GetInt(gameplay::keys::kCurrentLevel, 0), 61);  // the level the win leads to
-    EXPECT_EQ(s.GetInt(gameplay::keys::kHighestLevel, 0), 61);
+    EXPECT_EQ(s.GetInt(meta::settings::KeyOf(meta::settings::kCurrentLevel), 0),
+              61);  // the level the win leads to
+    EXPECT_EQ(s.GetInt(meta::settings::KeyOf(meta::settings::kHighestLevel), 0), 61);
 }
 
 TEST_F(PlayBotTest, ALevelWhoseSolutionDoesNotWinIsReportedNotWon) {

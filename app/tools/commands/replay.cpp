@@ -11,7 +11,7 @@
 #include <fmt/format.h>
 
 #include "base/escape.h"
-#include "gameplay/pour_steps.h"
+#include "play/model/pour_steps.h"
 #include "level/level_check.h"
 #include "level/pour_rule.h"
 #include "level/struct_level.h"

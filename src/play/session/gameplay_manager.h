@@ -1,0 +1,259 @@
+#pragma once
+// The play controller of the game scene: starts a level, lays out its tubes,
+// keeps the running level's state (board, undo history, booster flags),
+// applies tube and lid skins, rebuilds the board when the tube skin changes,
+// decides taps and pours, tests for the win and moves progress on.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/audio.h"
+#include "engine/behaviour.h"
+#include "engine/math.h"
+#include "engine/tasks.h"
+#include "play/model/board_layout.h"
+#include "play/session/data_level_manager.h"
+#include "play/session/map_chil.h"
+#include "play/board/palette.h"
+#include "play/session/play_hooks.h"
+#include "play/session/play_views.h"
+#include "play/model/resume_record.h"
+#include "play/board/tube_template.h"
+#include "play/session/tutorials.h"
+#include "play/model/undo_records.h"
+#include "level/struct_level.h"
+#include "level/type_gameplay.h"
+
+namespace gameplay {
+
+class BottleControl;
+class EffectDoneBottle;
+
+class GameplayManager : public engine::Behaviour {
+  public:
+    using TypeGameplay = ::TypeGameplay;
+
+    static GameplayManager* instance;
+
+    // ---- tuning (assets/config/board.json) ----
+    int count = 4;
+    float hightBottle = 400;
+    float timeFill = 0.5f;
+    float timeMove = 0.3f;
+    float scale = 1;
+    float dfwidthBottle = 258, dfhighBottle = 460, dfhightGrid = 640;
+    float dfwidthGrid = 0;
+    float widthBottle = 0, highBottle = 0, widthGrid = 0, hightGrid = 0;
+
+    // ---- running level ----
+    int indexLevel = 1;   // file index
+    int levelNumber = 1;  // the level number the record belongs to (a file's own `no`)
+    // False for a level started from a file: no record is kept and a win
+    // moves no progress.
+    bool recordsProgress = true;
+    TypeGameplay typeGameplay = TypeGameplay::normal;
+    TypeLevel typeLevel = TypeLevel::None;
+    float valueMode = 0;
+    MapChil mapChil;
+    StructUndo structUndo;
+    StructLevel curentLevel;
+    bool hasBoard = false;
+    std::vector<BottleControl*> bottleControls;
+    BottleControl* currentPickup = nullptr;
+    bool isHinting = false;
+    bool isX3Time = false;
+    bool isWinning = false;
+    bool isCheckFirstClick = false;
+
+    // ---- authored data and scene parts ----
+    Palette colors;
+    TubeTemplateTable tubeTemplates;
+    TubeTemplate tubeTemplate;                     // in use for new tube views
+    std::vector<std::vector<std::string>> sprLid;  // lid pictures by page
+    engine::NodeId bottleParent;
+    engine::NodeId parenttBottle;
+    std::array<engine::NodeId, 3> parentOfBottle{};  // upper, single, lower row
+    engine::NodeId streamPool;                       // where free stream images wait
+    std::vector<engine::NodeId> imgWaterFall;
+    engine::NodeId objBlockRaycast;
+    engine::NodeId messageText;
+    engine::AudioSource audioButton{"sfx/button"};
+    WinView* winScreen = nullptr;  // set by the scene builder
+    HudView* uiControl = nullptr;
+    Tutorials tutorials;
+    engine::NodeId objActiveHint;                  // shown while hint mode is on
+    std::vector<engine::NodeId> checkRect, xRect;  // the second-level guide's marks
+    // Local time as ticks (the triple-speed end); tests set their own clock.
+    std::function<int64_t()> nowTicks;
+    PlayHooks* hooks = &DefaultPlayHooks();
+    RandomInt random;
+    // The headless tool's --level-file: started through LoadLevelCheat in place of CallStart.
+    std::optional<StructLevel> startLevel;
+    bool recordStartLevel = false;
+    float startDelay = 0.1f;
+    bool started = false;     // the first level start has run (successfully or not)
+    std::string lastMessage;  // the last message shown to the player
+
+    // ---- scene callbacks ----
+    void Awake() override;
+    void Start() override;
+    void Update(float dt) override;
+    void OnApplicationPause(bool paused) override;
+    // A new window shape: the board is fitted to it as a level start would.
+    void OnScreenResized() override;
+    void OnDestroy() override;
+    const char* TypeName() const override { return "GameplayManager"; }
+
+    // ---- level start (false when the level could not be started) ----
+    void CallStart();
+    bool Init(int cLevel);
+    bool Init();  // the rebuild from the resume record
+    // Starts the given record as level `structLevel.no`. With `record` (the
+    // developer panel) it is that level's record and progress; without (a
+    // level file) it leaves stored progress untouched.
+    bool LoadLevelCheat(const StructLevel& structLevel, bool record = true);
+
+    // ---- skins ----
+    void ChangeTube();
+    void ChangeBottle(int index, int type);
+    void ChangeLid();
+    std::string ChangeLidImage(engine::NodeId img);
+    void ChangeBg();
+    bool rebuildPending() const { return rebuildPending_; }
+
+    // ---- small services ----
+    void ChangeToCantBack();
+    void ChangeToCanBack();
+    bool IsBlocking() const;
+    void OpenAudioButton();
+    engine::TaskId DelayDoFunction(float delay, std::function<void()> action);
+    void ShowMessage(const std::string& text);
+
+    // ---- taps and pours ----
+    int CheckPickUp(BottleControl* bottleControl);
+    int CheckClick(BottleControl* b) { return CheckPickUp(b); }
+    void CallPickDownCurrentBottle();
+    void MoveToPositionFill(BottleControl* otherBottle, int amount, int32_t id);
+    // The pour attempt from the lifted tube into `target`.
+    void TryPour(BottleControl* target);
+    bool CheckEndBool();
+    void CheckEndGame();
+    void CallClickFirstBootle();
+    // A tap on tube view `index` as the screen delivers it: stopped by the input blocker.
+    bool TapTube(int index);
+
+    // ---- board model ----
+    engine::Color GetColor(int32_t id) const;
+    int32_t GetIdHidden(int indexBottle, int indexColor) const;
+    engine::Color GetColorHidden(int indexBottle, int indexColor) const;
+    void CreateFinishObject(engine::NodeId trs, engine::Color color);
+    engine::NodeId GetImageWaterFall();
+    void ReleaseWaterFall(engine::NodeId img);
+
+    // ---- undo ----
+    void AddUndo(BottleControl* b1, BottleControl* b2);
+    // Takes the newest step back; false when there is none or a tube is in motion.
+    bool UndoStep();
+
+    // ---- boosters (HUD button handlers) ----
+    void HintBtn();
+    void Undo();
+    void AddBottleAds();
+    void SkipLevel();
+    void ShowAdsX3Time();
+    void CloseHint();
+    // The board holds a tube view beyond the level's tubes.
+    bool HasExtraTube() const;
+    // The extra tube can still grow (or none is there yet).
+    bool CanGrowExtraTube() const;
+    int x3SecondsLeft() const { return x3Left_; }
+
+    // ---- HUD and tutorials ----
+    void RefreshHud();
+    void RefreshHudCounters();
+    void ShowBusyMessage();
+    void CheckTutorial();
+    // The extra-tube overlay's text, out of the tubes' way.
+    void PlaceTutorialTubeText();
+    bool BoardHasEmptyTube() const;
+    // The guides of the level start: the first- and second-level guides by
+    // file index, the marks hidden.
+    void StartLevelGuides();
+    // The first-level guide's steps: the hand under the first or the second tube.
+    void InitTutorialLevel1();
+    void InitTutorialLevel2();
+    void InitTutorialLevel4();
+    void CheckTutorialLevel2(BottleControl* bt, int index);
+    void DeActiveCheckLevel2();
+
+    // ---- progression ----
+    void CallEndCheckLEvel();
+    void Next();
+    void Replay();
+    void BackToMain();
+    bool IsWinScreenShown() const;
+
+    // True while any tube is away for its own pour or receiving.
+    bool IsBoardBusy() const;
+    // The drawing-only motions (slides of a new board or a re-layout, an
+    // undo's pour back) end at once, before anything acts on the board.
+    void SnapBoardMotion();
+    // The resume record of the board as it will stand once every pour under way has arrived.
+    StruceLevelSave BuildResumeRecord() const;
+    uint32_t boardSerial() const { return boardSerial_; }
+
+  private:
+    bool StartLevel(const StructLevel& level, const std::vector<std::vector<int32_t>>& board,
+                    bool rebuild);
+    // `slide`: the new tubes rise into place (a board replacing another).
+    void LayoutAndCreate(const std::vector<std::vector<int32_t>>& board, bool slide);
+    // Lays out `tubeCount` tubes on the current screen: keeps the sizes and
+    // the scale, scales the board, and returns each tube's place.
+    BoardLayout ApplyBoardLayout(int tubeCount);
+    void ClearBoard();
+    void RunRebuild();
+    void WriteResumeOnPause();
+    // Asks for a rewarded ad; the reward runs on the board it was asked for,
+    // not won, once no pour is under way. A reward that lands on another
+    // board (or a won one) only refreshes the counters.
+    void RequestReward(const char* placement, std::function<void()> action, bool boardBound = true);
+    void EnterHint();
+    void AddExtraTube(int slots);
+    // Every tube to its place for the current count; `added` (just made) rises into its own.
+    void RelayoutExisting(const BottleControl* added = nullptr);
+    void RunSkip();
+    void StartX3();
+    // Triple speed still paid for ("time_x3" ahead): on again with what is left.
+    void RestoreX3();
+    void RunX3Until(int64_t endTicks, int64_t now);
+    void TickX3();
+    void ResetLevelRecord();
+    struct RecordChoice {
+        int levelNumber = 1;
+        int indexLevel = 1;
+        MapChil mapChil;
+    };
+    RecordChoice ChooseRecord(int number);
+    void ApplyRecord(const RecordChoice& c);
+
+    DataLevelManager* levels_ = nullptr;
+    bool rebuildPending_ = false;
+    bool endGameRequested_ = false;
+    uint32_t boardSerial_ = 0;
+    engine::TaskId messageTask_;
+    int levelTubeCount_ = 0;  // tube views of the level as started (or rebuilt)
+    struct PendingReward {
+        uint32_t serial = 0;
+        std::function<void()> action;
+    };
+    std::optional<PendingReward> pendingReward_;
+    engine::TaskId x3Task_;
+    int x3Left_ = 0;
+    // "is_use_item" as it was when hint mode began (none outside hint mode).
+    std::optional<int> useItemBeforeHint_;
+};
+
+}  // namespace gameplay

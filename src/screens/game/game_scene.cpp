@@ -1,0 +1,140 @@
+#include "screens/game/game_scene.h"
+
+#include "screens/ads/ad_screen_view.h"
+#include "ads/ads_system.h"
+#include "analytics/remote_config_controller.h"
+#include "analytics/tracker_controller.h"
+#include "base/log.h"
+#include "core/config.h"
+#include "engine/engine.h"
+#include "play/board/anchor_point_world_space.h"
+#include "play/board/bg_control.h"
+#include "play/board/border_vfx.h"
+#include "play/board/camera_setup.h"
+#include "play/board/game_vfx_controller.h"
+#include "play/session/gameplay_manager.h"
+#include "screens/no_moves/no_moves_prompt.h"
+#include "screens/hud/hud_banner_inset.h"
+#include "screens/game/scene_objects.h"
+#include "play/session/tutorials.h"
+#include "screens/hud/ui_control.h"
+#include "screens/win/win_screen.h"
+#include "ads/internet_connection_manager.h"
+#include "widgets/ios_control.h"
+#include "widgets/ui_layout.h"
+#include "profile/user_data_manager.h"
+
+namespace gameplay {
+
+GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
+    // The play controller first: it wakes before every other object of the scene.
+    engine::NodeId gmNode = e.CreateNode("GameplayManager");
+    auto* gm = e.AddBehaviour<GameplayManager>(gmNode);
+    gm->hooks = def.hooks != nullptr ? def.hooks : &DefaultPlayHooks();
+    gm->random = def.random;
+    gm->startLevel = def.startLevel;
+    gm->recordStartLevel = def.recordStartLevel;
+
+    EnsureMainThreadDispatcher(e);
+    // The analytics sink and remote configuration outlive the scene; a second
+    // load of the scene finds them.
+    Analytics::EnsureTrackerController(e);
+    Analytics::EnsureRemoteConfigController(e);
+    InAppAdvertising::EnsureAdsControllerObject(e);
+    e.AddBehaviour<meta::InternetConnectionManagerObject>(
+        e.CreateNode("InternetConnectionManager"));
+    // A second profile object (the scene loaded again) removes itself when it wakes.
+    e.AddBehaviour<UserDataManagerObject>(e.CreateNode("UserDataManager"));
+    e.AddBehaviour<DataLevelManagerObject>(e.CreateNode("DataLevelManager"));
+
+    // World space (camera fitting, background, win confetti), then the
+    // board on the height canvas, then the UI canvas: HUD, guides, blocker,
+    // message, win screen (drawn in that order).
+    auto layout = e.layouts().Instantiate(e, "game_scene");
+    if (!layout.ok()) {
+        e.layouts().ReportError(layout.error());
+        return gm;
+    }
+    engine::NodeId camera, bgNode, spriteRenderer, vfxNode, streamTemplate, boardCanvas;
+    engine::LayoutBinder bind(*layout, "the game scene");
+    bind.Node("Main Camera", camera)
+        .Node("Background", bgNode)
+        .Node("spriteRenderer", spriteRenderer)
+        .Node("GameVfx", vfxNode)
+        .Node("BoardCanvas", boardCanvas)
+        .Node("Board", gm->bottleParent)
+        .Node("ParentBottle", gm->parenttBottle)
+        .Node("RowUp", gm->parentOfBottle[0])
+        .Node("RowSingle", gm->parentOfBottle[1])
+        .Node("RowDown", gm->parentOfBottle[2])
+        .Node("StreamPool", gm->streamPool)
+        .Node("imgWaterFall", streamTemplate)
+        .Node("objBlockRaycast", gm->objBlockRaycast)
+        .Node("objActiveHint", gm->objActiveHint)
+        .Node("Message", gm->messageText);
+    if (!bind.FinishOrReport(e.layouts())) {
+        return gm;
+    }
+
+    e.AddBehaviour<CameraSetup>(camera);
+    auto* bg = e.AddBehaviour<BgControl>(bgNode);
+    bg->dontDestroyOnLoad = false;  // one per game scene
+    bg->spriteRenderer = spriteRenderer;
+    for (int id = 0; id < UserDataManager::idThemeMax; ++id)
+        bg->sprBg.push_back("bg:" + std::to_string(id));
+    e.AddBehaviour<GameVfxController>(vfxNode)->Build();
+    BuildVfxBgBorder(e);
+    if (def.developerTools)
+        def.developerTools(e);
+
+    // The stream pool: the layout's stream is the first, copies make the rest.
+    const int pool = def.streamPoolSize >= 0
+                         ? def.streamPoolSize
+                         : core::config::Get<int>("board", "/streamPoolSize", 4);
+    for (int i = 0; i < pool; ++i) {
+        engine::NodeId s = i == 0 ? streamTemplate : e.Instantiate(streamTemplate, gm->streamPool);
+        e.Get(s)->name = "imgWaterFall" + std::to_string(i);
+        gm->imgWaterFall.push_back(s);
+    }
+    if (pool <= 0)
+        e.Destroy(streamTemplate);
+
+    gm->winScreen = WinScreen::Bind(e, *layout);
+    NoMovesPrompt::Bind(e, *layout, def.deadEnd);
+    UIControl* hud = UIControl::Bind(e, *layout);
+    gm->uiControl = hud;
+    if (hud != nullptr) {
+        auto* inset = e.AddBehaviour<HudBannerInset>(hud->node());
+        inset->panels = {hud->node(), boardCanvas};
+    }
+    gm->tutorials = BindTutorials(e, *layout);
+    // The second-level guide's marks: one of each kind per tube a board can hold.
+    if (gm->tutorials.guides) {
+        constexpr int kMarks = 16;
+        for (int i = 0; i < kMarks; ++i) {
+            for (auto [tmpl, pool] : {std::pair{gm->tutorials.checkTemplate, &gm->checkRect},
+                                      std::pair{gm->tutorials.xTemplate, &gm->xRect}}) {
+                engine::NodeId m = i == 0 ? tmpl : e.Instantiate(tmpl, gm->tutorials.guides);
+                pool->push_back(m);
+            }
+        }
+    }
+    // The toast (the ad controller's Message), over the HUD and under the ad screens.
+    if (!meta::IOSControl::instance)
+        meta::BuildIOSControl(e);
+    InAppAdvertising::IAAController::SetMessageSink([](const std::string& text) {
+        if (meta::IOSControl* toast = meta::IOSControl::instance.Get())
+            toast->ShowMessage(text, meta::IOSControl::kShortToastSeconds);
+    });
+    // The ad screens go over everything of the scene; the HUD keeps clear of
+    // the banner strip (HudBannerInset) and the board of both.
+    InAppAdvertising::BuildAdScreens(e);
+    return gm;
+}
+
+void RegisterGameScene(engine::Engine& e, GameSceneDef def) {
+    meta::AllowUILayoutKey(e.layouts());
+    e.RegisterScene(kGameSceneIndex, [def](engine::Engine& eng) { BuildGameScene(eng, def); });
+}
+
+}  // namespace gameplay
