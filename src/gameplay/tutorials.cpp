@@ -114,9 +114,8 @@ void TutorialControl::Init(engine::Vec2 pos, std::function<void()> action) {
     e.SetWorldPosition(trsHand, pos + engine::Vec2{0, 120});
     BobHand(e, trsHand, e.LocalPosition(trsHand), {0, -1}, 0);
     actionBtn = std::move(action);
-    if (auto* b = e.GetBehaviour<engine::Button>(trsBtn)) {
-        b->onClick = [this] { ClickBtn(); };
-    }
+    if (auto* b = e.GetBehaviour<engine::Button>(trsBtn))
+        b->BindClick(node(), [this] { ClickBtn(); });
 }
 
 void TutorialControl::PlaceText(engine::Vec2 pos) {
