@@ -30,7 +30,7 @@ IAAController::IAAController(IAAControllerDef def)
 
 IAAController::~IAAController() {
     // The owner may outlive the controller (a test, a tool): its steps go with it.
-    dispatcher_->DropOwned(owner_.node());
+    dispatcher_->DropOwned(owner().node());
     if (m_Instance == this)
         m_Instance = nullptr;
 }
@@ -72,8 +72,18 @@ std::vector<int32_t> IAAController::Segment(int s) const {
     return out;
 }
 
+void IAAController::SetOwner(engine::Owner owner) {
+    std::lock_guard lock(ownerMutex_);
+    owner_ = std::move(owner);
+}
+
+engine::Owner IAAController::owner() const {
+    std::lock_guard lock(ownerMutex_);
+    return owner_;
+}
+
 bool IAAController::Post(std::function<void()> step, double delaySeconds) {
-    return dispatcher_->RunOnMainThread(owner_, std::move(step), delaySeconds);
+    return dispatcher_->RunOnMainThread(owner(), std::move(step), delaySeconds);
 }
 
 double IAAController::Now() const {
@@ -293,7 +303,7 @@ void IAAController::OnApplicationFocus(bool focused) {
     if (!focused)
         return;
     dispatcher_->RunDeferred(
-        owner_, [this] { ShowAdsComeback(); }, 0.3);
+        owner(), [this] { ShowAdsComeback(); }, 0.3);
 }
 
 void IAAController::ShowAdsComeback() {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -86,9 +87,9 @@ class IAAController {
     // steps to (the "IAAController" object, set when it wakes): none runs
     // once it is gone. A controller that goes first drops the steps it
     // queued (its adapters go before it). Without an owner, steps are
-    // dropped and logged.
-    void SetOwner(engine::Owner owner) { owner_ = std::move(owner); }
-    const engine::Owner& owner() const { return owner_; }
+    // dropped and logged. Main thread; the adapters' SDK threads read it.
+    void SetOwner(engine::Owner owner);
+    engine::Owner owner() const;
 
     // Wake-up and start: registers (a second controller is refused), sets
     // the networks' format flags from the table and initialises them.
@@ -181,6 +182,7 @@ class IAAController {
     int32_t countFull_ = 0, countReward_ = 0;  // without a profile
     uint64_t watchSerial_ = 0;
     AdsNetworkManager* shownBy_ = nullptr;  // the network whose ad is in flight
+    mutable std::mutex ownerMutex_;
     engine::Owner owner_;
 };
 
