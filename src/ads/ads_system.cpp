@@ -142,6 +142,10 @@ void IAAControllerObject::Awake() {
         return;
     }
     engine().DontDestroyOnLoad(node());
+    // Every step the ad system queues is bound to this object: none runs
+    // once the game it serves is gone.
+    if (AdsSystem* s = AdsSystem::Instance())
+        s->controller().SetOwner(engine().OwnerOf(node()));
     // The desktop's own facts: its locale's language (the location check
     // reads it when it wakes, after this object in every scene), and the
     // outcome of its last request for the reachability. The engine's flag

@@ -56,7 +56,9 @@ class AdsSystem {
 };
 
 // "IAAController": the scene object that starts the ad system once the
-// dispatcher is ready and hands it the app's return to the foreground.
+// dispatcher is ready and hands it the app's return to the foreground. The
+// system's queued steps are bound to it (IAAController::SetOwner), so the
+// system outlives it (the app ends the ad system after the engine).
 // Survives scene changes; a second one removes itself.
 class IAAControllerObject : public engine::BehaviourOf<IAAControllerObject> {
   public:

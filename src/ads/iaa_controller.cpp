@@ -29,7 +29,8 @@ IAAController::IAAController(IAAControllerDef def)
 }
 
 IAAController::~IAAController() {
-    *alive_ = false;
+    // The owner may outlive the controller (a test, a tool): its steps go with it.
+    dispatcher_->DropOwned(owner().node());
     if (m_Instance == this)
         m_Instance = nullptr;
 }
@@ -69,6 +70,20 @@ std::vector<int32_t> IAAController::Segment(int s) const {
     for (size_t i = s * n; i < (s + 1) * n && i < m_ActiveNetwork.size(); ++i)
         out.push_back(m_ActiveNetwork[i]);
     return out;
+}
+
+void IAAController::SetOwner(engine::Owner owner) {
+    std::lock_guard lock(ownerMutex_);
+    owner_ = std::move(owner);
+}
+
+engine::Owner IAAController::owner() const {
+    std::lock_guard lock(ownerMutex_);
+    return owner_;
+}
+
+bool IAAController::Post(std::function<void()> step, double delaySeconds) {
+    return dispatcher_->RunOnMainThread(owner(), std::move(step), delaySeconds);
 }
 
 double IAAController::Now() const {
@@ -172,10 +187,10 @@ bool IAAController::Offer(int segment, const std::function<bool(AdsNetworkManage
 }
 
 void IAAController::ArmWatchdog(uint64_t serial) {
-    std::weak_ptr<bool> alive = alive_;
-    dispatcher_->TryRunOnMainThread(
-        [this, alive, serial] {
-            if (alive.expired() || !*alive.lock() || !adInFlight_ || serial != watchSerial_)
+    // The serial tells the watch of an earlier ad, which settled, from this one's.
+    Post(
+        [this, serial] {
+            if (!adInFlight_ || serial != watchSerial_)
                 return;
             // Still on screen: the player is watching, not the SDK failing.
             if (def_.adOnScreen && def_.adOnScreen()) {
@@ -252,10 +267,9 @@ void IAAController::ShowBanner() {
     if (!IsEnableBanner())
         return;
     m_TempShowBanner = true;
-    std::weak_ptr<bool> alive = alive_;
     // The last request within a frame wins: the step re-reads the flag.
-    dispatcher_->TryRunOnMainThread([this, alive] {
-        if (alive.expired() || !*alive.lock() || !IsCanShowBanner() || !m_TempShowBanner)
+    Post([this] {
+        if (!IsCanShowBanner() || !m_TempShowBanner)
             return;
         for (int32_t e : Segment(3))
             if (e >= 0 && e < static_cast<int32_t>(m_Networks.size()) &&
@@ -266,9 +280,8 @@ void IAAController::ShowBanner() {
 
 void IAAController::HideBanner() {
     m_TempShowBanner = false;
-    std::weak_ptr<bool> alive = alive_;
-    dispatcher_->TryRunOnMainThread([this, alive] {
-        if (alive.expired() || !*alive.lock() || m_TempShowBanner)
+    Post([this] {
+        if (m_TempShowBanner)
             return;
         for (int32_t e : Segment(3))
             if (e >= 0 && e < static_cast<int32_t>(m_Networks.size()) &&
@@ -289,13 +302,8 @@ void IAAController::DelayShowAdInterstitial() {
 void IAAController::OnApplicationFocus(bool focused) {
     if (!focused)
         return;
-    std::weak_ptr<bool> alive = alive_;
     dispatcher_->RunDeferred(
-        [this, alive] {
-            if (!alive.expired() && *alive.lock())
-                ShowAdsComeback();
-        },
-        0.3);
+        owner(), [this] { ShowAdsComeback(); }, 0.3);
 }
 
 void IAAController::ShowAdsComeback() {
@@ -321,27 +329,19 @@ void IAAController::OpenAds(AdAction showStep) {
 }
 
 void IAAController::OpenAdsNoLoading(AdAction showStep) {
-    std::weak_ptr<bool> alive = alive_;
-    dispatcher_->TryRunOnMainThread(
-        [alive, step = std::move(showStep)]() mutable {
-            if (!alive.expired() && *alive.lock())
-                RunOnce(step, "ad's show step");
-        },
-        std::max(0.0f, def_.delayShow));
+    Post([step = std::move(showStep)]() mutable { RunOnce(step, "ad's show step"); },
+         std::max(0.0f, def_.delayShow));
 }
 
 void IAAController::HideAds(AdAction afterAd) {
-    std::weak_ptr<bool> alive = alive_;
-    auto task = [this, alive, after = std::move(afterAd)]() mutable {
-        if (alive.expired() || !*alive.lock())
-            return;
+    auto task = [this, after = std::move(afterAd)]() mutable {
         RunOnce(after, "after-ad step");
         HideAdsAction();
     };
     if (def_.delayHide <= 0)
         task();
     else
-        dispatcher_->TryRunOnMainThread(std::move(task), def_.delayHide);
+        Post(std::move(task), def_.delayHide);
 }
 
 void IAAController::HideAdsAction() {

@@ -4,16 +4,19 @@
 // table's order until one takes the request, keeps the banner request, the
 // comeback ad and the shown-ad counters. Knows no SDK: every network is an
 // AdsNetworkManager. All of it runs on the main thread; delayed steps are
-// timed actions of the main-thread dispatcher in real time.
+// timed actions of the main-thread dispatcher in real time, bound to the
+// controller's scene object (SetOwner): none runs once that object is gone.
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "ads/ads_network_manager.h"
 #include "analytics/feature_records.h"
+#include "engine/bind.h"
 
 namespace core {
 class MainThreadDispatcher;
@@ -80,6 +83,13 @@ class IAAController {
 
     // The adapters (made with this controller), before Start.
     void SetNetworks(std::vector<AdsNetworkManager*> networks) { m_Networks = std::move(networks); }
+    // The scene object the controller and its adapters bind their queued
+    // steps to (the "IAAController" object, set when it wakes): none runs
+    // once it is gone. A controller that goes first drops the steps it
+    // queued (its adapters go before it). Without an owner, steps are
+    // dropped and logged. Main thread; the adapters' SDK threads read it.
+    void SetOwner(engine::Owner owner);
+    engine::Owner owner() const;
 
     // Wake-up and start: registers (a second controller is refused), sets
     // the networks' format flags from the table and initialises them.
@@ -130,6 +140,10 @@ class IAAController {
     // display, so every callback runs once and the shield goes.
     void SettleSilentAd();
     core::MainThreadDispatcher& dispatcher() { return *dispatcher_; }
+    // Queues a step of the controller or an adapter to the main thread, bound
+    // to the owner; safe from any thread. False when it was not queued (the
+    // dispatcher is not running, or there is no owner).
+    bool Post(std::function<void()> step, double delaySeconds = 0.0);
     // Real seconds since start.
     double Now() const;
     // One "ad_status" record; `internet` NONE leaves status_internet unset
@@ -168,7 +182,8 @@ class IAAController {
     int32_t countFull_ = 0, countReward_ = 0;  // without a profile
     uint64_t watchSerial_ = 0;
     AdsNetworkManager* shownBy_ = nullptr;  // the network whose ad is in flight
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    mutable std::mutex ownerMutex_;
+    engine::Owner owner_;
 };
 
 }  // namespace InAppAdvertising

@@ -44,7 +44,6 @@ InternetConnectionManager::InternetConnectionManager(InternetConnectionDef def)
 }
 
 InternetConnectionManager::~InternetConnectionManager() {
-    *alive_ = false;
     WaitIdle();
 }
 
@@ -89,13 +88,10 @@ void InternetConnectionManager::CheckCountryCode() {
     req.method = "GET";
     req.url = def_.endpoint;
     req.contentType.clear();
-    std::weak_ptr<bool> alive = alive_;
-    auto work = [this, d, req, alive, http = def_.http] {
+    // Never run on the worker: dropped while the dispatcher is not running.
+    auto work = [this, d, req, owner = def_.owner, http = def_.http] {
         auto answer = http->Send(req);
-        d->RunOnMainThread([this, alive, answer] {
-            if (auto a = alive.lock(); a && *a)
-                OnAnswer(answer);
-        });
+        d->RunOnMainThread(owner, [this, answer] { OnAnswer(answer); });
     };
     WaitIdle();
     if (def_.useThread)
@@ -148,6 +144,7 @@ void InternetConnectionManagerObject::Awake() {
                        ? endpointOverride
                        : core::config::Get<std::string>("ads", "/geoEndpoint", "");
     def.systemLanguage = engine().platform().systemLanguage;
+    def.owner = engine().OwnerOf(node());
     def.showBanner = [] {
         if (auto* ads = InAppAdvertising::AdsSystem::Instance()) {
             ads->Start();

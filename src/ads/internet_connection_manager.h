@@ -3,13 +3,14 @@
 // language, else by an IP-geolocation lookup (a JSON answer with "status"
 // and "countryCode"), and asks the ad controller for the banner once it
 // knows. The GET runs on a worker thread; its result reaches the game only
-// through the main-thread dispatcher.
+// through the main-thread dispatcher, bound to the manager's scene object.
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "base/result.h"
+#include "engine/bind.h"
 #include "platform/http_client.h"
 
 namespace core {
@@ -31,6 +32,9 @@ struct InternetConnectionDef {
     std::string endpoint;                              // empty: no lookup
     std::shared_ptr<platform::IHttpClient> http;       // null: cpp-httplib with the timeouts below
     core::MainThreadDispatcher* dispatcher = nullptr;  // null: the game's one instance
+    // The scene object that owns the manager: the answer is dropped once it
+    // is gone (without one, an answer is dropped too).
+    engine::Owner owner;
     std::string systemLanguage = "English";
     std::function<void()> showBanner;  // the ad controller's ShowBanner
     double timeoutSeconds = 5.0;
@@ -63,7 +67,6 @@ class InternetConnectionManager {
     void OnAnswer(const base::Result<platform::HttpResponse>& answer);
     InternetConnectionDef def_;
     std::thread worker_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace meta

@@ -42,12 +42,55 @@ double MainThreadDispatcher::Now() const {
     return clock_();
 }
 
-bool MainThreadDispatcher::TryRunOnMainThread(Action action, double delaySeconds) {
+bool MainThreadDispatcher::Queue(Action action, double delaySeconds, engine::NodeId owner) {
     std::lock_guard lock(mutex_);
     if (!ready_ || !action)
         return false;
-    queue_.emplace(Key{clock_() + delaySeconds, nextArrival_++}, std::move(action));
+    queue_.emplace(Key{clock_() + delaySeconds, nextArrival_++}, Entry{std::move(action), owner});
     return true;
+}
+
+bool MainThreadDispatcher::TryRunOnMainThread(Action action, double delaySeconds) {
+    return Queue(std::move(action), delaySeconds, {});
+}
+
+namespace {
+bool HasOwner(const engine::Owner& owner) {
+    if (owner.IsNull())
+        base::log::Warning(
+            "MainThreadDispatcher: an owner-bound action without an owner was dropped; pass the "
+            "node of the object it serves");
+    return !owner.IsNull();
+}
+}  // namespace
+
+bool MainThreadDispatcher::RunOnMainThread(const engine::Owner& owner, Action action,
+                                           double delaySeconds) {
+    if (!HasOwner(owner) || !action)
+        return false;
+    return Queue(engine::Bind(owner, std::move(action)), delaySeconds, owner.node());
+}
+
+void MainThreadDispatcher::RunDeferred(const engine::Owner& owner, Action action, double seconds) {
+    if (!HasOwner(owner) || !action)
+        return;
+    std::lock_guard lock(mutex_);
+    RunDeferred(engine::Bind(owner, std::move(action)), seconds);
+    deferredOwner_ = owner.node();
+}
+
+void MainThreadDispatcher::DropOwned(engine::NodeId owner) {
+    if (owner.IsNull())
+        return;
+    std::lock_guard lock(mutex_);
+    for (auto& [key, entry] : queue_) {
+        if (entry.owner == owner)
+            entry.action = nullptr;
+    }
+    if (deferredOwner_ == owner) {
+        deferred_ = nullptr;
+        deferredOwner_ = {};
+    }
 }
 
 MainThreadDispatcher& MainThreadDispatcher::Instance() {
@@ -61,7 +104,8 @@ void MainThreadDispatcher::RunOnMainThread(Action action, double delaySeconds) {
     {
         std::lock_guard lock(mutex_);
         if (ready_) {
-            queue_.emplace(Key{clock_() + delaySeconds, nextArrival_++}, std::move(action));
+            queue_.emplace(Key{clock_() + delaySeconds, nextArrival_++},
+                           Entry{std::move(action), {}});
             return;
         }
     }
@@ -71,6 +115,7 @@ void MainThreadDispatcher::RunOnMainThread(Action action, double delaySeconds) {
 void MainThreadDispatcher::RunDeferred(Action action, double seconds) {
     std::lock_guard lock(mutex_);
     deferred_ = std::move(action);
+    deferredOwner_ = {};
     deferredLeft_ = seconds;
 }
 
@@ -94,6 +139,7 @@ void MainThreadDispatcher::Update(double unscaledDt) {
         if (deferredLeft_ <= 0.0) {
             Action action = std::move(deferred_);
             deferred_ = nullptr;
+            deferredOwner_ = {};
             RunGuarded(action);
         }
     }
@@ -105,9 +151,10 @@ void MainThreadDispatcher::Update(double unscaledDt) {
             ++it;  // queued during this frame: next frame
             continue;
         }
-        Action action = std::move(it->second);
+        Action action = std::move(it->second.action);
         it = queue_.erase(it);  // removed before it runs: map insertions keep `it` valid
-        RunGuarded(action);
+        if (action)
+            RunGuarded(action);
     }
     updating_ = false;
 }
@@ -124,7 +171,10 @@ bool MainThreadDispatcher::IsReady() const {
 
 size_t MainThreadDispatcher::Pending() const {
     std::lock_guard lock(mutex_);
-    return queue_.size();
+    size_t n = 0;
+    for (const auto& [key, entry] : queue_)
+        n += entry.action ? 1 : 0;
+    return n;
 }
 
 }  // namespace core

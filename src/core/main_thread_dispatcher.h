@@ -9,6 +9,8 @@
 #include <mutex>
 #include <utility>
 
+#include "engine/bind.h"
+
 namespace core {
 
 class MainThreadDispatcher {
@@ -40,9 +42,22 @@ class MainThreadDispatcher {
     // on the main thread in a running game (the ad SDKs' timers and answers).
     bool TryRunOnMainThread(Action action, double delaySeconds = 0.0);
 
+    // Queues like TryRunOnMainThread, bound to `owner` (engine/bind.h): when
+    // its turn comes the action is dropped if the owner node (or its engine)
+    // has gone. Safe from any thread. For a worker's answer to a scene
+    // object. A null owner is refused with a log line.
+    bool RunOnMainThread(const engine::Owner& owner, Action action, double delaySeconds = 0.0);
+
     // The single deferred slot: runs `action` once `seconds` of unscaled frame
     // time have passed; a new request replaces a pending one.
     void RunDeferred(Action action, double seconds);
+    // The same, bound to `owner`: dropped if the owner has gone by then.
+    void RunDeferred(const engine::Owner& owner, Action action, double seconds);
+
+    // Drops every queued action bound to `owner`, and the deferred one: for an
+    // object that binds its steps to a scene object it does not die with (the
+    // ad system), when it goes first. Safe from inside a running action.
+    void DropOwned(engine::NodeId owner);
     bool HasDeferred() const;
 
     // Called by the engine once per frame with the unscaled frame time: runs
@@ -57,7 +72,7 @@ class MainThreadDispatcher {
     void SetClock(Clock clock);
     void SetReady(bool ready);
     bool IsReady() const;
-    // Queued actions not yet run.
+    // Queued actions not yet run (dropped ones left out).
     size_t Pending() const;
     double Now() const;
 
@@ -70,14 +85,21 @@ class MainThreadDispatcher {
         }
     };
 
+    struct Entry {
+        Action action;  // empty once dropped (DropOwned keeps the entry: Update may be at it)
+        engine::NodeId owner;
+    };
+    bool Queue(Action action, double delaySeconds, engine::NodeId owner);
+
     // Recursive: actions run under the lock and may queue further actions.
     mutable std::recursive_mutex mutex_;
     Clock clock_;
-    std::map<Key, Action> queue_;
+    std::map<Key, Entry> queue_;
     uint64_t nextArrival_ = 0;
     bool ready_ = false;
     bool updating_ = false;
     Action deferred_;
+    engine::NodeId deferredOwner_;
     double deferredLeft_ = 0.0;
 };
 

@@ -16,6 +16,10 @@ bool Button::IsInteractable() const {
     return interactable && InteractableInHierarchy(engine(), node());
 }
 
+void Button::BindClick(NodeId owner, std::function<void()> action) {
+    onClick = engine().Bind(owner, std::move(action));
+}
+
 void Button::Awake() {
     if (const Node* n = engine().TryGet(Graphic()); n && n->image) {
         normalSprite_ = n->image->sprite;

@@ -33,6 +33,10 @@ class Button : public BehaviourOf<Button> {
     std::string clickSound = "sfx/button";  // empty: silent
     NodeId targetGraphic;                   // the image showing the looks (null: this node)
 
+    // Sets onClick to `action` bound to `owner` (Engine::Bind): a click after
+    // the owner went does nothing. The owner is the object the action serves.
+    void BindClick(NodeId owner, std::function<void()> action);
+
     // Own flag and every `interactable` from this node up.
     bool IsInteractable() const;
     Look look() const { return look_; }

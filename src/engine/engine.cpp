@@ -28,6 +28,7 @@ uint32_t detail::NextGeneration() {
 
 Engine::Engine(EngineDef def)
     : serial_(++g_serial),
+      life_(std::make_shared<Engine*>(this)),
       tasks_(*this),
       tweens_(*this),
       audio_(def.audio ? std::move(def.audio) : std::make_unique<NullAudio>()),
@@ -55,6 +56,8 @@ Engine::~Engine() {
     }
     for (NodeId r : roots)
         DestroyNow(r);
+    // Callbacks bound to this engine's nodes that outlive it do nothing.
+    *life_ = nullptr;
     g_current = previous == this ? nullptr : previous;
 }
 

@@ -10,6 +10,7 @@
 
 #include "engine/audio.h"
 #include "engine/behaviour.h"
+#include "engine/bind.h"
 #include "engine/camera.h"
 #include "engine/clip.h"
 #include "engine/clock.h"
@@ -258,6 +259,16 @@ class Engine {
 
     uint32_t serial() const { return serial_; }
 
+    // ---- callbacks bound to an owner (engine/bind.h) ----
+    // The node as a callback keeps it: it reads as gone once the node or this
+    // engine is. A null or destroyed node is logged.
+    Owner OwnerOf(NodeId node) const;
+    // `fn` that runs only while `owner` lives and this engine exists; main thread only.
+    template <typename F>
+    Bound<std::decay_t<F>> Bind(NodeId owner, F&& fn) const {
+        return engine::Bind(OwnerOf(owner), std::forward<F>(fn));
+    }
+
   private:
     friend Behaviour* ResolveBehaviour(BehaviourId id);
     friend class Behaviour;
@@ -298,6 +309,7 @@ class Engine {
     }
 
     uint32_t serial_;
+    std::shared_ptr<Engine*> life_;  // what Owner handles read; null once this engine is gone
     Clock clock_;
     int targetFrameRate_ = 60;
     bool quitRequested_ = false;

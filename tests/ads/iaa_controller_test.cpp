@@ -374,6 +374,29 @@ TEST_F(IAAControllerTest, TheWatchdogWaitsWhileTheAdIsOnScreen) {
     EXPECT_EQ(adStatus.back(), "_force_ads full_endgame _succeed");
 }
 
+// Owner-bound callbacks: the scene object that asked goes while its ad
+// plays, so neither of its callbacks runs, yet the ad settles; once the ad
+// system's own scene object goes, its queued steps (the reload) are dropped.
+TEST_F(IAAControllerTest, CallbacksOfAGoneSceneObjectDoNothing) {
+    Boot();
+    Advance(3);
+    int done = 0, paid = 0;
+    controller->ShowRewardAds(scene.Bind(sceneNode, Count(done)),
+                              scene.Bind(sceneNode, Count(paid)), "ra_undo");
+    Advance(1);
+    scene.Destroy(sceneNode);
+    ASSERT_TRUE(simulation->WatchToEnd());
+    Advance(0.5);
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(paid, 0);
+    EXPECT_FALSE(controller->IsAdInFlight());
+    EXPECT_FALSE(shield);
+
+    scene.Destroy(adsNode);
+    Advance(5);
+    EXPECT_EQ(max->m_RewardAds->status, AdsStatus::WAIT_LOADING) << "its reload went with it";
+}
+
 TEST_F(IAAControllerTest, AdMobCallbacksOnAWorkerThreadReachTheMainThread) {
     threadedWorker = true;
     table = {-100, 1, -100, 1, -100, 1, 0, -99};  // AdMob full-screen, MAX banner

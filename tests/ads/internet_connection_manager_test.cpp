@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/main_thread_dispatcher.h"
+#include "engine/engine.h"
 #include "support/local_http_server.h"
 
 namespace {
@@ -15,8 +16,10 @@ struct Outcome {
     int banners;
 };
 
-// One launch's check against a local server answering `status` and `body`.
-Outcome RunCheck(int status, const std::string& body, double delaySeconds = 0, double timeout = 5) {
+// One launch's check against a local server answering `status` and `body`;
+// `ownerGone`: the manager's scene object went before the answer came.
+Outcome RunCheck(int status, const std::string& body, double delaySeconds = 0, double timeout = 5,
+                 bool ownerGone = false) {
     test_support::LocalHttpServer server(
         [&](const test_support::RecordedRequest&, httplib::Response& res) {
             if (delaySeconds > 0)
@@ -34,12 +37,17 @@ Outcome RunCheck(int status, const std::string& body, double delaySeconds = 0, d
     def.dispatcher = &d;
     def.timeoutSeconds = timeout;
     def.showBanner = [&] { ++banners; };
+    engine::Engine scene(engine::EngineDef{.loadAssets = false});
+    const engine::NodeId owner = scene.CreateNode("InternetConnectionManager");
+    def.owner = scene.OwnerOf(owner);
     {
         meta::InternetConnectionManager m(def);
         m.Awake();
         m.WaitIdle();
+        if (ownerGone)
+            scene.Destroy(owner);
         d.Update(0);
-        EXPECT_TRUE(m.isDoneGetData);
+        EXPECT_EQ(m.isDoneGetData, !ownerGone);
     }
     return {meta::InternetConnectionManager::IsLocationVietNam, banners};
 }
@@ -66,6 +74,12 @@ TEST(InternetConnectionManager, LookupAnswers) {
         EXPECT_EQ(o.vn, c.vn);
         EXPECT_EQ(o.banners, c.banners);
     }
+}
+
+TEST(InternetConnectionManager, AnAnswerAfterItsSceneObjectWentIsDropped) {
+    Outcome o = RunCheck(200, R"({"status":"success","countryCode":"VN"})", 0, 5, true);
+    EXPECT_FALSE(o.vn);
+    EXPECT_EQ(o.banners, 0);
 }
 
 TEST(InternetConnectionManager, TimeoutStopsWithFlagFalse) {

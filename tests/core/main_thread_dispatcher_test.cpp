@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/log.h"
+#include "engine/engine.h"
 
 namespace {
 
@@ -137,6 +138,50 @@ TEST(MainThreadDispatcher, FailingActionIsLoggedAndTheRestStillRun) {
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].level, base::LogLevel::Error);
     EXPECT_NE(log[0].text.find("boom"), std::string::npos);
+}
+
+// Owner-bound actions: a worker's answer for a scene object that went (or
+// whose engine went) is dropped when its turn comes; without a running
+// dispatcher it is refused, never run on the caller's thread.
+TEST(MainThreadDispatcher, OwnerBoundActionsOfAGoneOwnerAreDropped) {
+    Fixture f;
+    auto e = std::make_unique<engine::Engine>(engine::EngineDef{.loadAssets = false});
+    const engine::NodeId kept = e->CreateNode("kept");
+    const engine::NodeId gone = e->CreateNode("gone");
+    std::thread worker([&] {
+        f.d.RunOnMainThread(e->OwnerOf(kept), f.Log("kept"));
+        f.d.RunOnMainThread(e->OwnerOf(gone), f.Log("gone"));
+    });
+    worker.join();
+    f.d.RunDeferred(e->OwnerOf(gone), f.Log("deferred"), 0.0);
+    e->Destroy(gone);
+    f.d.Update(0.016);
+    EXPECT_EQ(f.ran, (std::vector<std::string>{"kept"}));
+
+    // An object going before the node it bound to takes its steps with it.
+    f.d.RunOnMainThread(e->OwnerOf(kept), f.Log("its object went"), 0.5);
+    f.d.RunDeferred(e->OwnerOf(kept), f.Log("its deferred"), 0.0);
+    f.d.RunOnMainThread(f.Log("unowned"));
+    f.d.DropOwned(kept);
+    EXPECT_EQ(f.d.Pending(), 1u);
+    EXPECT_FALSE(f.d.HasDeferred());
+    f.now = 101.0;
+    f.d.Update(0.016);
+    EXPECT_EQ(f.ran, (std::vector<std::string>{"kept", "unowned"}));
+
+    f.d.RunOnMainThread(e->OwnerOf(kept), f.Log("after the engine"));
+    e.reset();
+    f.d.Update(0.016);
+    EXPECT_EQ(f.ran.size(), 2u) << "the engine went: its owners are gone";
+
+    MainThreadDispatcher idle([] { return 0.0; });
+    engine::Engine e2(engine::EngineDef{.loadAssets = false});
+    EXPECT_FALSE(idle.RunOnMainThread(e2.OwnerOf(e2.CreateNode("n")), f.Log("early")));
+    EXPECT_FALSE(f.d.RunOnMainThread(engine::Owner{}, f.Log("no owner")));
+    idle.SetReady(true);
+    idle.Update(0.016);
+    f.d.Update(0.016);
+    EXPECT_EQ(f.ran.size(), 2u);
 }
 
 }  // namespace

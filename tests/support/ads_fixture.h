@@ -1,8 +1,10 @@
 #pragma once
 // The ad controller with both adapters on the simulated networks, driven by
 // a hand clock: Advance(s) moves the clock and runs the dispatcher's queue
-// frame by frame (1/60 s). Header-only: only suites that link the ads module
-// include it.
+// frame by frame (1/60 s). The controller's steps are bound to `adsNode`, the
+// stand-in of its scene object in an engine that never steps; `sceneNode`
+// stands for a scene object that asks for ads. Header-only: only suites that
+// link the ads module include it.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +14,7 @@
 #include "ads/iaa_controller.h"
 #include "ads/max/max_network_manager.h"
 #include "core/main_thread_dispatcher.h"
+#include "engine/engine.h"
 #include "platform/ads_sim/ads_simulation.h"
 #include "support/recording_telemetry.h"
 #include "support/test_support.h"
@@ -39,6 +42,9 @@ class AdsFixture : public MemorySettingsFixture {
     // Priority table: app-open AdMob, interstitial MAX, rewarded MAX then AdMob, banner MAX.
     std::vector<int32_t> table{-100, 1, 0, -99, 0, 1, 0, -99};
     std::shared_ptr<RecordingTelemetry> telemetry = std::make_shared<RecordingTelemetry>();
+    engine::Engine scene{engine::EngineDef{.loadAssets = false}};
+    engine::NodeId adsNode = scene.CreateNode("IAAController");
+    engine::NodeId sceneNode = scene.CreateNode("GameplayManager");
 
     std::shared_ptr<platform::SimWorker> worker;
     std::unique_ptr<platform::AdsSimulation> simulation;
@@ -103,6 +109,7 @@ class AdsFixture : public MemorySettingsFixture {
         d.activeNetwork = table;
         d.showWatchdogSeconds = watchdog;
         controller = std::make_unique<InAppAdvertising::IAAController>(d);
+        controller->SetOwner(scene.OwnerOf(adsNode));
         InAppAdvertising::Max::MaxNetworkDef md;
         md.sdk = simulation->Max();
         md.m_AndroidInterstitialAdUnitId = "max-inter";

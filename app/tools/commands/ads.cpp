@@ -14,6 +14,7 @@
 #include "ads/max/max_network_manager.h"
 #include "core/main_thread_dispatcher.h"
 #include "core/settings_store.h"
+#include "engine/engine.h"
 #include "platform/ads_sim/ads_simulation.h"
 #include "tools/tool_command.h"
 
@@ -67,6 +68,10 @@ int Simulate(const Options& o) {
     ad.utcNow = [&now] { return 1.7e9 + now; };
     InAppAdvertising::AdMob::AdMobNetworkManager admob(controller, ad);
     controller.SetNetworks({&max, &admob});
+    // The controller's steps are bound to a scene object; here an engine that
+    // never steps holds the one node they need.
+    engine::Engine scene(engine::EngineDef{.loadAssets = false});
+    controller.SetOwner(scene.OwnerOf(scene.CreateNode("IAAController")));
     controller.Start();
 
     int rewards = 0;

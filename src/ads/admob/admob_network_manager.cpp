@@ -5,7 +5,6 @@
 #include "ads/iaa_controller.h"
 #include "analytics/ad_revenue.h"
 #include "base/log.h"
-#include "core/main_thread_dispatcher.h"
 #include "platform/analytics_client.h"
 
 namespace InAppAdvertising::AdMob {
@@ -48,10 +47,11 @@ void AdMobFullScreenAds::DestroyInstance() {
 }
 
 void AdMobFullScreenAds::ScheduleLoad(double seconds) {
+    // The serial tells a retry that a newer load replaced.
     const uint64_t serial = ++loadSerial_;
-    owner_.controller().dispatcher().TryRunOnMainThread(
-        [this, alive = std::weak_ptr<bool>(alive_), serial] {
-            if (!alive.expired() && serial == loadSerial_)
+    owner_.controller().Post(
+        [this, serial] {
+            if (serial == loadSerial_)
                 LoadAds();
         },
         seconds);
@@ -71,18 +71,17 @@ void AdMobFullScreenAds::LoadAds() {
     DestroyInstance();
     status = AdsStatus::LOADING;
     const uint64_t serial = loadSerial_;
-    std::weak_ptr<bool> alive = alive_;
-    owner_.sdk().Load(SdkFormat(kind_), m_Id, platform::AdMobRequest{},
-                      [this, alive, serial](std::shared_ptr<platform::IAdMobFullScreenAd> ad,
-                                            const std::string& error) {
-                          // The SDK's thread: nothing is touched here but the queue.
-                          owner_.Post(alive, [this, ad, error, serial] {
-                              if (ad && error.empty())
-                                  OnLoaded(ad, serial);
-                              else
-                                  OnLoadFailed(serial);
-                          });
-                      });
+    owner_.sdk().Load(
+        SdkFormat(kind_), m_Id, platform::AdMobRequest{},
+        [this, serial](std::shared_ptr<platform::IAdMobFullScreenAd> ad, const std::string& error) {
+            // The SDK's thread: nothing is touched here but the queue.
+            owner_.Post([this, ad, error, serial] {
+                if (ad && error.empty())
+                    OnLoaded(ad, serial);
+                else
+                    OnLoadFailed(serial);
+            });
+        });
 }
 
 void AdMobFullScreenAds::OnLoaded(std::shared_ptr<platform::IAdMobFullScreenAd> ad,
@@ -92,15 +91,14 @@ void AdMobFullScreenAds::OnLoaded(std::shared_ptr<platform::IAdMobFullScreenAd> 
         return;
     }
     m_Instance = ad;
-    std::weak_ptr<bool> alive = alive_;
-    ad->OnAdFullScreenContentClosed = [this, alive] { owner_.Post(alive, [this] { Closed(); }); };
-    ad->OnAdFullScreenContentFailed = [this, alive](const std::string&) {
-        owner_.Post(alive, [this] { FailedToShow(); });
+    ad->OnAdFullScreenContentClosed = [this] { owner_.Post([this] { Closed(); }); };
+    ad->OnAdFullScreenContentFailed = [this](const std::string&) {
+        owner_.Post([this] { FailedToShow(); });
     };
-    ad->OnAdPaid = [this, alive](const platform::AdMobAdValue& v) {
+    ad->OnAdPaid = [this](const platform::AdMobAdValue& v) {
         // Paid events come on the SDK's worker thread: the revenue totals are
         // read-modify-writes, so they run on the main thread only.
-        owner_.Post(alive, [this, v] { Paid(v); });
+        owner_.Post([this, v] { Paid(v); });
     };
     m_RetryAttempt = 0;
     status = AdsStatus::READY;
@@ -136,12 +134,11 @@ bool AdMobFullScreenAds::ShowAds(AdAction callback, AdAction rewardAction,
     status = AdsStatus::SHOWING;
     m_Position = adsPosition + (kind_ == FullScreenKind::AppOpen ? "_openads_admob" : "_admob");
     const uint64_t show = ++showSerial_;
-    auto step = [this, alive = std::weak_ptr<bool>(alive_), show] {
-        if (alive.expired() || status != AdsStatus::SHOWING || !m_Instance)
+    auto step = [this, show] {
+        if (status != AdsStatus::SHOWING || !m_Instance)
             return;
-        std::weak_ptr<bool> a = alive_;
-        m_Instance->Show([this, a, show] {
-            owner_.Post(a, [this, show] {
+        m_Instance->Show([this, show] {
+            owner_.Post([this, show] {
                 // The SDK may report the reward after the close: it is still
                 // this ad's, paid once. A later show's reward is not.
                 if (show != showSerial_ || !m_RewardAction)
@@ -227,12 +224,7 @@ void AdMobFullScreenAds::Paid(const platform::AdMobAdValue& v) {
 
 AdMobBannerAds::AdMobBannerAds(AdMobNetworkManager& owner, std::string adUnitId)
     : m_AdUnitId(std::move(adUnitId)), owner_(owner) {
-    owner_.controller().dispatcher().TryRunOnMainThread(
-        [this, alive = std::weak_ptr<bool>(alive_)] {
-            if (!alive.expired())
-                LoadAds();
-        },
-        2.0);
+    owner_.controller().Post([this] { LoadAds(); }, 2.0);
 }
 
 AdMobBannerAds::~AdMobBannerAds() {
@@ -251,35 +243,35 @@ void AdMobBannerAds::LoadAds() {
     DestroyInstance();
     const auto size = owner_.sdk().PortraitAnchoredAdaptiveSize(owner_.def().screenWidth);
     m_Instance = owner_.sdk().CreateBanner(m_AdUnitId, size);
+    // The serial tells an answer of a view this load replaced.
     const uint64_t view = ++viewSerial_;
-    std::weak_ptr<bool> alive = alive_;
-    m_Instance->OnBannerAdLoaded = [this, alive, view] {
-        owner_.Post(alive, [this, view] {
+    m_Instance->OnBannerAdLoaded = [this, view] {
+        owner_.Post([this, view] {
             if (view != viewSerial_)
                 return;
             status = AdsStatus::READY;
             m_RetryAttempt = 0;
         });
     };
-    m_Instance->OnBannerAdLoadFailed = [this, alive, view](const std::string&) {
-        owner_.Post(alive, [this, view] {
+    m_Instance->OnBannerAdLoadFailed = [this, view](const std::string&) {
+        owner_.Post([this, view] {
             if (view != viewSerial_)
                 return;
             status = AdsStatus::WAIT_LOADING;
             ++m_RetryAttempt;
-            owner_.controller().dispatcher().TryRunOnMainThread(
-                [this, a = std::weak_ptr<bool>(alive_), view] {
-                    if (!a.expired() && view == viewSerial_)
+            owner_.controller().Post(
+                [this, view] {
+                    if (view == viewSerial_)
                         LoadAds();
                 },
                 RetryDelaySeconds(m_RetryAttempt));
         });
     };
-    m_Instance->OnAdClicked = [this, alive] {
-        owner_.Post(alive, [this] { owner_.controller().IgnoreAdReturn(); });
+    m_Instance->OnAdClicked = [this] {
+        owner_.Post([this] { owner_.controller().IgnoreAdReturn(); });
     };
-    m_Instance->OnAdPaid = [this, alive](const platform::AdMobAdValue& v) {
-        owner_.Post(alive, [this, v] {
+    m_Instance->OnAdPaid = [this](const platform::AdMobAdValue& v) {
+        owner_.Post([this, v] {
             (void)Analytics::AdMobImpressionSuccessEvent(
                 v.valueMicros, platform::PrecisionName(v.precision), "Banner", m_AdUnitId);
         });
@@ -294,9 +286,9 @@ void AdMobBannerAds::LoadAds() {
     owner_.controller().ShowBanner();
     // One hourly reload: this load replaces the timer of the previous one.
     const uint64_t reload = ++reloadSerial_;
-    owner_.controller().dispatcher().TryRunOnMainThread(
-        [this, a = std::weak_ptr<bool>(alive_), reload] {
-            if (!a.expired() && reload == reloadSerial_)
+    owner_.controller().Post(
+        [this, reload] {
+            if (reload == reloadSerial_)
                 LoadAds();
         },
         owner_.def().reloadBannerSeconds);
@@ -307,9 +299,7 @@ void AdMobBannerAds::LoadAds() {
 AdMobNetworkManager::AdMobNetworkManager(IAAController& controller, AdMobNetworkDef def)
     : controller_(controller), def_(std::move(def)) {}
 
-AdMobNetworkManager::~AdMobNetworkManager() {
-    *alive_ = false;
-}
+AdMobNetworkManager::~AdMobNetworkManager() = default;
 
 double AdMobNetworkManager::UtcNow() const {
     if (def_.utcNow)
@@ -318,13 +308,10 @@ double AdMobNetworkManager::UtcNow() const {
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
-void AdMobNetworkManager::Post(std::weak_ptr<bool> alive, std::function<void()> step) {
+void AdMobNetworkManager::Post(std::function<void()> step) {
     // Without a running dispatcher (not started yet, or the game is closing)
     // the step is dropped rather than run on the SDK's thread.
-    controller_.dispatcher().TryRunOnMainThread([alive, step = std::move(step)] {
-        if (auto a = alive.lock(); a && *a)
-            step();
-    });
+    controller_.Post(std::move(step));
 }
 
 void AdMobNetworkManager::Initialization() {
@@ -335,8 +322,7 @@ void AdMobNetworkManager::Initialization() {
     if (m_IsInitialization)
         return;
     m_IsInitialization = true;
-    std::weak_ptr<bool> alive = alive_;
-    def_.sdk->Initialize([this, alive] { Post(alive, [this] { CreateObjects(); }); });
+    def_.sdk->Initialize([this] { Post([this] { CreateObjects(); }); });
 }
 
 void AdMobNetworkManager::CreateObjects() {

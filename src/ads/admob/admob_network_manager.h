@@ -61,7 +61,6 @@ class AdMobFullScreenAds {
     FullScreenKind kind_;
     uint64_t loadSerial_ = 0;
     uint64_t showSerial_ = 0;  // which show a reward report belongs to
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 class AdMobBannerAds {
@@ -83,7 +82,6 @@ class AdMobBannerAds {
     platform::AdMobRequest lastRequest_;
     uint64_t reloadSerial_ = 0;  // one hourly reload timer, replaced at each load
     uint64_t viewSerial_ = 0;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 struct AdMobNetworkDef {
@@ -123,14 +121,14 @@ class AdMobNetworkManager final : public AdsNetworkManager {
     platform::IAdMobSdk& sdk() { return *def_.sdk; }
     const AdMobNetworkDef& def() const { return def_; }
     double UtcNow() const;
-    // Queues an SDK event's step to the main thread; dropped once `alive` is gone.
-    void Post(std::weak_ptr<bool> alive, std::function<void()> step);
+    // Queues an SDK event's step to the main thread, bound to the
+    // controller's scene object (IAAController::Post).
+    void Post(std::function<void()> step);
 
   private:
     void CreateObjects();
     IAAController& controller_;
     AdMobNetworkDef def_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace InAppAdvertising::AdMob

@@ -3,7 +3,6 @@
 #include "ads/iaa_controller.h"
 #include "analytics/ad_revenue.h"
 #include "base/log.h"
-#include "core/main_thread_dispatcher.h"
 
 namespace InAppAdvertising::Max {
 
@@ -18,11 +17,10 @@ MaxBaseAds::MaxBaseAds(MaxNetworkManager& owner, std::string adUnitId)
 }
 
 void MaxBaseAds::ScheduleLoad(double seconds) {
-    std::weak_ptr<bool> alive = alive_;
     const uint64_t serial = ++loadSerial_;
-    owner_.controller().dispatcher().TryRunOnMainThread(
-        [this, alive, serial] {
-            if (!alive.expired() && serial == loadSerial_)
+    owner_.controller().Post(
+        [this, serial] {
+            if (serial == loadSerial_)
                 LoadAds();
         },
         seconds);
@@ -62,10 +60,7 @@ void MaxBaseAds::OnAdFailedToDisplayEvent() {
         return;  // a late event of an ad already settled (the watchdog)
     status = AdsStatus::WAIT_LOADING;
     ScheduleLoad(1.0);
-    owner_.controller().HideAds([this, alive = std::weak_ptr<bool>(alive_)] {
-        if (!alive.expired())
-            OnFailedDisplayAds();
-    });
+    owner_.controller().HideAds([this] { OnFailedDisplayAds(); });
 }
 
 void MaxBaseAds::OnHiddenEvent() {
@@ -73,10 +68,7 @@ void MaxBaseAds::OnHiddenEvent() {
         return;
     status = AdsStatus::WAIT_LOADING;
     ScheduleLoad(1.0);
-    owner_.controller().HideAds([this, alive = std::weak_ptr<bool>(alive_)] {
-        if (!alive.expired())
-            OnHideDisplayAds();
-    });
+    owner_.controller().HideAds([this] { OnHideDisplayAds(); });
 }
 
 void MaxBaseAds::ShowTimedOut() {
@@ -89,8 +81,8 @@ void MaxBaseAds::ExecuteCallBack() {
 }
 
 void MaxBaseAds::Open(bool withShield) {
-    auto step = [this, alive = std::weak_ptr<bool>(alive_), rewarded = !withShield] {
-        if (alive.expired() || status != AdsStatus::SHOWING)
+    auto step = [this, rewarded = !withShield] {
+        if (status != AdsStatus::SHOWING)
             return;
         if (rewarded)
             owner_.sdk().ShowRewarded(m_AdUnitId);
@@ -172,12 +164,7 @@ void MaxRewardAds::OnHideDisplayAds() {
 void MaxRewardAds::RewardOnRewardedAdReceivedRewardEvent() {
     if (!m_RewardAction)
         return;  // no reward waiting: a second report, or one after a failure
-    owner_.controller().dispatcher().TryRunOnMainThread(
-        [this, alive = std::weak_ptr<bool>(alive_)] {
-            if (!alive.expired())
-                Reward();
-        },
-        0.05);
+    owner_.controller().Post([this] { Reward(); }, 0.05);
 }
 
 void MaxRewardAds::Reward() {
@@ -193,12 +180,7 @@ void MaxRewardAds::Reward() {
 
 MaxBannerAds::MaxBannerAds(MaxNetworkManager& owner, std::string adUnitId)
     : m_AdUnitId(std::move(adUnitId)), owner_(owner) {
-    owner_.controller().dispatcher().TryRunOnMainThread(
-        [this, alive = std::weak_ptr<bool>(alive_)] {
-            if (!alive.expired())
-                InitBanner();
-        },
-        2.0);
+    owner_.controller().Post([this] { InitBanner(); }, 2.0);
 }
 
 void MaxBannerAds::InitBanner() {
@@ -223,12 +205,7 @@ void MaxBannerAds::OnLoaded() {
 void MaxBannerAds::OnLoadFailed() {
     status = AdsStatus::WAIT_LOADING;
     ++m_RetryAttempt;
-    owner_.controller().dispatcher().TryRunOnMainThread(
-        [this, alive = std::weak_ptr<bool>(alive_)] {
-            if (!alive.expired())
-                LoadAds();
-        },
-        RetryDelaySeconds(m_RetryAttempt));
+    owner_.controller().Post([this] { LoadAds(); }, RetryDelaySeconds(m_RetryAttempt));
 }
 
 void MaxBannerAds::SetActiveBanner(bool active) {

@@ -1,7 +1,9 @@
 #pragma once
 // The adapter for the AppLovin MAX mediation SDK: interstitials, rewarded
 // ads and the banner. MAX has no app-open format: an app-open request shows
-// an interstitial. MAX delivers its events on the main thread.
+// an interstitial. MAX delivers its events on the main thread; the adapter's
+// own delayed steps are the controller's (IAAController::Post), bound to its
+// scene object.
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,7 +50,6 @@ class MaxBaseAds {
     void Open(bool withShield);
     MaxNetworkManager& owner_;
     uint64_t loadSerial_ = 0;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 class MaxInterstitialAds final : public MaxBaseAds {
@@ -87,7 +88,6 @@ class MaxBannerAds {
 
   private:
     MaxNetworkManager& owner_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 struct MaxNetworkDef {

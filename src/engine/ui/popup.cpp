@@ -16,11 +16,14 @@ void Popup::Open() {
     Engine& e = engine();
     e.SetActive(node(), true);
     Block(true);
+    // The clip may play on a node outside the popup: its events reach the
+    // popup only while the popup's node lives.
     if (!e.PlayClip(Target(), clipIn,
-                    {[this](std::string_view ev) {
-                         if (ev == "EndIn")
-                             EndIn();
-                     },
+                    {e.Bind(node(),
+                            [this](std::string_view ev) {
+                                if (ev == "EndIn")
+                                    EndIn();
+                            }),
                      {}}))
         EndIn();  // no clip: open at once rather than block for ever
 }
@@ -39,10 +42,11 @@ void Popup::Close() {
         e.audio().Play(clickSound);
     Block(true);
     if (!e.PlayClip(Target(), clipOut,
-                    {[this](std::string_view ev) {
-                         if (ev == "Deactive")
-                             Deactive();
-                     },
+                    {e.Bind(node(),
+                            [this](std::string_view ev) {
+                                if (ev == "Deactive")
+                                    Deactive();
+                            }),
                      {}}))
         Deactive();
 }

@@ -46,13 +46,11 @@ DeadEndMode ResolveDeadEndMode(DeadEndMode mode) {
 }
 
 DeadEndWatch::DeadEndWatch(const DeadEndWatchDef& def)
-    : def_(def), mode_(ResolveDeadEndMode(def.mode)), mailbox_(std::make_shared<Mailbox>()) {
+    : def_(def), mode_(ResolveDeadEndMode(def.mode)) {
     assert(def.maxNodes > 0 && def.sliceWork > 0 && "a dead-end watch needs positive budgets");
-    mailbox_->watch = this;
 }
 
 DeadEndWatch::~DeadEndWatch() {
-    mailbox_->watch = nullptr;  // answers still queued find no watch
     worker_.reset();
 }
 
@@ -100,15 +98,13 @@ void DeadEndWatch::StartSearch(const std::vector<TubeState>& board) {
     if (!worker_) {
         core::MainThreadDispatcher* dispatcher =
             def_.dispatcher != nullptr ? def_.dispatcher : &core::MainThreadDispatcher::Instance();
-        std::weak_ptr<Mailbox> mailbox = mailbox_;
         worker_ = std::make_unique<detail::SolveWorker>(
             SolverDef(def_), def_.sliceWork,
-            [dispatcher, mailbox](uint32_t serial, solver::SolveOutcome outcome) {
-                // Never run on the worker: dropped while the dispatcher is not running.
-                dispatcher->TryRunOnMainThread([mailbox, serial, outcome] {
-                    if (auto box = mailbox.lock(); box && box->watch)
-                        box->watch->Deliver(serial, outcome);
-                });
+            [this, dispatcher, owner = def_.owner](uint32_t serial, solver::SolveOutcome outcome) {
+                // Never run on the worker: dropped while the dispatcher is not
+                // running, and once the owner (so this watch) is gone.
+                dispatcher->RunOnMainThread(owner,
+                                            [this, serial, outcome] { Deliver(serial, outcome); });
             });
     }
     worker_->Submit(e.serial, std::move(level));

@@ -5,7 +5,9 @@
 // to the win. The solver runs on a worker thread whose answer comes back
 // through the main-thread dispatcher, or, in a build without threads, in
 // slices of bounded work, one a frame. A board left before its answer came
-// is not judged further, and an answer for it is ignored. A search that
+// is not judged further, and an answer for it is ignored (the board's serial
+// tells). The worker's answers are bound to the watch's owner node: none
+// lands once the owner is gone. A search that
 // reaches its limit, a board with hidden layers and a board with the
 // shorter extra tube are never called lost (their dead ends, no pour at
 // all, still are).
@@ -19,6 +21,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/bind.h"
 #include "play/model/board_verdict.h"
 #include "play/model/undo_history.h"
 #include "solver/solve_result.h"
@@ -53,6 +56,9 @@ struct DeadEndWatchDef {
     int64_t sliceWork = 10000;
     // Where the worker's answers go; null: core::MainThreadDispatcher::Instance().
     core::MainThreadDispatcher* dispatcher = nullptr;
+    // The scene object that owns the watch (it must not outlive it): answers
+    // arriving after it went are dropped. Worker mode needs one.
+    engine::Owner owner;
 };
 
 // The mode Auto stands for in this build (Sliced without threads).
@@ -98,10 +104,6 @@ class DeadEndWatch {
         uint32_t serial = 0;
         bool seen = false;
     };
-    // Reaches the watch from the dispatcher's queue while it lives.
-    struct Mailbox {
-        DeadEndWatch* watch = nullptr;
-    };
     void StartSearch(const std::vector<TubeState>& board);
     void StopSearch();
     void Deliver(uint32_t serial, solver::SolveOutcome outcome);
@@ -113,8 +115,7 @@ class DeadEndWatch {
     uint32_t nextSerial_ = 0;
     uint32_t searching_ = 0;  // serial of the board under search; 0: none
     int64_t lastSliceWork_ = 0;
-    std::unique_ptr<solver::GameSolver> solver_;  // sliced mode
-    std::shared_ptr<Mailbox> mailbox_;
+    std::unique_ptr<solver::GameSolver> solver_;   // sliced mode
     std::unique_ptr<detail::SolveWorker> worker_;  // worker mode, made on first use
 };
 

@@ -54,29 +54,26 @@ std::optional<int64_t> ParseTicks(const std::string& text) {
 
 void GameplayManager::RequestReward(const char* placement, std::function<void()> action,
                                     bool boardBound) {
+    // The serial is data, not lifetime: a reward for a board since replaced
+    // is not applied to the new one.
     const uint32_t serial = boardSerial_;
-    GameplayManager* self = this;
-    hooks->ShowRewardAds(
-        nullptr,
-        [self, serial, boardBound, action = std::move(action)] {
-            if (instance != self)
-                return;  // the scene is gone
-            if (!boardBound) {
-                action();
-                return;
-            }
-            if (serial != self->boardSerial_ || self->isWinning) {
-                self->RefreshHudCounters();
-                return;
-            }
-            if (self->IsBoardBusy()) {
-                // Runs once the pours under way have ended (Update).
-                self->pendingReward_ = PendingReward{serial, action};
-                return;
-            }
+    auto grant = [this, serial, boardBound, action = std::move(action)] {
+        if (!boardBound) {
             action();
-        },
-        placement);
+            return;
+        }
+        if (serial != boardSerial_ || isWinning) {
+            RefreshHudCounters();
+            return;
+        }
+        if (IsBoardBusy()) {
+            // Runs once the pours under way have ended (Update).
+            pendingReward_ = PendingReward{serial, action};
+            return;
+        }
+        action();
+    };
+    hooks->ShowRewardAds(nullptr, engine().Bind(node(), std::move(grant)), placement);
 }
 
 void GameplayManager::ShowBusyMessage() {
@@ -340,66 +337,66 @@ void GameplayManager::TickX3() {
 void GameplayManager::Replay() {
     if (isWinning || IsWinScreenShown())
         return;  // between the win and Next the level's record is already written
+    // The serial is data: a replay asked for on an older board is not done to a newer one.
     const uint32_t serial = boardSerial_;
-    hooks->ShowInterstitialAds(
-        [this, serial] {
-            if (instance != this || serial != boardSerial_ || isWinning)
-                return;
-            const DataConstant c = Thresholds();
-            const int highest = GetInt(ms::kHighestLevel);
-            const bool normal = typeGameplay == TypeGameplay::normal;
-            core::SettingsBatch batch;
-            if (normal && highest >= c.levelCheckSkipLevel)
-                batch.SetInt(std::string(ms::kAmountLose.key), GetInt(ms::kAmountLose) + 1);
-            if (highest >= c.levelNotiTube)
-                batch.SetInt(std::string(ms::kAmountLoseNotiTube.key),
-                             GetInt(ms::kAmountLoseNotiTube) + 1);
-            batch.SetInt(std::string(ms::kUseBonusBottle.key), 0);
-            batch.SetString(std::string(ms::kCurrentLevelSave.key), "");
-            if (normal && recordsProgress && DataLevelManager::instance != nullptr) {
-                ++mapChil.countLose;
-                DataLevelManager::instance->AddOrChangeData(mapChil, levelNumber, &batch);
-            }
-            core::Settings().Apply(batch);
-            OpenAudioButton();
-            if (recordsProgress)
-                Init(GetInt(ms::kCurrentLevel));
-            else
-                LoadLevelCheat(curentLevel, false);
-        },
-        core::Constants::FULL_REPLAY, false);
+    auto replay = [this, serial] {
+        if (serial != boardSerial_ || isWinning)
+            return;
+        const DataConstant c = Thresholds();
+        const int highest = GetInt(ms::kHighestLevel);
+        const bool normal = typeGameplay == TypeGameplay::normal;
+        core::SettingsBatch batch;
+        if (normal && highest >= c.levelCheckSkipLevel)
+            batch.SetInt(std::string(ms::kAmountLose.key), GetInt(ms::kAmountLose) + 1);
+        if (highest >= c.levelNotiTube)
+            batch.SetInt(std::string(ms::kAmountLoseNotiTube.key),
+                         GetInt(ms::kAmountLoseNotiTube) + 1);
+        batch.SetInt(std::string(ms::kUseBonusBottle.key), 0);
+        batch.SetString(std::string(ms::kCurrentLevelSave.key), "");
+        if (normal && recordsProgress && DataLevelManager::instance != nullptr) {
+            ++mapChil.countLose;
+            DataLevelManager::instance->AddOrChangeData(mapChil, levelNumber, &batch);
+        }
+        core::Settings().Apply(batch);
+        OpenAudioButton();
+        if (recordsProgress)
+            Init(GetInt(ms::kCurrentLevel));
+        else
+            LoadLevelCheat(curentLevel, false);
+    };
+    hooks->ShowInterstitialAds(engine().Bind(node(), std::move(replay)),
+                               core::Constants::FULL_REPLAY, false);
 }
 
 void GameplayManager::BackToMain() {
     OpenAudioButton();
     const uint32_t serial = boardSerial_;
-    hooks->ShowInterstitialAds(
-        [this, serial] {
-            if (instance != this || serial != boardSerial_)
-                return;
-            auto restart = [this] {
-                if (instance != this)
-                    return;
-                typeGameplay = TypeGameplay::normal;
-                if (winScreen != nullptr)
-                    winScreen->Hide();
-                SetInt(ms::kUseBonusBottle, 0);
-                ClearResumeRecord();
-                if (recordsProgress)
-                    Init(GetInt(ms::kCurrentLevel));
-                else
-                    LoadLevelCheat(curentLevel, false);
-            };
-            // The loading curtain covers the restart (built on first use, above the scene).
-            auto* curtain = engine().FindObjectOfType<meta::LoadingControl>(true);
-            if (curtain == nullptr)
-                curtain = meta::BuildLoadingControl(engine());
-            if (curtain != nullptr)
-                curtain->Open(restart);
+    auto leave = [this, serial] {
+        if (serial != boardSerial_)
+            return;
+        auto restart = [this] {
+            typeGameplay = TypeGameplay::normal;
+            if (winScreen != nullptr)
+                winScreen->Hide();
+            SetInt(ms::kUseBonusBottle, 0);
+            ClearResumeRecord();
+            if (recordsProgress)
+                Init(GetInt(ms::kCurrentLevel));
             else
-                restart();
-        },
-        core::Constants::FULL_BACKHOME, false);
+                LoadLevelCheat(curentLevel, false);
+        };
+        // The loading curtain covers the restart (built on first use, above
+        // the scene); it outlives the scene, so the restart is bound too.
+        auto* curtain = engine().FindObjectOfType<meta::LoadingControl>(true);
+        if (curtain == nullptr)
+            curtain = meta::BuildLoadingControl(engine());
+        if (curtain != nullptr)
+            curtain->Open(engine().Bind(node(), std::move(restart)));
+        else
+            restart();
+    };
+    hooks->ShowInterstitialAds(engine().Bind(node(), std::move(leave)),
+                               core::Constants::FULL_BACKHOME, false);
 }
 
 // ---------------------------------------------------------------- HUD
@@ -430,8 +427,9 @@ void GameplayManager::CheckTutorial() {
         return;
     const engine::Vec2 pos = uiControl->CallTutorialTube();
     tutorials.tutorialTube->follow = uiControl->extraTubeButton();
+    // The serial is data: the guide's tap for an older board adds no tube to this one.
     const uint32_t serial = boardSerial_;
-    tutorials.tutorialTube->Init(pos, [this, serial] {
+    tutorials.tutorialTube->Init(pos, engine().Bind(node(), [this, serial] {
         if (serial != boardSerial_ || isWinning)
             return;
         SetInt(ms::kUseBonusBottle, 1);
@@ -441,7 +439,7 @@ void GameplayManager::CheckTutorial() {
         if (uiControl != nullptr)
             uiControl->DeactiveNotiTube();
         tutorials.tutorialTube->Close();
-    });
+    }));
     PlaceTutorialTubeText();
 }
 

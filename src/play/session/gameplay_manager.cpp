@@ -572,23 +572,24 @@ void GameplayManager::CheckEndGame() {
     }
     // One request per board: a second tube coming back must not open it twice.
     endGameRequested_ = true;
+    // The serial is data, not lifetime: an ad closing after the board it
+    // was asked for was replaced opens no win for that board.
     const uint32_t serial = boardSerial_;
-    hooks->ShowInterstitialAds(
-        [this, serial] {
-            if (instance != this || boardSerial_ != serial)
-                return;
-            // The input blocker stays up until Next: replay, skip and the
-            // board must not take taps between the win and the next level.
-            if (uiControl != nullptr)
-                uiControl->ActiveEndPanel();
-            if (!hooks->OpenWinPopup() && winScreen != nullptr) {
-                winScreen->Show(levelNumber);
-                if (auto* vfx = engine().FindObjectOfType<GameVfxController>())
-                    vfx->PlayWinVfx();
-            }
-            hooks->LogEventMLwin1level();
-        },
-        "full_endgame", false);
+    auto win = [this, serial] {
+        if (boardSerial_ != serial)
+            return;
+        // The input blocker stays up until Next: replay, skip and the
+        // board must not take taps between the win and the next level.
+        if (uiControl != nullptr)
+            uiControl->ActiveEndPanel();
+        if (!hooks->OpenWinPopup() && winScreen != nullptr) {
+            winScreen->Show(levelNumber);
+            if (auto* vfx = engine().FindObjectOfType<GameVfxController>())
+                vfx->PlayWinVfx();
+        }
+        hooks->LogEventMLwin1level();
+    };
+    hooks->ShowInterstitialAds(engine().Bind(node(), std::move(win)), "full_endgame", false);
 }
 
 // ---------------------------------------------------------------- board model

@@ -111,9 +111,8 @@ void TutorialControl::Init(engine::Vec2 pos, std::function<void()> action) {
     e.PlayClip(anim, "init");
     Place(pos);
     actionBtn = std::move(action);
-    if (auto* b = e.GetBehaviour<engine::Button>(trsBtn)) {
-        b->onClick = [this] { ClickBtn(); };
-    }
+    if (auto* b = e.GetBehaviour<engine::Button>(trsBtn))
+        b->BindClick(node(), [this] { ClickBtn(); });
 }
 
 void TutorialControl::Place(engine::Vec2 pos) {

@@ -17,13 +17,8 @@ void SetText(engine::Engine& e, engine::NodeId n, const std::string& text) {
 }  // namespace
 
 void AdScreenView::Start() {
-    if (auto* close = engine().GetBehaviour<engine::Button>(btnCloseAd)) {
-        engine::Ref<AdScreenView> self(this);
-        close->onClick = [self] {
-            if (AdScreenView* v = self.Get())
-                v->OnClose();
-        };
-    }
+    if (auto* close = engine().GetBehaviour<engine::Button>(btnCloseAd))
+        close->BindClick(node(), [this] { OnClose(); });
     if (auto* banner = engine().GetBehaviour<engine::Button>(adBanner))
         banner->onClick = [] {
             if (AdsSystem* s = AdsSystem::Instance())

@@ -23,7 +23,7 @@ constexpr const char* kInfoNoHistory = "Start the level again.";
 void OnClick(engine::Engine& e, engine::NodeId button, void (NoMovesPrompt::*action)(),
              NoMovesPrompt* prompt) {
     if (auto* b = e.GetBehaviour<engine::Button>(button))
-        b->onClick = [prompt, action] { (prompt->*action)(); };
+        b->BindClick(prompt->node(), [prompt, action] { (prompt->*action)(); });
 }
 
 engine::Vec2 ScreenSize(const engine::Engine& e) {
@@ -66,7 +66,9 @@ NoMovesPrompt* NoMovesPrompt::Bind(engine::Engine& e, const engine::LayoutInstan
     }
     auto* p = e.AddBehaviour<NoMovesPrompt>(root);
     static_cast<NodeIds&>(*p) = n;
-    p->watch_ = std::make_unique<DeadEndWatch>(def);
+    DeadEndWatchDef watch = def;
+    watch.owner = e.OwnerOf(root);  // the worker's answers die with the prompt
+    p->watch_ = std::make_unique<DeadEndWatch>(watch);
     UsePlayBlocker(*p->PopupWidget());
     OnClick(e, p->btnUndoNoMoves, &NoMovesPrompt::UndoToWinnable, p);
     OnClick(e, p->btnUndoNoteLost, &NoMovesPrompt::UndoToWinnable, p);

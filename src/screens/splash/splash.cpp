@@ -54,13 +54,7 @@ void Splash::Start() {
                 LoadScene();
                 return;
             }
-            engine::Engine* en = &engine();
-            ads->ShowAppOpenAds(
-                [this, en, n = node()] {
-                    if (en->IsAlive(n))
-                        LoadScene();
-                },
-                "Open_Ads", false);
+            ads->ShowAppOpenAds(engine().Bind(node(), [this] { LoadScene(); }), "Open_Ads", false);
         });
     });
 }

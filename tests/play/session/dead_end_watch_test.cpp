@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "core/main_thread_dispatcher.h"
+#include "engine/engine.h"
 #include "play/model/board_verdict.h"
 #include "play/session/dead_end_watch.h"
 #include "play/model/pour_steps.h"
@@ -275,9 +276,11 @@ TEST_F(WatchLine, KeepsVerdictsAlongTheHistoryAndJudgesABoardOnce) {
 TEST_F(WatchLine, TheWorkerAnswersThroughTheDispatcherOnlyForTheBoardStillShown) {
     core::MainThreadDispatcher dispatcher;
     dispatcher.SetReady(true);
+    engine::Engine scene(engine::EngineDef{.loadAssets = false});
     gameplay::DeadEndWatchDef def;
     def.mode = DeadEndMode::Worker;
     def.dispatcher = &dispatcher;
+    def.owner = scene.OwnerOf(scene.CreateNode("prompt"));
     DeadEndWatch watch(def);
     const auto pumpUntilJudged = [&] {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -307,10 +310,13 @@ TEST_F(WatchLine, TheWorkerAnswersThroughTheDispatcherOnlyForTheBoardStillShown)
     pumpUntilJudged();
     EXPECT_EQ(watch.verdict(), BoardVerdict::Winnable);
 
-    // A watch destroyed in the middle of a search stops its worker; its
-    // answer, if queued, finds no watch.
+    // A watch that goes with its owner in the middle of a search stops its
+    // worker; its answer, if queued, is dropped with the owner.
+    const engine::NodeId lateOwner = scene.CreateNode("late prompt");
+    def.owner = scene.OwnerOf(lateOwner);
     auto late = std::make_unique<DeadEndWatch>(def);
     late->Observe(B(start), 0, capacity);
+    scene.Destroy(lateOwner);
     late.reset();
     for (int i = 0; i < 20; ++i)
         dispatcher.Update(0.016);

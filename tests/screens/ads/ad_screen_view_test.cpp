@@ -33,6 +33,7 @@ class AdScreenViewTest : public test_support::MemorySettingsFixture {
         auto s = InAppAdvertising::AdsSystem::Create(std::move(def));
         ASSERT_TRUE(s.ok()) << s.error();
         system = std::move(*s);
+        system->controller().SetOwner(e.OwnerOf(e.CreateNode("IAAController")));
         system->Start();
         view = InAppAdvertising::BuildAdScreens(e);
         ASSERT_NE(view, nullptr);
