@@ -2,7 +2,7 @@
 // The game scene without a window, driven by a script of one command a line:
 //   tap I      a tap on tube view I (from 0), as the screen delivers it
 //   wait S     advance the clock S seconds in frames of 1/60 s
-//   dump       print one JSON line (gameplay/board_dump.h)
+//   dump       print one JSON line (devtools/board_dump.h)
 //   undo       take the newest step back
 //   rebuild    the tube-skin rebuild
 //   next       the win screen's way on

@@ -4,7 +4,7 @@
 // template; what its layers show at rest, while filling and while tilted
 // (kept level). Its motions (lift, lower, the refused shake, the pour, the
 // board's slides) are its PourAnimation. Every point and length is in board
-// units (see gameplay/coordinates.h).
+// units (see play/model/coordinates.h).
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -33,8 +33,8 @@ struct GameSceneDef {
     // The dead-end watch behind the "No more moves" prompt (the headless
     // session turns Auto into slices, so its frame counts are the same everywhere).
     DeadEndWatchDef deadEnd;
-    // Built last, over the scene: the developer window (a layer above the
-    // screens, so the executables hand it in). Null: none.
+    // The developer window, built with the scene's own objects (a layer above
+    // the screens, so the executables hand it in). Null: none.
     std::function<void(engine::Engine&)> developerTools;
 };
 
