@@ -204,7 +204,7 @@ void GameplayManager::AddExtraTube(int slots) {
     // A lifted tube goes down first: the new layout moves every tube.
     CallPickDownCurrentBottle();
     const int n = static_cast<int>(bottleControls.size());
-    BottleControl* b = BottleControl::Build(e, parenttBottle, tubeTemplate);
+    BottleControl* b = BottleControl::Build(e, parenttBottle, tubeTemplate, {this, id()});
     if (b == nullptr)
         return;  // the tube layout is broken: reported, the app stops with it
     e.Get(b->node())->name = "Bottle" + std::to_string(n);

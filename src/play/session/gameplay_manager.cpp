@@ -335,7 +335,7 @@ void GameplayManager::LayoutAndCreate(const std::vector<std::vector<int32_t>>& b
 
     ClearBoard();
     for (size_t t = 0; t < board.size(); ++t) {
-        BottleControl* b = BottleControl::Build(e, parenttBottle, tubeTemplate);
+        BottleControl* b = BottleControl::Build(e, parenttBottle, tubeTemplate, {this, id()});
         if (b == nullptr)
             return;  // the tube layout is broken: reported, the app stops with it
         e.Get(b->node())->name = "Bottle" + std::to_string(t);
@@ -590,6 +590,34 @@ void GameplayManager::CheckEndGame() {
         hooks->LogEventMLwin1level();
     };
     hooks->ShowInterstitialAds(engine().Bind(node(), std::move(win)), "full_endgame", false);
+}
+
+// ---------------------------------------------------------------- tube events
+
+void GameplayManager::OnTubeLifted(BottleControl& t) {
+    if (indexLevel == 2) {
+        CheckTutorialLevel2(&t, t.indexInList);
+        hooks->SecondLevelGuideMarks(true);
+    }
+}
+
+void GameplayManager::OnTubeLowered(BottleControl&) {
+    if (indexLevel == 2) {
+        DeActiveCheckLevel2();
+        hooks->SecondLevelGuideMarks(false);
+    }
+}
+
+void GameplayManager::OnTubeFinished(BottleControl&) {
+    if (indexLevel == 2) {
+        InitTutorialLevel4();
+        hooks->SecondLevelGuideAdvance();
+    }
+    CheckEndBool();
+}
+
+void GameplayManager::OnTubeAtRest(BottleControl&) {
+    CheckEndGame();
 }
 
 // ---------------------------------------------------------------- board model

@@ -18,6 +18,7 @@
 #include "play/session/data_level_manager.h"
 #include "play/session/map_chil.h"
 #include "play/board/palette.h"
+#include "play/board/tube_context.h"
 #include "play/session/play_hooks.h"
 #include "play/session/play_views.h"
 #include "play/model/resume_record.h"
@@ -32,7 +33,7 @@ namespace gameplay {
 class BottleControl;
 class EffectDoneBottle;
 
-class GameplayManager : public engine::Behaviour {
+class GameplayManager : public engine::Behaviour, public TubeContext {
   public:
     using TypeGameplay = ::TypeGameplay;
 
@@ -120,7 +121,7 @@ class GameplayManager : public engine::Behaviour {
     void ChangeTube();
     void ChangeBottle(int index, int type);
     void ChangeLid();
-    std::string ChangeLidImage(engine::NodeId img);
+    std::string ChangeLidImage(engine::NodeId img) override;
     void ChangeBg();
     bool rebuildPending() const { return rebuildPending_; }
 
@@ -133,25 +134,25 @@ class GameplayManager : public engine::Behaviour {
     void ShowMessage(const std::string& text);
 
     // ---- taps and pours ----
-    int CheckPickUp(BottleControl* bottleControl);
+    int CheckPickUp(BottleControl* bottleControl) override;
     int CheckClick(BottleControl* b) { return CheckPickUp(b); }
     void CallPickDownCurrentBottle();
     void MoveToPositionFill(BottleControl* otherBottle, int amount, int32_t id);
     // The pour attempt from the lifted tube into `target`.
-    void TryPour(BottleControl* target);
+    void TryPour(BottleControl* target) override;
     bool CheckEndBool();
     void CheckEndGame();
-    void CallClickFirstBootle();
+    void CallClickFirstBootle() override;
     // A tap on tube view `index` as the screen delivers it: stopped by the input blocker.
     bool TapTube(int index);
 
     // ---- board model ----
-    engine::Color GetColor(int32_t id) const;
+    engine::Color GetColor(int32_t id) const override;
     int32_t GetIdHidden(int indexBottle, int indexColor) const;
     engine::Color GetColorHidden(int indexBottle, int indexColor) const;
-    void CreateFinishObject(engine::NodeId trs, engine::Color color);
-    engine::NodeId GetImageWaterFall();
-    void ReleaseWaterFall(engine::NodeId img);
+    void CreateFinishObject(engine::NodeId trs, engine::Color color) override;
+    engine::NodeId GetImageWaterFall() override;
+    void ReleaseWaterFall(engine::NodeId img) override;
 
     // ---- undo ----
     void AddUndo(BottleControl* b1, BottleControl* b2);
@@ -200,10 +201,25 @@ class GameplayManager : public engine::Behaviour {
     bool IsBoardBusy() const;
     // The drawing-only motions (slides of a new board or a re-layout, an
     // undo's pour back) end at once, before anything acts on the board.
-    void SnapBoardMotion();
+    void SnapBoardMotion() override;
     // The resume record of the board as it will stand once every pour under way has arrived.
     StruceLevelSave BuildResumeRecord() const;
     uint32_t boardSerial() const { return boardSerial_; }
+
+    // ---- what the tube views ask of their board ----
+    int Capacity() const override { return count; }
+    float TubeHeight() const override { return hightBottle; }
+    float TimeFill() const override { return timeFill; }
+    float TimeMove() const override { return timeMove; }
+    bool IsX3Time() const override { return isX3Time; }
+    float BoardScale() const override { return scale; }
+    engine::NodeId BoardNode() const override { return bottleParent; }
+    const std::vector<BottleControl*>& Tubes() const override { return bottleControls; }
+    const StructLevel& LevelRecord() const override { return curentLevel; }
+    void OnTubeLifted(BottleControl& t) override;
+    void OnTubeLowered(BottleControl& t) override;
+    void OnTubeFinished(BottleControl& t) override;
+    void OnTubeAtRest(BottleControl& t) override;
 
   private:
     bool StartLevel(const StructLevel& level, const std::vector<std::vector<int32_t>>& board,
