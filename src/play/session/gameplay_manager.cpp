@@ -93,14 +93,7 @@ void GameplayManager::Start() {
 }
 
 void GameplayManager::Update(float) {
-    if (pendingReward_ && !IsBoardBusy()) {
-        PendingReward p = std::move(*pendingReward_);
-        pendingReward_.reset();
-        if (p.serial == boardSerial_ && !isWinning)
-            p.action();
-        else
-            RefreshHudCounters();
-    }
+    boosters_.Update();
     if (rebuildPending_ && !IsBoardBusy()) {
         rebuildPending_ = false;
         if (hasBoard && !isWinning && !IsWinScreenShown() && !hooks->IsWinPopupShown())
@@ -229,12 +222,10 @@ bool GameplayManager::StartLevel(const StructLevel& level,
     ++boardSerial_;
     rebuildPending_ = false;
     endGameRequested_ = false;
-    pendingReward_.reset();
+    boosters_.OnBoardReplaced();
     ChangeToCanBack();
     isWinning = false;
-    if (tutorials.tutorialTube != nullptr)
-        tutorials.tutorialTube->Deactive();
-    hooks->HideExtraTubeTutorial();
+    tutorialDirector_.OnBoardReplaced();
     ChangeBottle(GetInt(ms::kIndexTubeSelect), GetInt(ms::kTypeTubeSelect));
     if (rebuild) {
         // The running level's record stays: it holds the true colours of
@@ -254,17 +245,10 @@ bool GameplayManager::StartLevel(const StructLevel& level,
     levelTubeCount_ = static_cast<int>(board.size());
     hasBoard = true;
     // Hint mode ends with every board, and its look with it, before the HUD
-    // takes the new level's state. A rebuild keeps the level's booster flag,
-    // so a hint mode it ends unused gives back the flag's value from before.
-    if (rebuild && isHinting && useItemBeforeHint_)
-        SetInt(ms::kIsUseItem, *useItemBeforeHint_);
-    useItemBeforeHint_.reset();
-    isHinting = false;
-    if (uiControl != nullptr)
-        uiControl->DeactiveHintUI();
-    engine().SetActive(objActiveHint, false);
+    // takes the new level's state.
+    boosters_.EndHintForNewBoard(rebuild);
     RefreshHud();
-    RestoreX3();
+    boosters_.RestoreX3();
     CheckTutorial();
     hooks->CheckExtraTubeTutorial();
     for (engine::NodeId img : imgWaterFall)
@@ -465,41 +449,24 @@ void GameplayManager::CallClickFirstBootle() {
 int GameplayManager::CheckPickUp(BottleControl* t) {
     TubeFlags f{t->CheckNullWater(), t->isFinish, t->isWorking, t->isFilling()};
     const PickUp r = gameplay::CheckPickUp(currentPickup != nullptr, currentPickup == t, f);
-    const bool firstGuide = indexLevel == 1;
+    bool lowered = false;
     switch (r) {
         case PickUp::Lift:
             currentPickup = t;
-            if (firstGuide) {
-                InitTutorialLevel2();  // the hand moves under the second tube
-                hooks->FirstLevelGuide(1);
-            }
             break;
         case PickUp::LiftedLowered:
             currentPickup = nullptr;
-            if (firstGuide) {
-                InitTutorialLevel1();
-                hooks->FirstLevelGuide(0);
-            }
             break;
         case PickUp::Finished:
             if (currentPickup != nullptr) {
                 CallPickDownCurrentBottle();
-                if (firstGuide) {
-                    InitTutorialLevel1();
-                    hooks->FirstLevelGuide(0);
-                }
-            }
-            break;
-        case PickUp::PourAttempt:
-            if (firstGuide) {
-                if (tutorials.tutorial1 != nullptr)
-                    tutorials.tutorial1->Close();
-                hooks->FirstLevelGuide(-1);
+                lowered = true;
             }
             break;
         default:
             break;
     }
+    tutorialDirector_.OnPickUp(r, lowered);
     return static_cast<int>(r);
 }
 
@@ -520,15 +487,7 @@ void GameplayManager::TryPour(BottleControl* target) {
         return;
     }
     MoveToPositionFill(target, plan.amount, plan.colour);
-    if (isHinting) {
-        const int hints = GetInt(ms::kAmountHint);
-        if (hints > 0) {
-            SetInt(ms::kAmountHint, hints - 1);
-            RefreshHudCounters();
-        }
-        useItemBeforeHint_.reset();  // the hint was used: "is_use_item" stays 1
-        CloseHint();
-    }
+    boosters_.OnPourMade();
 }
 
 void GameplayManager::MoveToPositionFill(BottleControl* otherBottle, int amount, int32_t id) {
@@ -538,10 +497,7 @@ void GameplayManager::MoveToPositionFill(BottleControl* otherBottle, int amount,
     AddUndo(s, otherBottle);
     s->MoveToPositionFill(otherBottle, amount, id);
     currentPickup = nullptr;
-    if (indexLevel == 2) {
-        DeActiveCheckLevel2();
-        hooks->SecondLevelGuideMarks(false);
-    }
+    tutorialDirector_.OnPourMade();
 }
 
 bool GameplayManager::CheckEndBool() {
@@ -595,24 +551,15 @@ void GameplayManager::CheckEndGame() {
 // ---------------------------------------------------------------- tube events
 
 void GameplayManager::OnTubeLifted(BottleControl& t) {
-    if (indexLevel == 2) {
-        CheckTutorialLevel2(&t, t.indexInList);
-        hooks->SecondLevelGuideMarks(true);
-    }
+    tutorialDirector_.OnTubeLifted(t);
 }
 
 void GameplayManager::OnTubeLowered(BottleControl&) {
-    if (indexLevel == 2) {
-        DeActiveCheckLevel2();
-        hooks->SecondLevelGuideMarks(false);
-    }
+    tutorialDirector_.OnTubeLowered();
 }
 
 void GameplayManager::OnTubeFinished(BottleControl&) {
-    if (indexLevel == 2) {
-        InitTutorialLevel4();
-        hooks->SecondLevelGuideAdvance();
-    }
+    tutorialDirector_.OnTubeFinished();
     CheckEndBool();
 }
 

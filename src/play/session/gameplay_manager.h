@@ -2,7 +2,9 @@
 // The play controller of the game scene: starts a level, lays out its tubes,
 // keeps the running level's state (board, undo history, booster flags),
 // applies tube and lid skins, rebuilds the board when the tube skin changes,
-// decides taps and pours, tests for the win and moves progress on.
+// decides taps and pours, tests for the win and moves progress on. The
+// boosters are its Boosters and the guides its TutorialDirector; the HUD
+// handlers here forward to them. Tube views see it only as their TubeContext.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -16,6 +18,7 @@
 #include "engine/tasks.h"
 #include "play/model/board_layout.h"
 #include "play/session/data_level_manager.h"
+#include "play/session/boosters.h"
 #include "play/session/map_chil.h"
 #include "play/board/palette.h"
 #include "play/board/tube_context.h"
@@ -23,6 +26,7 @@
 #include "play/session/play_views.h"
 #include "play/model/resume_record.h"
 #include "play/board/tube_template.h"
+#include "play/session/tutorial_director.h"
 #include "play/session/tutorials.h"
 #include "play/model/undo_records.h"
 #include "level/struct_level.h"
@@ -159,36 +163,41 @@ class GameplayManager : public engine::Behaviour, public TubeContext {
     // Takes the newest step back; false when there is none or a tube is in motion.
     bool UndoStep();
 
-    // ---- boosters (HUD button handlers) ----
-    void HintBtn();
-    void Undo();
-    void AddBottleAds();
-    void SkipLevel();
-    void ShowAdsX3Time();
-    void CloseHint();
+    // ---- boosters (HUD button handlers, forwarded to Boosters) ----
+    void HintBtn() { boosters_.HintBtn(); }
+    void Undo() { boosters_.Undo(); }
+    void AddBottleAds() { boosters_.AddBottleAds(); }
+    void SkipLevel() { boosters_.SkipLevel(); }
+    void ShowAdsX3Time() { boosters_.ShowAdsX3Time(); }
+    void CloseHint() { boosters_.CloseHint(); }
+    int x3SecondsLeft() const { return boosters_.x3SecondsLeft(); }
+    Boosters& boosters() { return boosters_; }
+
+    // ---- board view ----
     // The board holds a tube view beyond the level's tubes.
     bool HasExtraTube() const;
     // The extra tube can still grow (or none is there yet).
     bool CanGrowExtraTube() const;
-    int x3SecondsLeft() const { return x3Left_; }
+    // A tube view of `slots` empty slots beyond the others; the board is laid out anew.
+    void AddExtraTube(int slots);
 
     // ---- HUD and tutorials ----
     void RefreshHud();
     void RefreshHudCounters();
     void ShowBusyMessage();
-    void CheckTutorial();
-    // The extra-tube overlay's text, out of the tubes' way.
-    void PlaceTutorialTubeText();
     bool BoardHasEmptyTube() const;
-    // The guides of the level start: the first- and second-level guides by
-    // file index, the marks hidden.
-    void StartLevelGuides();
-    // The first-level guide's steps: the hand under the first or the second tube.
-    void InitTutorialLevel1();
-    void InitTutorialLevel2();
-    void InitTutorialLevel4();
-    void CheckTutorialLevel2(BottleControl* bt, int index);
-    void DeActiveCheckLevel2();
+    // The guides' steps, forwarded to the TutorialDirector.
+    void CheckTutorial() { tutorialDirector_.CheckExtraTubeGuide(); }
+    void PlaceTutorialTubeText() { tutorialDirector_.PlaceTutorialTubeText(); }
+    void StartLevelGuides() { tutorialDirector_.StartLevelGuides(); }
+    void InitTutorialLevel1() { tutorialDirector_.InitTutorialLevel1(); }
+    void InitTutorialLevel2() { tutorialDirector_.InitTutorialLevel2(); }
+    void InitTutorialLevel4() { tutorialDirector_.InitTutorialLevel4(); }
+    void CheckTutorialLevel2(BottleControl* bt, int /*index*/) {
+        tutorialDirector_.CheckTutorialLevel2(bt);
+    }
+    void DeActiveCheckLevel2() { tutorialDirector_.DeActiveCheckLevel2(); }
+    TutorialDirector& tutorialDirector() { return tutorialDirector_; }
 
     // ---- progression ----
     void CallEndCheckLEvel();
@@ -232,20 +241,8 @@ class GameplayManager : public engine::Behaviour, public TubeContext {
     void ClearBoard();
     void RunRebuild();
     void WriteResumeOnPause();
-    // Asks for a rewarded ad; the reward runs on the board it was asked for,
-    // not won, once no pour is under way. A reward that lands on another
-    // board (or a won one) only refreshes the counters.
-    void RequestReward(const char* placement, std::function<void()> action, bool boardBound = true);
-    void EnterHint();
-    void AddExtraTube(int slots);
     // Every tube to its place for the current count; `added` (just made) rises into its own.
     void RelayoutExisting(const BottleControl* added = nullptr);
-    void RunSkip();
-    void StartX3();
-    // Triple speed still paid for ("time_x3" ahead): on again with what is left.
-    void RestoreX3();
-    void RunX3Until(int64_t endTicks, int64_t now);
-    void TickX3();
     void ResetLevelRecord();
     struct RecordChoice {
         int levelNumber = 1;
@@ -261,15 +258,8 @@ class GameplayManager : public engine::Behaviour, public TubeContext {
     uint32_t boardSerial_ = 0;
     engine::TaskId messageTask_;
     int levelTubeCount_ = 0;  // tube views of the level as started (or rebuilt)
-    struct PendingReward {
-        uint32_t serial = 0;
-        std::function<void()> action;
-    };
-    std::optional<PendingReward> pendingReward_;
-    engine::TaskId x3Task_;
-    int x3Left_ = 0;
-    // "is_use_item" as it was when hint mode began (none outside hint mode).
-    std::optional<int> useItemBeforeHint_;
+    Boosters boosters_{*this};
+    TutorialDirector tutorialDirector_{*this};
 };
 
 }  // namespace gameplay
