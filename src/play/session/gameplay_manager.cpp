@@ -221,7 +221,7 @@ bool GameplayManager::StartLevel(const StructLevel& level,
                                  const std::vector<std::vector<int32_t>>& board, bool rebuild) {
     ++boardSerial_;
     rebuildPending_ = false;
-    endGameRequested_ = false;
+    pourDirector_.OnBoardReplaced();
     boosters_.OnBoardReplaced();
     ChangeToCanBack();
     isWinning = false;
@@ -423,131 +423,6 @@ void GameplayManager::ShowMessage(const std::string& text) {
     messageTask_ = e.tasks().After(node(), kMessageSeconds, [&e, msg] { e.SetActive(msg, false); });
 }
 
-// ---------------------------------------------------------------- taps and pours
-
-bool GameplayManager::TapTube(int index) {
-    if (index < 0 || index >= static_cast<int>(bottleControls.size()) || IsBlocking())
-        return false;
-    bottleControls[static_cast<size_t>(index)]->ClickEvent();
-    return true;
-}
-
-void GameplayManager::CallClickFirstBootle() {
-    if (isCheckFirstClick)
-        return;
-    isCheckFirstClick = true;
-    if (typeGameplay != TypeGameplay::normal)
-        return;
-    ++mapChil.countPlay;
-    // Kept in the list now, written with its next save.
-    if (recordsProgress && DataLevelManager::instance != nullptr) {
-        if (MapChil* r = DataLevelManager::instance->GetMapChil(levelNumber - 1))
-            r->countPlay = mapChil.countPlay;
-    }
-}
-
-int GameplayManager::CheckPickUp(BottleControl* t) {
-    TubeFlags f{t->CheckNullWater(), t->isFinish, t->isWorking, t->isFilling()};
-    const PickUp r = gameplay::CheckPickUp(currentPickup != nullptr, currentPickup == t, f);
-    bool lowered = false;
-    switch (r) {
-        case PickUp::Lift:
-            currentPickup = t;
-            break;
-        case PickUp::LiftedLowered:
-            currentPickup = nullptr;
-            break;
-        case PickUp::Finished:
-            if (currentPickup != nullptr) {
-                CallPickDownCurrentBottle();
-                lowered = true;
-            }
-            break;
-        default:
-            break;
-    }
-    tutorialDirector_.OnPickUp(r, lowered);
-    return static_cast<int>(r);
-}
-
-void GameplayManager::CallPickDownCurrentBottle() {
-    if (currentPickup != nullptr)
-        currentPickup->GodownPickUp();
-    currentPickup = nullptr;
-}
-
-void GameplayManager::TryPour(BottleControl* target) {
-    BottleControl* s = currentPickup;
-    if (s == nullptr || s == target)
-        return;
-    const PourPlan plan = PlanPour(s->idWater, target->idWater, isHinting);
-    if (plan.amount <= 0) {
-        s->ShakeRefused();
-        CallPickDownCurrentBottle();
-        return;
-    }
-    MoveToPositionFill(target, plan.amount, plan.colour);
-    boosters_.OnPourMade();
-}
-
-void GameplayManager::MoveToPositionFill(BottleControl* otherBottle, int amount, int32_t id) {
-    BottleControl* s = currentPickup;
-    if (s == nullptr)
-        return;
-    AddUndo(s, otherBottle);
-    s->MoveToPositionFill(otherBottle, amount, id);
-    currentPickup = nullptr;
-    tutorialDirector_.OnPourMade();
-}
-
-bool GameplayManager::CheckEndBool() {
-    for (BottleControl* b : bottleControls) {
-        if (!b->CheckNullWater() && !b->isFinish) {
-            isWinning = false;
-            return false;
-        }
-    }
-    ChangeToCantBack();
-    hooks->LevelStatus(
-        {"_end", "_win", std::to_string(indexLevel), std::to_string(mapChil.countPlay)});
-    hooks->LogEventMLWinLevel(GetInt(ms::kCurrentLevel));
-    CallEndCheckLEvel();
-    SetInt(ms::kUseBonusBottle, 0);
-    ClearResumeRecord();
-    structUndo = {};
-    isWinning = true;
-    return true;
-}
-
-void GameplayManager::CheckEndGame() {
-    if (IsWinScreenShown() || hooks->IsWinPopupShown() || endGameRequested_)
-        return;
-    for (BottleControl* b : bottleControls) {
-        if (!b->CheckNullWater() && !b->isFinish)
-            return;
-    }
-    // One request per board: a second tube coming back must not open it twice.
-    endGameRequested_ = true;
-    // The serial is data, not lifetime: an ad closing after the board it
-    // was asked for was replaced opens no win for that board.
-    const uint32_t serial = boardSerial_;
-    auto win = [this, serial] {
-        if (boardSerial_ != serial)
-            return;
-        // The input blocker stays up until Next: replay, skip and the
-        // board must not take taps between the win and the next level.
-        if (uiControl != nullptr)
-            uiControl->ActiveEndPanel();
-        if (!hooks->OpenWinPopup() && winScreen != nullptr) {
-            winScreen->Show(levelNumber);
-            if (auto* vfx = engine().FindObjectOfType<GameVfxController>())
-                vfx->PlayWinVfx();
-        }
-        hooks->LogEventMLwin1level();
-    };
-    hooks->ShowInterstitialAds(engine().Bind(node(), std::move(win)), "full_endgame", false);
-}
-
 // ---------------------------------------------------------------- tube events
 
 void GameplayManager::OnTubeLifted(BottleControl& t) {
@@ -607,50 +482,6 @@ void GameplayManager::ReleaseWaterFall(engine::NodeId img) {
         return;
     e.SetActive(img, false);
     e.SetParent(img, streamPool, false);
-}
-
-// ---------------------------------------------------------------- undo
-
-void GameplayManager::AddUndo(BottleControl* b1, BottleControl* b2) {
-    gameplay::AddUndo(structUndo, b1->indexInList, {b1->idWater, b1->isFinish}, b2->indexInList,
-                      {b2->idWater, b2->isFinish});
-}
-
-bool GameplayManager::UndoStep() {
-    if (structUndo.listUndo.empty() || IsBoardBusy())
-        return false;
-    SnapBoardMotion();  // a previous undo's pour back ends first
-    const StructItemUndoinArray& last = structUndo.listUndo.back();
-    const int n = static_cast<int>(bottleControls.size());
-    for (const StructItemUndo* item : {&last.bottle1, &last.bottle2}) {
-        if (item->index < 0 || item->index >= n) {
-            base::log::Error(
-                "undo: the newest step names tube {}, which is not on the board of "
-                "{} tubes; nothing restored",
-                item->index, n);
-            return false;
-        }
-    }
-    std::optional<StructItemUndoinArray> step = TakeNewestStep(structUndo);
-    // The board is restored at once; the tube that took the pour gives it
-    // back in a quick pour, when both tubes stand at their places.
-    BottleControl* source = bottleControls[static_cast<size_t>(step->bottle1.index)];
-    BottleControl* target = bottleControls[static_cast<size_t>(step->bottle2.index)];
-    auto filled = [](const std::vector<int32_t>& ids) {
-        return static_cast<int>(
-            std::count_if(ids.begin(), ids.end(), [](int32_t id) { return id != kEmptySlot; }));
-    };
-    const int amount = filled(target->idWater) - filled(step->bottle2.idWater);
-    const bool pourBack = source != target && amount > 0 && currentPickup != source &&
-                          currentPickup != target && source->pour.phase() == PourPhase::Rest &&
-                          target->pour.phase() == PourPhase::Rest;
-    const float sourceBefore = source->valueWaterCurrent;
-    source->SetListIDWater(step->bottle1.idWater, step->bottle1.isFinish);
-    target->SetListIDWater(step->bottle2.idWater, step->bottle2.isFinish, !pourBack);
-    if (pourBack)
-        target->pour.PourBack(*target, *source, amount, sourceBefore);
-    SetInt(ms::kIsUseItem, 1);
-    return true;
 }
 
 // ---------------------------------------------------------------- progression

@@ -24,6 +24,7 @@
 #include "play/board/tube_context.h"
 #include "play/session/play_hooks.h"
 #include "play/session/play_views.h"
+#include "play/session/pour_director.h"
 #include "play/model/resume_record.h"
 #include "play/board/tube_template.h"
 #include "play/session/tutorial_director.h"
@@ -137,18 +138,22 @@ class GameplayManager : public engine::Behaviour, public TubeContext {
     engine::TaskId DelayDoFunction(float delay, std::function<void()> action);
     void ShowMessage(const std::string& text);
 
-    // ---- taps and pours ----
-    int CheckPickUp(BottleControl* bottleControl) override;
+    // ---- taps and pours (forwarded to PourDirector) ----
+    int CheckPickUp(BottleControl* bottleControl) override {
+        return pourDirector_.CheckPickUp(bottleControl);
+    }
     int CheckClick(BottleControl* b) { return CheckPickUp(b); }
-    void CallPickDownCurrentBottle();
-    void MoveToPositionFill(BottleControl* otherBottle, int amount, int32_t id);
+    void CallPickDownCurrentBottle() { pourDirector_.CallPickDownCurrentBottle(); }
+    void MoveToPositionFill(BottleControl* otherBottle, int amount, int32_t id) {
+        pourDirector_.MoveToPositionFill(otherBottle, amount, id);
+    }
     // The pour attempt from the lifted tube into `target`.
-    void TryPour(BottleControl* target) override;
-    bool CheckEndBool();
-    void CheckEndGame();
-    void CallClickFirstBootle() override;
+    void TryPour(BottleControl* target) override { pourDirector_.TryPour(target); }
+    bool CheckEndBool() { return pourDirector_.CheckEndBool(); }
+    void CheckEndGame() { pourDirector_.CheckEndGame(); }
+    void CallClickFirstBootle() override { pourDirector_.CallClickFirstBootle(); }
     // A tap on tube view `index` as the screen delivers it: stopped by the input blocker.
-    bool TapTube(int index);
+    bool TapTube(int index) { return pourDirector_.TapTube(index); }
 
     // ---- board model ----
     engine::Color GetColor(int32_t id) const override;
@@ -159,9 +164,9 @@ class GameplayManager : public engine::Behaviour, public TubeContext {
     void ReleaseWaterFall(engine::NodeId img) override;
 
     // ---- undo ----
-    void AddUndo(BottleControl* b1, BottleControl* b2);
+    void AddUndo(BottleControl* b1, BottleControl* b2) { pourDirector_.AddUndo(b1, b2); }
     // Takes the newest step back; false when there is none or a tube is in motion.
-    bool UndoStep();
+    bool UndoStep() { return pourDirector_.UndoStep(); }
 
     // ---- boosters (HUD button handlers, forwarded to Boosters) ----
     void HintBtn() { boosters_.HintBtn(); }
@@ -254,10 +259,10 @@ class GameplayManager : public engine::Behaviour, public TubeContext {
 
     DataLevelManager* levels_ = nullptr;
     bool rebuildPending_ = false;
-    bool endGameRequested_ = false;
     uint32_t boardSerial_ = 0;
     engine::TaskId messageTask_;
     int levelTubeCount_ = 0;  // tube views of the level as started (or rebuilt)
+    PourDirector pourDirector_{*this};
     Boosters boosters_{*this};
     TutorialDirector tutorialDirector_{*this};
 };
