@@ -40,6 +40,7 @@ void SetInt(const ms::IntSetting& s, int v) {
 }
 
 constexpr float kMessageSeconds = 2.5f;
+constexpr const char* kBusyMessage = "Wait for the water to finish pouring!";
 
 }  // namespace
 
@@ -119,103 +120,6 @@ void GameplayManager::WriteResumeOnPause() {
 }
 
 // ---------------------------------------------------------------- level start
-
-void GameplayManager::CallStart() {
-    Init(GetInt(ms::kCurrentLevel));
-}
-
-GameplayManager::RecordChoice GameplayManager::ChooseRecord(int number) {
-    RecordChoice c;
-    c.levelNumber = std::max(1, number);
-    if (DataLevelManager::instance == nullptr) {
-        base::log::Error(
-            "GameplayManager: no DataLevelManager in the scene; level {} is played "
-            "from its own file without a record",
-            c.levelNumber);
-        c.indexLevel = c.levelNumber;
-        return c;
-    }
-    LevelChoice choice = ChooseLevelFile(*DataLevelManager::instance, c.levelNumber, random);
-    c.mapChil = choice.mapChil;
-    c.indexLevel = choice.indexLevel;
-    return c;
-}
-
-void GameplayManager::ApplyRecord(const RecordChoice& c) {
-    levelNumber = c.levelNumber;
-    indexLevel = c.indexLevel;
-    mapChil = c.mapChil;
-}
-
-bool GameplayManager::Init(int cLevel) {
-    // Nothing of the running level changes until the new one has been read.
-    const RecordChoice choice = ChooseRecord(cLevel);
-    const std::string path = level::PackedLevelPath(choice.indexLevel);
-    auto read = level::LoadPackedLevel(choice.indexLevel);
-    base::Result<void> playable = read ? CheckPlayable(*read) : base::Result<void>{};
-    if (!read || !playable) {
-        const std::filesystem::path file = base::resources::Locate(path);
-        base::log::Error("level start: level {} cannot be played from '{}' ({}): {}",
-                         choice.levelNumber, path,
-                         file.empty() ? (base::resources::Root() / path).string() : file.string(),
-                         !read ? read.error() : playable.error());
-        ShowMessage(fmt::format("Level {} could not be loaded.", choice.levelNumber));
-        return false;
-    }
-    ApplyRecord(choice);
-    recordsProgress = true;
-    hooks->LevelStatus(
-        {"_start", "", std::to_string(indexLevel), std::to_string(mapChil.countPlay)});
-    return StartLevel(*read, level::BoardFromLevel(*read), false);
-}
-
-bool GameplayManager::LoadLevelCheat(const StructLevel& structLevel, bool record) {
-    base::Result<void> ok = CheckPlayable(structLevel);
-    if (ok && record && !meta::IsValidLevelNumber(structLevel.no)) {
-        ok = base::MakeError(fmt::format("its level number {} is outside 1..{}", structLevel.no,
-                                         meta::kMaxLevelNumber));
-    }
-    if (!ok) {
-        base::log::Error("level start: the given level record cannot be played: {}", ok.error());
-        ShowMessage("This level could not be loaded.");
-        return false;
-    }
-    if (record) {
-        ApplyRecord(ChooseRecord(structLevel.no));
-    } else {
-        // A level from a file is played as it is: no record is looked up or
-        // stored and progress does not move. Its own number names it.
-        RecordChoice c;
-        c.levelNumber = structLevel.no;
-        c.indexLevel = structLevel.no;
-        ApplyRecord(c);
-    }
-    recordsProgress = record;
-    hooks->LevelStatus(
-        {"_start", "", std::to_string(indexLevel), std::to_string(mapChil.countPlay)});
-    return StartLevel(structLevel, level::BoardFromLevel(structLevel), false);
-}
-
-bool GameplayManager::Init() {
-    auto stored = LoadResumeRecord();
-    if (!stored || !stored->has_value()) {
-        base::log::Error(
-            "rebuild: no usable resume record under \"currentLevel\" ({}); the "
-            "board is kept as it is",
-            stored ? "none stored" : stored.error());
-        return false;
-    }
-    StruceLevelSave rec = std::move(**stored);
-    if (auto ok = CheckPlayable(rec.structLevel, true); !ok) {
-        base::log::Error("rebuild: the resume record cannot be played: {}", ok.error());
-        return false;
-    }
-    typeGameplay = rec.typeGameplay;
-    if (recordsProgress)
-        ApplyRecord(ChooseRecord(GetInt(ms::kCurrentLevel)));
-    structUndo = rec.structUndo;
-    return StartLevel(rec.structLevel, BoardFromResume(rec), true);
-}
 
 bool GameplayManager::StartLevel(const StructLevel& level,
                                  const std::vector<std::vector<int32_t>>& board, bool rebuild) {
@@ -484,40 +388,6 @@ void GameplayManager::ReleaseWaterFall(engine::NodeId img) {
     e.SetParent(img, streamPool, false);
 }
 
-// ---------------------------------------------------------------- progression
-
-void GameplayManager::CallEndCheckLEvel() {
-    const bool usedItem = GetInt(ms::kIsUseItem) != 0;
-    mapChil.indexLEvelMap = usedItem ? random(0, 1) : random(2, 3);
-    if (!recordsProgress)
-        return;
-    // The keys move together: a kill between two writes must not leave
-    // "highest_level" past "current_level1".
-    core::SettingsBatch batch;
-    const int current = std::clamp(GetInt(ms::kCurrentLevel), 1, meta::kMaxLevelNumber);
-    // The record is the board's own level's, whatever "current_level1" says by now.
-    const int won = std::clamp(levelNumber, 1, meta::kMaxLevelNumber);
-    const int next = std::min(current + 1, meta::kMaxLevelNumber);  // the last level repeats
-    int highest = GetInt(ms::kHighestLevel);
-    if (current == highest) {
-        highest = next;
-        batch.SetInt(std::string(ms::kHighestLevel.key), highest);
-    }
-    batch.SetInt(std::string(ms::kCurrentLevel.key), next);
-    if (DataLevelManager::instance != nullptr)
-        DataLevelManager::instance->AddOrChangeData(mapChil, won, &batch);
-    core::Settings().Apply(batch);
-    UserDataManager::Instance().FollowProgress(highest);
-}
-
-void GameplayManager::Next() {
-    OpenAudioButton();
-    if (winScreen != nullptr)
-        winScreen->Hide();
-    if (!Init(GetInt(ms::kCurrentLevel)))
-        ChangeToCanBack();  // the message shows; the old board stays playable
-}
-
 bool GameplayManager::IsWinScreenShown() const {
     return winScreen != nullptr && winScreen->shown();
 }
@@ -535,6 +405,91 @@ StruceLevelSave GameplayManager::BuildResumeRecord() const {
     for (const BottleControl* b : bottleControls)
         board.push_back(b->SettledIdWater());
     return gameplay::BuildResumeRecord(typeLevel, valueMode, board, structUndo, typeGameplay);
+}
+
+// ---------------------------------------------------------------- HUD
+
+void GameplayManager::ShowBusyMessage() {
+    if (uiControl != nullptr)
+        uiControl->ActiveBlockAds(kBusyMessage);
+    lastMessage = kBusyMessage;
+}
+
+// ---------------------------------------------------------------- extra tube
+
+bool GameplayManager::HasExtraTube() const {
+    return static_cast<int>(bottleControls.size()) > levelTubeCount_;
+}
+
+bool GameplayManager::CanGrowExtraTube() const {
+    if (!HasExtraTube())
+        return true;
+    const BottleControl* last = bottleControls.back();
+    // Never past the capacity, nor past the layer boxes of its template.
+    const int limit = std::min(count, static_cast<int>(last->imgWater.size()));
+    return static_cast<int>(last->idWater.size()) < limit;
+}
+
+void GameplayManager::AddExtraTube(int slots) {
+    engine::Engine& e = engine();
+    // A lifted tube goes down first: the new layout moves every tube.
+    CallPickDownCurrentBottle();
+    const int n = static_cast<int>(bottleControls.size());
+    BottleControl* b = BottleControl::Build(e, parenttBottle, tubeTemplate, {this, id()});
+    if (b == nullptr)
+        return;  // the tube layout is broken: reported, the app stops with it
+    e.Get(b->node())->name = "Bottle" + std::to_string(n);
+    bottleControls.push_back(b);
+    b->Init(std::vector<int32_t>(static_cast<size_t>(std::max(1, slots)), 0), n);
+    RelayoutExisting(b);
+}
+
+void GameplayManager::RelayoutExisting(const BottleControl* added) {
+    engine::Engine& e = engine();
+    SnapBoardMotion();
+    const engine::Vec2 was = e.LocalScale(bottleParent);
+    const BoardLayout lay = ApplyBoardLayout(static_cast<int>(bottleControls.size()));
+    // The board eases to its new size while every tube slides to its new
+    // place and a new one rises into its own.
+    e.SetLocalScale(bottleParent, was);
+    e.tweens()
+        .Scale(bottleParent, {1 / scale, 1 / scale}, kSlideTime)
+        .SetEase(engine::Ease::OutCubic);
+    for (size_t t = 0; t < bottleControls.size(); ++t) {
+        BottleControl* b = bottleControls[t];
+        e.tweens().Kill(b->node());
+        const engine::Vec2 from = e.LocalPosition(b->node());
+        const TubePlacement& p = lay.tubes[t];
+        b->SetStartPosition({p.x, p.y});
+        b->SetPar(parentOfBottle[static_cast<size_t>(p.row)]);
+        b->pour.SlideIn(*b, from, 0, b == added);
+    }
+    tutorialDirector_.OnRelayout();
+}
+
+// ---------------------------------------------------------------- HUD refresh
+
+void GameplayManager::RefreshHud() {
+    if (uiControl != nullptr) {
+        uiControl->UpdateMainUI();
+        uiControl->CheckSkipLevel(typeGameplay);
+        uiControl->CheckNotiTube();
+        uiControl->CheckActiveItem();
+    }
+    hooks->RefreshHud();
+}
+
+void GameplayManager::RefreshHudCounters() {
+    if (uiControl != nullptr)
+        uiControl->UpdateMainUI();
+    hooks->RefreshHudCounters();
+}
+
+// ---------------------------------------------------------------- board queries
+
+bool GameplayManager::BoardHasEmptyTube() const {
+    return std::any_of(bottleControls.begin(), bottleControls.end(),
+                       [](const BottleControl* b) { return b->CheckNullWater(); });
 }
 
 }  // namespace gameplay

@@ -19,6 +19,7 @@
 #include "play/model/board_layout.h"
 #include "play/session/data_level_manager.h"
 #include "play/session/boosters.h"
+#include "play/session/level_session.h"
 #include "play/session/map_chil.h"
 #include "play/board/palette.h"
 #include "play/board/tube_context.h"
@@ -113,14 +114,20 @@ class GameplayManager : public engine::Behaviour, public TubeContext {
     void OnDestroy() override;
     const char* TypeName() const override { return "GameplayManager"; }
 
-    // ---- level start (false when the level could not be started) ----
-    void CallStart();
-    bool Init(int cLevel);
-    bool Init();  // the rebuild from the resume record
+    // ---- level start (false when the level could not be started; forwarded to LevelSession) ----
+    void CallStart() { levelSession_.CallStart(); }
+    bool Init(int cLevel) { return levelSession_.Init(cLevel); }
+    bool Init() { return levelSession_.Init(); }  // the rebuild from the resume record
     // Starts the given record as level `structLevel.no`. With `record` (the
     // developer panel) it is that level's record and progress; without (a
     // level file) it leaves stored progress untouched.
-    bool LoadLevelCheat(const StructLevel& structLevel, bool record = true);
+    bool LoadLevelCheat(const StructLevel& structLevel, bool record = true) {
+        return levelSession_.LoadLevelCheat(structLevel, record);
+    }
+    // The board of `level` with the given slots, replacing the running one
+    // (`rebuild`: the same level's board again, its record and history kept).
+    bool StartLevel(const StructLevel& level, const std::vector<std::vector<int32_t>>& board,
+                    bool rebuild);
 
     // ---- skins ----
     void ChangeTube();
@@ -204,11 +211,11 @@ class GameplayManager : public engine::Behaviour, public TubeContext {
     void DeActiveCheckLevel2() { tutorialDirector_.DeActiveCheckLevel2(); }
     TutorialDirector& tutorialDirector() { return tutorialDirector_; }
 
-    // ---- progression ----
-    void CallEndCheckLEvel();
-    void Next();
-    void Replay();
-    void BackToMain();
+    // ---- progression (forwarded to LevelSession) ----
+    void CallEndCheckLEvel() { levelSession_.CallEndCheckLEvel(); }
+    void Next() { levelSession_.Next(); }
+    void Replay() { levelSession_.Replay(); }
+    void BackToMain() { levelSession_.BackToMain(); }
     bool IsWinScreenShown() const;
 
     // True while any tube is away for its own pour or receiving.
@@ -236,8 +243,6 @@ class GameplayManager : public engine::Behaviour, public TubeContext {
     void OnTubeAtRest(BottleControl& t) override;
 
   private:
-    bool StartLevel(const StructLevel& level, const std::vector<std::vector<int32_t>>& board,
-                    bool rebuild);
     // `slide`: the new tubes rise into place (a board replacing another).
     void LayoutAndCreate(const std::vector<std::vector<int32_t>>& board, bool slide);
     // Lays out `tubeCount` tubes on the current screen: keeps the sizes and
@@ -249,19 +254,11 @@ class GameplayManager : public engine::Behaviour, public TubeContext {
     // Every tube to its place for the current count; `added` (just made) rises into its own.
     void RelayoutExisting(const BottleControl* added = nullptr);
     void ResetLevelRecord();
-    struct RecordChoice {
-        int levelNumber = 1;
-        int indexLevel = 1;
-        MapChil mapChil;
-    };
-    RecordChoice ChooseRecord(int number);
-    void ApplyRecord(const RecordChoice& c);
-
-    DataLevelManager* levels_ = nullptr;
     bool rebuildPending_ = false;
     uint32_t boardSerial_ = 0;
     engine::TaskId messageTask_;
     int levelTubeCount_ = 0;  // tube views of the level as started (or rebuilt)
+    LevelSession levelSession_{*this};
     PourDirector pourDirector_{*this};
     Boosters boosters_{*this};
     TutorialDirector tutorialDirector_{*this};
