@@ -100,7 +100,7 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
         e.Destroy(streamTemplate);
 
     gm->winScreen = WinScreen::Bind(e, *layout, gm);
-    NoMovesPrompt::Bind(e, *layout, def.deadEnd);
+    NoMovesPrompt::Bind(e, *layout, def.deadEnd, gm);
     UIControl* hud = UIControl::Bind(e, *layout, gm);
     gm->uiControl = hud;
     if (hud != nullptr) {
