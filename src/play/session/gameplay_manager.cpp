@@ -2,21 +2,16 @@
 
 #include <algorithm>
 
-#include "base/log.h"
-#include "base/resources.h"
 #include "core/settings_store.h"
 #include "engine/engine.h"
 #include "play/board/bg_control.h"
 #include "play/model/board_layout.h"
 #include "play/board/bottle_control.h"
 #include "play/board/effect_done_bottle.h"
-#include "play/board/game_vfx_controller.h"
 #include "play/model/play_tuning.h"
 #include "play/model/playable_level.h"
 #include "play/model/pour_steps.h"
-#include "play/model/selection.h"
 #include "play/session/tutorials.h"
-#include "play/model/undo_history.h"
 #include "level/pour_rule.h"
 #include "profile/progress.h"
 #include "profile/settings_keys.h"
