@@ -74,6 +74,10 @@ void GameplayManager::Awake() {
         nowTicks = [] { return meta::LocalNowTicks(); };
 }
 
+void GameplayManager::OnScreenResized() {
+    boardView_.OnScreenResized();
+}
+
 void GameplayManager::Start() {
     ChangeBg();
     // The HUD shows from the first frame as the level start will leave it
@@ -140,8 +144,7 @@ bool GameplayManager::StartLevel(const StructLevel& level,
     count = level::CapacityOf(level);
     currentPickup = nullptr;
     // A board that replaces another (next, replay, skip) rises into place.
-    LayoutAndCreate(board, hasBoard && !rebuild);
-    levelTubeCount_ = static_cast<int>(board.size());
+    boardView_.LayoutAndCreate(board, hasBoard && !rebuild);
     hasBoard = true;
     // Hint mode ends with every board, and its look with it, before the HUD
     // takes the new level's state.
@@ -166,78 +169,6 @@ bool GameplayManager::StartLevel(const StructLevel& level,
     PlayHooks* h = hooks;
     DelayDoFunction(0.1f, [h] { h->CallRate(); });
     return true;
-}
-
-void GameplayManager::ClearBoard() {
-    engine::Engine& e = engine();
-    for (BottleControl* b : bottleControls) {
-        b->CancelAnimations();
-        e.Destroy(b->node());
-    }
-    bottleControls.clear();
-    currentPickup = nullptr;
-}
-
-BoardLayout GameplayManager::ApplyBoardLayout(int tubeCount) {
-    engine::Engine& e = engine();
-    BoardLayoutDef def;
-    def.tubeCount = tubeCount;
-    def.screenWidth = static_cast<float>(e.camera().ScreenWidth());
-    def.screenHeight = static_cast<float>(e.camera().ScreenHeight());
-    def.dfwidthBottle = dfwidthBottle;
-    def.dfhighBottle = dfhighBottle;
-    def.dfhightGrid = dfhightGrid;
-    const BoardLayout lay = LayoutBoard(def);
-    dfwidthGrid = lay.dfwidthGrid;
-    widthBottle = lay.widthBottle;
-    highBottle = lay.highBottle;
-    widthGrid = lay.widthGrid;
-    hightGrid = lay.hightGrid;
-    scale = lay.scale;
-    e.tweens().Kill(bottleParent);  // a re-layout's easing stops where the new size starts
-    e.SetLocalScale(bottleParent, {1 / scale, 1 / scale});
-    return lay;
-}
-
-void GameplayManager::OnScreenResized() {
-    if (!hasBoard || bottleControls.empty())
-        return;
-    // The resting places are in board units and do not depend on the shape;
-    // only the board's reduction does (it fits the row to the width).
-    ApplyBoardLayout(static_cast<int>(bottleControls.size()));
-    if (BottleControl* b = currentPickup; b != nullptr && !b->isWorking) {
-        engine::Engine& e = engine();
-        e.tweens().Kill(b->node());
-        e.SetLocalPosition(b->node(), {b->startPosition.x, LiftedY(b->startPosition.y, scale)});
-    }
-}
-
-void GameplayManager::LayoutAndCreate(const std::vector<std::vector<int32_t>>& board, bool slide) {
-    engine::Engine& e = engine();
-    const BoardLayout lay = ApplyBoardLayout(static_cast<int>(board.size()));
-
-    ClearBoard();
-    for (size_t t = 0; t < board.size(); ++t) {
-        BottleControl* b = BottleControl::Build(e, parenttBottle, tubeTemplate, {this, id()});
-        if (b == nullptr)
-            return;  // the tube layout is broken: reported, the app stops with it
-        e.Get(b->node())->name = "Bottle" + std::to_string(t);
-        bottleControls.push_back(b);
-        b->Init(board[t], static_cast<int>(t));
-        const TubePlacement& p = lay.tubes[t];
-        b->SetStartPosition({p.x, p.y});
-        b->SetPar(parentOfBottle[static_cast<size_t>(p.row)]);
-        if (slide)
-            b->pour.SlideIn(*b, b->startPosition, kSlideStagger * static_cast<float>(t), true);
-    }
-}
-
-void GameplayManager::SnapBoardMotion() {
-    engine::Engine& e = engine();
-    if (e.tweens().IsTweening(bottleParent))
-        e.tweens().Kill(bottleParent, true);
-    for (BottleControl* b : bottleControls)
-        b->pour.Snap(*b);
 }
 
 // ---------------------------------------------------------------- skins
@@ -356,50 +287,8 @@ engine::Color GameplayManager::GetColorHidden(int indexBottle, int indexColor) c
     return GetColor(GetIdHidden(indexBottle, indexColor));
 }
 
-void GameplayManager::CreateFinishObject(engine::NodeId trs, engine::Color color) {
-    // Its bursts are drawn above the board's screens (the win's dimming).
-    engine::Engine& e = engine();
-    const engine::NodeId screens =
-        winScreen != nullptr ? winScreen->overlayLayer() : e.Parent(bottleParent);
-    EffectDoneBottle* fx = EffectDoneBottle::Build(e, trs, {0, -220}, screens);
-    fx->ShowEffect(color);
-    if (meta::VfxBgBorder* border = meta::VfxBgBorder::instance.Get())
-        border->TriggerVfx();
-}
-
-engine::NodeId GameplayManager::GetImageWaterFall() {
-    for (engine::NodeId img : imgWaterFall) {
-        if (!engine().ActiveSelf(img))
-            return img;
-    }
-    return {};
-}
-
-void GameplayManager::ReleaseWaterFall(engine::NodeId img) {
-    engine::Engine& e = engine();
-    if (!e.IsAlive(img))
-        return;
-    e.SetActive(img, false);
-    e.SetParent(img, streamPool, false);
-}
-
 bool GameplayManager::IsWinScreenShown() const {
     return winScreen != nullptr && winScreen->shown();
-}
-
-bool GameplayManager::IsBoardBusy() const {
-    for (const BottleControl* b : bottleControls) {
-        if (b->isWorking || b->isFilling())
-            return true;
-    }
-    return false;
-}
-
-StruceLevelSave GameplayManager::BuildResumeRecord() const {
-    std::vector<std::vector<int32_t>> board;
-    for (const BottleControl* b : bottleControls)
-        board.push_back(b->SettledIdWater());
-    return gameplay::BuildResumeRecord(typeLevel, valueMode, board, structUndo, typeGameplay);
 }
 
 // ---------------------------------------------------------------- HUD
@@ -409,60 +298,6 @@ void GameplayManager::ShowBusyMessage() {
         uiControl->ActiveBlockAds(kBusyMessage);
     lastMessage = kBusyMessage;
 }
-
-// ---------------------------------------------------------------- extra tube
-
-bool GameplayManager::HasExtraTube() const {
-    return static_cast<int>(bottleControls.size()) > levelTubeCount_;
-}
-
-bool GameplayManager::CanGrowExtraTube() const {
-    if (!HasExtraTube())
-        return true;
-    const BottleControl* last = bottleControls.back();
-    // Never past the capacity, nor past the layer boxes of its template.
-    const int limit = std::min(count, static_cast<int>(last->imgWater.size()));
-    return static_cast<int>(last->idWater.size()) < limit;
-}
-
-void GameplayManager::AddExtraTube(int slots) {
-    engine::Engine& e = engine();
-    // A lifted tube goes down first: the new layout moves every tube.
-    CallPickDownCurrentBottle();
-    const int n = static_cast<int>(bottleControls.size());
-    BottleControl* b = BottleControl::Build(e, parenttBottle, tubeTemplate, {this, id()});
-    if (b == nullptr)
-        return;  // the tube layout is broken: reported, the app stops with it
-    e.Get(b->node())->name = "Bottle" + std::to_string(n);
-    bottleControls.push_back(b);
-    b->Init(std::vector<int32_t>(static_cast<size_t>(std::max(1, slots)), 0), n);
-    RelayoutExisting(b);
-}
-
-void GameplayManager::RelayoutExisting(const BottleControl* added) {
-    engine::Engine& e = engine();
-    SnapBoardMotion();
-    const engine::Vec2 was = e.LocalScale(bottleParent);
-    const BoardLayout lay = ApplyBoardLayout(static_cast<int>(bottleControls.size()));
-    // The board eases to its new size while every tube slides to its new
-    // place and a new one rises into its own.
-    e.SetLocalScale(bottleParent, was);
-    e.tweens()
-        .Scale(bottleParent, {1 / scale, 1 / scale}, kSlideTime)
-        .SetEase(engine::Ease::OutCubic);
-    for (size_t t = 0; t < bottleControls.size(); ++t) {
-        BottleControl* b = bottleControls[t];
-        e.tweens().Kill(b->node());
-        const engine::Vec2 from = e.LocalPosition(b->node());
-        const TubePlacement& p = lay.tubes[t];
-        b->SetStartPosition({p.x, p.y});
-        b->SetPar(parentOfBottle[static_cast<size_t>(p.row)]);
-        b->pour.SlideIn(*b, from, 0, b == added);
-    }
-    tutorialDirector_.OnRelayout();
-}
-
-// ---------------------------------------------------------------- HUD refresh
 
 void GameplayManager::RefreshHud() {
     if (uiControl != nullptr) {
@@ -478,13 +313,6 @@ void GameplayManager::RefreshHudCounters() {
     if (uiControl != nullptr)
         uiControl->UpdateMainUI();
     hooks->RefreshHudCounters();
-}
-
-// ---------------------------------------------------------------- board queries
-
-bool GameplayManager::BoardHasEmptyTube() const {
-    return std::any_of(bottleControls.begin(), bottleControls.end(),
-                       [](const BottleControl* b) { return b->CheckNullWater(); });
 }
 
 }  // namespace gameplay

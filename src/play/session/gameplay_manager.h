@@ -18,6 +18,7 @@
 #include "engine/tasks.h"
 #include "play/model/board_layout.h"
 #include "play/session/data_level_manager.h"
+#include "play/session/board_view.h"
 #include "play/session/boosters.h"
 #include "play/session/level_session.h"
 #include "play/session/map_chil.h"
@@ -166,9 +167,11 @@ class GameplayManager : public engine::Behaviour, public TubeContext {
     engine::Color GetColor(int32_t id) const override;
     int32_t GetIdHidden(int indexBottle, int indexColor) const;
     engine::Color GetColorHidden(int indexBottle, int indexColor) const;
-    void CreateFinishObject(engine::NodeId trs, engine::Color color) override;
-    engine::NodeId GetImageWaterFall() override;
-    void ReleaseWaterFall(engine::NodeId img) override;
+    void CreateFinishObject(engine::NodeId trs, engine::Color color) override {
+        boardView_.CreateFinishObject(trs, color);
+    }
+    engine::NodeId GetImageWaterFall() override { return boardView_.GetImageWaterFall(); }
+    void ReleaseWaterFall(engine::NodeId img) override { boardView_.ReleaseWaterFall(img); }
 
     // ---- undo ----
     void AddUndo(BottleControl* b1, BottleControl* b2) { pourDirector_.AddUndo(b1, b2); }
@@ -185,19 +188,19 @@ class GameplayManager : public engine::Behaviour, public TubeContext {
     int x3SecondsLeft() const { return boosters_.x3SecondsLeft(); }
     Boosters& boosters() { return boosters_; }
 
-    // ---- board view ----
+    // ---- board view (forwarded to BoardView) ----
     // The board holds a tube view beyond the level's tubes.
-    bool HasExtraTube() const;
+    bool HasExtraTube() const { return boardView_.HasExtraTube(); }
     // The extra tube can still grow (or none is there yet).
-    bool CanGrowExtraTube() const;
+    bool CanGrowExtraTube() const { return boardView_.CanGrowExtraTube(); }
     // A tube view of `slots` empty slots beyond the others; the board is laid out anew.
-    void AddExtraTube(int slots);
+    void AddExtraTube(int slots) { boardView_.AddExtraTube(slots); }
 
     // ---- HUD and tutorials ----
     void RefreshHud();
     void RefreshHudCounters();
     void ShowBusyMessage();
-    bool BoardHasEmptyTube() const;
+    bool BoardHasEmptyTube() const { return boardView_.BoardHasEmptyTube(); }
     // The guides' steps, forwarded to the TutorialDirector.
     void CheckTutorial() { tutorialDirector_.CheckExtraTubeGuide(); }
     void PlaceTutorialTubeText() { tutorialDirector_.PlaceTutorialTubeText(); }
@@ -219,12 +222,12 @@ class GameplayManager : public engine::Behaviour, public TubeContext {
     bool IsWinScreenShown() const;
 
     // True while any tube is away for its own pour or receiving.
-    bool IsBoardBusy() const;
+    bool IsBoardBusy() const { return boardView_.IsBoardBusy(); }
     // The drawing-only motions (slides of a new board or a re-layout, an
     // undo's pour back) end at once, before anything acts on the board.
-    void SnapBoardMotion() override;
+    void SnapBoardMotion() override { boardView_.SnapBoardMotion(); }
     // The resume record of the board as it will stand once every pour under way has arrived.
-    StruceLevelSave BuildResumeRecord() const;
+    StruceLevelSave BuildResumeRecord() const { return boardView_.BuildResumeRecord(); }
     uint32_t boardSerial() const { return boardSerial_; }
 
     // ---- what the tube views ask of their board ----
@@ -243,21 +246,12 @@ class GameplayManager : public engine::Behaviour, public TubeContext {
     void OnTubeAtRest(BottleControl& t) override;
 
   private:
-    // `slide`: the new tubes rise into place (a board replacing another).
-    void LayoutAndCreate(const std::vector<std::vector<int32_t>>& board, bool slide);
-    // Lays out `tubeCount` tubes on the current screen: keeps the sizes and
-    // the scale, scales the board, and returns each tube's place.
-    BoardLayout ApplyBoardLayout(int tubeCount);
-    void ClearBoard();
     void RunRebuild();
     void WriteResumeOnPause();
-    // Every tube to its place for the current count; `added` (just made) rises into its own.
-    void RelayoutExisting(const BottleControl* added = nullptr);
-    void ResetLevelRecord();
     bool rebuildPending_ = false;
     uint32_t boardSerial_ = 0;
     engine::TaskId messageTask_;
-    int levelTubeCount_ = 0;  // tube views of the level as started (or rebuilt)
+    BoardView boardView_{*this};
     LevelSession levelSession_{*this};
     PourDirector pourDirector_{*this};
     Boosters boosters_{*this};
