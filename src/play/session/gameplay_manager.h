@@ -2,9 +2,10 @@
 // The play controller of the game scene: starts a level, lays out its tubes,
 // keeps the running level's state (board, undo history, booster flags),
 // applies tube and lid skins, rebuilds the board when the tube skin changes,
-// decides taps and pours, tests for the win and moves progress on. The
-// boosters are its Boosters and the guides its TutorialDirector; the HUD
-// handlers here forward to them. Tube views see it only as their TubeContext.
+// decides taps and pours, tests for the win and moves progress on. The work
+// is done by the parts it owns (BoardView, LevelSession, PourDirector,
+// Boosters, TutorialDirector); the handlers here forward to them, and it
+// starts each new board. Tube views see it only as their TubeContext.
 #include <array>
 #include <cstdint>
 #include <functional>
