@@ -9,7 +9,6 @@
 #include "base/log.h"
 #include "engine/engine.h"
 #include "play/model/coordinates.h"
-#include "play/session/gameplay_manager.h"
 #include "play/board/pour_geometry.h"
 #include "play/model/pour_steps.h"
 #include "play/model/selection.h"
@@ -48,7 +47,7 @@ constexpr float kOutline = 14;           // outline width, tube units
 // ---------------------------------------------------------------- building
 
 BottleControl* BottleControl::Build(engine::Engine& e, engine::NodeId parent,
-                                    const TubeTemplate& t) {
+                                    const TubeTemplate& t, TubeContextHandle context) {
     auto layout = e.layouts().Instantiate(e, "tube", parent);
     if (!layout.ok()) {
         e.layouts().ReportError(layout.error());
@@ -74,6 +73,7 @@ BottleControl* BottleControl::Build(engine::Engine& e, engine::NodeId parent,
     BottleControl* b = t.variant == TubeVariant::Bottle1Control
                            ? static_cast<BottleControl*>(e.AddBehaviour<Bottle1Control>(root))
                            : e.AddBehaviour<BottleControl>(root);
+    b->context_ = context;
     b->tmpl = t;
     b->angleClamp1 = t.angleClamp1;
     b->angleClamp2 = t.angleClamp2;
@@ -165,13 +165,14 @@ void BottleControl::RemapRefs(engine::NodeRemap& r) {
     pour.RemapRefs(r);
 }
 
-GameplayManager& BottleControl::gm() const {
-    assert(GameplayManager::instance && "a tube view needs the play controller of its scene");
-    return *GameplayManager::instance;
+TubeContext& BottleControl::ctx() const {
+    TubeContext* c = context_.Get();
+    assert(c && "a tube view needs the board it was built for; build it through its play controller");
+    return *c;
 }
 
 engine::Color BottleControl::ColorOf(int32_t id) const {
-    return gm().GetColor(id);
+    return ctx().GetColor(id);
 }
 
 int BottleControl::FilledSlots() const {
@@ -186,14 +187,14 @@ int BottleControl::EmptySlots() const {
 }
 
 float BottleControl::Travel() const {
-    return TravelTime(gm().timeMove, gm().isX3Time);
+    return TravelTime(ctx().TimeMove(), ctx().IsX3Time());
 }
 
 float BottleControl::PixelInBoard() const {
     const engine::Engine& e = engine();
     // Canvas units per pixel, times the board's own scale.
     const float px = static_cast<float>(std::max(1, e.camera().ScreenHeight()));
-    return engine::Camera::kCanvasReferenceHeight / px * std::max(1e-3f, gm().scale);
+    return engine::Camera::kCanvasReferenceHeight / px * std::max(1e-3f, ctx().BoardScale());
 }
 
 std::vector<engine::Vec2> BottleControl::GlassOutline() const {
@@ -217,11 +218,11 @@ std::vector<engine::Vec2> BottleControl::GlassOutline() const {
 
 void BottleControl::Init(const std::vector<int32_t>& id, int index) {
     engine::Engine& e = engine();
-    GameplayManager& g = gm();
+    TubeContext& g = ctx();
     idWater = id;
     indexInList = index;
-    count = std::max(1, g.count);
-    hightBottle = g.hightBottle;
+    count = std::max(1, g.Capacity());
+    hightBottle = g.TubeHeight();
     const int slots = static_cast<int>(idWater.size());
     if (slots > static_cast<int>(objWater.size()))
         base::log::Error(
@@ -238,7 +239,7 @@ void BottleControl::Init(const std::vector<int32_t>& id, int index) {
     }
     // The outline: a ring round the glass, as wide on screen on boards drawn
     // smaller (its picture is the glass's with that margin).
-    outlineRing_ = std::round(kOutline * std::max(1.0f, g.scale / 1.45f));
+    outlineRing_ = std::round(kOutline * std::max(1.0f, g.BoardScale() / 1.45f));
     if (engine::Node* p = e.Get(imgOutline)) {
         p->image->sprite = OutlinePicture(tmpl.name, static_cast<int>(outlineRing_));
         p->size = {glass.width * (kGlassPictureWidth + 2 * outlineRing_) / kGlassPictureWidth,
@@ -253,7 +254,7 @@ void BottleControl::Init(const std::vector<int32_t>& id, int index) {
 
     hightColor = hightBottle / static_cast<float>(count);
     highNormalColor = 1.0f / static_cast<float>(count);
-    defaultSpeedFill = DefaultSpeedFill(count, g.timeFill, false);
+    defaultSpeedFill = DefaultSpeedFill(count, g.TimeFill(), false);
     // Marks the size of a layer (a little less), as wide as the slimmest glass allows.
     markSize_ = std::min(hightColor * 0.86f, tmpl.glassWidth * 0.46f);
     for (engine::NodeId m : objMark)
@@ -295,7 +296,7 @@ void BottleControl::SetPar(engine::NodeId p) {
 }
 
 void BottleControl::ChangeLidImage() {
-    gm().ChangeLidImage(lidImage);
+    ctx().ChangeLidImage(lidImage);
 }
 
 void BottleControl::PlaceLid(bool shown) {
@@ -387,10 +388,7 @@ void BottleControl::GotoPickUp() {
     pour.Lift(*this);
     e.SetActive(imgOutline, true);
     audioPickup.Play(e.audio());
-    if (gm().indexLevel == 2) {
-        gm().CheckTutorialLevel2(this, indexInList);
-        gm().hooks->SecondLevelGuideMarks(true);
-    }
+    ctx().OnTubeLifted(*this);
 }
 
 void BottleControl::GodownPickUp() {
@@ -398,10 +396,7 @@ void BottleControl::GodownPickUp() {
     e.tweens().Kill(node());
     pour.Lower(*this, true);
     e.SetActive(imgOutline, false);
-    if (gm().indexLevel == 2) {
-        gm().DeActiveCheckLevel2();
-        gm().hooks->SecondLevelGuideMarks(false);
-    }
+    ctx().OnTubeLowered(*this);
 }
 
 void BottleControl::ShakeRefused() {
@@ -411,7 +406,7 @@ void BottleControl::ShakeRefused() {
 // ---------------------------------------------------------------- tap
 
 void BottleControl::ClickEvent() {
-    GameplayManager& g = gm();
+    TubeContext& g = ctx();
     // Slides and an undo's pour back end before a tap acts on the board.
     g.SnapBoardMotion();
     g.CallClickFirstBootle();
@@ -469,9 +464,8 @@ void BottleControl::PivotToCentre() {
 void BottleControl::EndOwnPour() {
     // The stream stopped: one hidden layer comes to light, emptied boxes go.
     engine::Engine& e = engine();
-    GameplayManager& g = gm();
     drainAmount = 0;
-    const int revealed = RevealHighestHidden(idWater, indexInList, g.curentLevel);
+    const int revealed = RevealHighestHidden(idWater, indexInList, ctx().LevelRecord());
     for (size_t i = 0; i < idWater.size() && i < imgWater.size(); ++i) {
         if (idWater[i] == kEmptySlot) {
             if (engine::Node* n = e.Get(imgWater[i]))
@@ -515,7 +509,7 @@ void BottleControl::SettleAtRest(bool clockwise) {
     SetRaycast(true);
     if (WaveControl* w = waveControl.Get())
         w->Deactive();
-    gm().CheckEndGame();
+    ctx().OnTubeAtRest(*this);
 }
 
 void BottleControl::DeactiveWave() {
@@ -578,14 +572,10 @@ void BottleControl::FinishFill() {
     if (!level::IsFinishedTube(idWater, count))
         return;
     engine::Engine& e = engine();
-    GameplayManager& g = gm();
+    TubeContext& g = ctx();
     g.CreateFinishObject(node(), ColorOf(idWater.front()));
     isFinish = true;
-    if (g.indexLevel == 2) {
-        g.InitTutorialLevel4();
-        g.hooks->SecondLevelGuideAdvance();
-    }
-    g.CheckEndBool();
+    g.OnTubeFinished(*this);
     DropLid();
     audioSourceFinish.Play(e.audio());
 }

@@ -13,13 +13,13 @@
 #include "engine/behaviour.h"
 #include "engine/math.h"
 #include "play/board/pour_animation.h"
+#include "play/board/tube_context.h"
 #include "play/model/pour_timing.h"
 #include "play/board/tube_template.h"
 
 namespace gameplay {
 
 class WaveControl;
-class GameplayManager;
 
 // The glass pictures' own size; an outline picture is the glass's with a
 // margin of `ring` of those units all round ("tube/outline:<shape>:<ring>").
@@ -88,9 +88,10 @@ class BottleControl : public engine::BehaviourOf<BottleControl> {
     float speedFill() const { return incoming.speedFill; }
 
     // Builds a view of template `t` under `parent` (a Bottle1Control for that
-    // variant) from layouts/tube.json; null when the layout cannot be built
-    // (reported to the engine's layouts).
-    static BottleControl* Build(engine::Engine& e, engine::NodeId parent, const TubeTemplate& t);
+    // variant) from layouts/tube.json, on the board of `context`; null when
+    // the layout cannot be built (reported to the engine's layouts).
+    static BottleControl* Build(engine::Engine& e, engine::NodeId parent, const TubeTemplate& t,
+                                TubeContextHandle context);
 
     void Init(const std::vector<int32_t>& id, int index);
     void SetStartPosition(engine::Vec2 s);
@@ -161,7 +162,9 @@ class BottleControl : public engine::BehaviourOf<BottleControl> {
     float outlineRing_ = 14;
     float seam_ = 0;  // how far each layer reaches under the one above (no hairline between)
 
-    GameplayManager& gm() const;
+    TubeContextHandle context_;
+
+    TubeContext& ctx() const;
     int FilledSlots() const;
     int EmptySlots() const;
     void SetLayerHeight(int i, float h);

@@ -9,7 +9,6 @@
 #include "engine/engine.h"
 #include "play/board/bottle_control.h"
 #include "play/model/coordinates.h"
-#include "play/session/gameplay_manager.h"
 #include "play/model/tube_layers.h"
 #include "play/board/wave_control.h"
 #include "level/pour_rule.h"
@@ -186,8 +185,8 @@ void BottleControl::ShowWaveOnTop(int typeWave) {
         return;
     }
     engine::Engine& e = engine();
-    w->timeMove = gm().timeMove;
-    w->isX3Time = gm().isX3Time;
+    w->timeMove = ctx().TimeMove();
+    w->isX3Time = ctx().IsX3Time();
     e.SetParent(w->node(), objWater[static_cast<size_t>(top)], false);
     w->Init(ColorOf(idWater[static_cast<size_t>(top)]), typeWave, e.Rotation(node()));
     e.SetLocalPosition(w->node(), {0, LayerHeight(top)});
@@ -208,7 +207,7 @@ void BottleControl::Update(float dt) {
             SetLayerImage(i, heights[i]);
         Restack();
         // The streams falling in end on the liquid as it stands this frame.
-        for (BottleControl* b : gm().bottleControls)
+        for (BottleControl* b : ctx().Tubes())
             b->pour.FitStream(*b, *this);
     }
     if (isActiveRoteChange)
@@ -241,7 +240,7 @@ void BottleControl::KeepLevel(const std::vector<engine::NodeId>& upper) {
     if (!trsClamp.empty())
         e.SetWorldPosition(bottle, {w.x, coords::WorldToScreen(LowestWorldY(trsClamp))});
     const float limit = upper.empty() ? std::numeric_limits<float>::max() : LowestWorldY(upper);
-    const float scale = gm().scale;
+    const float scale = ctx().BoardScale();
     float y = coords::ScreenToWorld(e.WorldPosition(bottle).y);
     for (size_t i = 0; i < imgWater.size(); ++i) {
         const float tilted = TiltedLayerHeight(hightColor, theta, i == 0);

@@ -6,7 +6,6 @@
 #include "engine/engine.h"
 #include "play/board/bottle_control.h"
 #include "play/model/coordinates.h"
-#include "play/session/gameplay_manager.h"
 #include "play/model/pour_steps.h"
 #include "play/model/pour_timing.h"
 #include "play/model/tube_layers.h"
@@ -81,7 +80,7 @@ void PourAnimation::Lift(BottleControl& self) {
     Snap(self);
     e.SetRotation(self.objBottle, 0);  // a shake cut short
     fromPos_ = e.LocalPosition(self.node());
-    toPos_ = {self.startPosition.x, LiftedY(self.startPosition.y, self.gm().scale)};
+    toPos_ = {self.startPosition.x, LiftedY(self.startPosition.y, self.ctx().BoardScale())};
     Start(PourPhase::Lifting, kLiftTime, engine::kDefaultEase);
 }
 
@@ -111,8 +110,8 @@ void PourAnimation::Shake(BottleControl& self) {
 
 void PourAnimation::PlanLip(BottleControl& self, BottleControl& target, float from, float to) {
     engine::Engine& e = self.engine();
-    GameplayManager& g = self.gm();
-    const engine::NodeId board = g.bottleParent;
+    TubeContext& g = self.ctx();
+    const engine::NodeId board = g.BoardNode();
     PourScene s;
     s.glass = self.GlassOutline();
     const float h = e.Size(self.imgBottle).y;
@@ -127,7 +126,7 @@ void PourAnimation::PlanLip(BottleControl& self, BottleControl& target, float fr
     auto grown = [gap](BoardRect r) {
         return BoardRect{r.x0 - gap, r.y0 - gap, r.x1 + gap, r.y1 + gap};
     };
-    for (const BottleControl* b : g.bottleControls) {
+    for (const BottleControl* b : g.Tubes()) {
         if (b == &self || b->isWorking)
             continue;  // a tube in flight is no place to avoid
         s.obstacles.push_back(grown(RectInBoard(e, b->imgBottle, board)));
@@ -144,7 +143,7 @@ void PourAnimation::PlanLip(BottleControl& self, BottleControl& target, float fr
 
 void PourAnimation::SetOff(BottleControl& self, BottleControl& target, float travel) {
     engine::Engine& e = self.engine();
-    self.Reparent(self.gm().bottleParent);
+    self.Reparent(self.ctx().BoardNode());
     e.SetAsLastSibling(self.node());  // drawn above every other tube
     self.isActiveRoteChange = true;
     const float targetWorldX = coords::ScreenToWorld(e.WorldPosition(target.node()).x);
@@ -205,7 +204,7 @@ void PourAnimation::PourBack(BottleControl& self, BottleControl& target, int amo
 
 void PourAnimation::Arrive(BottleControl& self) {
     engine::Engine& e = self.engine();
-    GameplayManager& g = self.gm();
+    TubeContext& g = self.ctx();
     BottleControl* target = target_.Get();
     const int slots = static_cast<int>(self.idWater.size());
     float pour = kPourBackStream;
@@ -221,8 +220,8 @@ void PourAnimation::Arrive(BottleControl& self) {
     } else {
         // Speed and time from one reading of the booster, so the target's
         // liquid ends exactly where the source's stream does.
-        flowSpeed_ = DefaultSpeedFill(self.count, g.timeFill, g.isX3Time);
-        pour = PourTime(g.timeFill, amount_, g.isX3Time);
+        flowSpeed_ = DefaultSpeedFill(self.count, g.TimeFill(), g.IsX3Time());
+        pour = PourTime(g.TimeFill(), amount_, g.IsX3Time());
         if (target)
             target->CallFill(flowSpeed_);
         ClearTopLayers(self.idWater, amount_);
@@ -238,7 +237,7 @@ void PourAnimation::Arrive(BottleControl& self) {
 
     self.waterFall = g.GetImageWaterFall();
     if (self.waterFall) {
-        e.SetParent(self.waterFall, g.bottleParent, false);
+        e.SetParent(self.waterFall, g.BoardNode(), false);
         e.SetActive(self.waterFall, true);
         e.SetRotation(self.waterFall, 0);
         e.SetLocalScale(self.waterFall, {1, 1});
@@ -266,7 +265,7 @@ void PourAnimation::Arrive(BottleControl& self) {
 
 void PourAnimation::StopStream(BottleControl& self) {
     engine::Engine& e = self.engine();
-    GameplayManager& g = self.gm();
+    TubeContext& g = self.ctx();
     if (tail_) {
         g.ReleaseWaterFall(tail_);
         tail_ = {};
@@ -299,7 +298,7 @@ void PourAnimation::EndPourBack(BottleControl& self) {
     phase_ = PourPhase::Rest;
     back_ = false;
     if (self.waterFall) {
-        self.gm().ReleaseWaterFall(self.waterFall);
+        self.ctx().ReleaseWaterFall(self.waterFall);
         self.waterFall = {};
     }
     self.drainAmount = 0;
@@ -353,7 +352,7 @@ bool PourAnimation::Snap(BottleControl& self) {
 }
 
 void PourAnimation::Cancel(BottleControl& self) {
-    GameplayManager& g = self.gm();
+    TubeContext& g = self.ctx();
     phase_ = PourPhase::Rest;
     back_ = false;
     target_ = {};
@@ -506,7 +505,7 @@ void PourAnimation::UpdateStream(BottleControl& self, float dt) {
     if (!self.waterFall || !target)
         return;
     streamT_ += dt;
-    const engine::NodeId board = self.gm().bottleParent;
+    const engine::NodeId board = self.ctx().BoardNode();
     const Vec2 lip = e.WorldToLocal(board, e.WorldPosition(self.node()));
     const float surface = target->SurfaceIn(board).y;
     const float width = kStreamWidthShare * target->tmpl.glassWidth;
@@ -518,7 +517,7 @@ void PourAnimation::UpdateStream(BottleControl& self, float dt) {
 
 void PourAnimation::FitStream(BottleControl& self, const BottleControl& target) {
     engine::Engine& e = self.engine();
-    const float surface = target.SurfaceIn(self.gm().bottleParent).y;
+    const float surface = target.SurfaceIn(self.ctx().BoardNode()).y;
     for (engine::NodeId n : {self.waterFall, tail_}) {
         const bool onTarget = n == self.waterFall ? target_.Is(&target) : tailTarget_.Is(&target);
         engine::Node* s = n ? e.TryGet(n) : nullptr;
@@ -539,11 +538,11 @@ void PourAnimation::UpdateTail(BottleControl& self, float dt) {
     tailT_ += dt;
     BottleControl* target = tailTarget_.Get();
     if (!target || tailT_ >= kStreamTail || !e.IsAlive(tail_)) {
-        self.gm().ReleaseWaterFall(tail_);
+        self.ctx().ReleaseWaterFall(tail_);
         tail_ = {};
         return;
     }
-    const float surface = target->SurfaceIn(self.gm().bottleParent).y;
+    const float surface = target->SurfaceIn(self.ctx().BoardNode()).y;
     const StreamSpan s = StreamBetween(tailTop_, surface, tailWidth_, 1, tailT_ / kStreamTail);
     const float x = e.LocalPosition(tail_).x;
     e.SetLocalPosition(tail_, {x, (s.top + s.bottom) / 2});

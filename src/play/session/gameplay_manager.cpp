@@ -2,21 +2,16 @@
 
 #include <algorithm>
 
-#include "base/log.h"
-#include "base/resources.h"
 #include "core/settings_store.h"
 #include "engine/engine.h"
 #include "play/board/bg_control.h"
 #include "play/model/board_layout.h"
 #include "play/board/bottle_control.h"
 #include "play/board/effect_done_bottle.h"
-#include "play/board/game_vfx_controller.h"
 #include "play/model/play_tuning.h"
 #include "play/model/playable_level.h"
 #include "play/model/pour_steps.h"
-#include "play/model/selection.h"
 #include "play/session/tutorials.h"
-#include "play/model/undo_history.h"
 #include "level/pour_rule.h"
 #include "profile/progress.h"
 #include "profile/settings_keys.h"
@@ -40,6 +35,7 @@ void SetInt(const ms::IntSetting& s, int v) {
 }
 
 constexpr float kMessageSeconds = 2.5f;
+constexpr const char* kBusyMessage = "Wait for the water to finish pouring!";
 
 }  // namespace
 
@@ -78,6 +74,10 @@ void GameplayManager::Awake() {
         nowTicks = [] { return meta::LocalNowTicks(); };
 }
 
+void GameplayManager::OnScreenResized() {
+    boardView_.OnScreenResized();
+}
+
 void GameplayManager::Start() {
     ChangeBg();
     // The HUD shows from the first frame as the level start will leave it
@@ -93,14 +93,7 @@ void GameplayManager::Start() {
 }
 
 void GameplayManager::Update(float) {
-    if (pendingReward_ && !IsBoardBusy()) {
-        PendingReward p = std::move(*pendingReward_);
-        pendingReward_.reset();
-        if (p.serial == boardSerial_ && !isWinning)
-            p.action();
-        else
-            RefreshHudCounters();
-    }
+    boosters_.Update();
     if (rebuildPending_ && !IsBoardBusy()) {
         rebuildPending_ = false;
         if (hasBoard && !isWinning && !IsWinScreenShown() && !hooks->IsWinPopupShown())
@@ -127,114 +120,15 @@ void GameplayManager::WriteResumeOnPause() {
 
 // ---------------------------------------------------------------- level start
 
-void GameplayManager::CallStart() {
-    Init(GetInt(ms::kCurrentLevel));
-}
-
-GameplayManager::RecordChoice GameplayManager::ChooseRecord(int number) {
-    RecordChoice c;
-    c.levelNumber = std::max(1, number);
-    if (DataLevelManager::instance == nullptr) {
-        base::log::Error(
-            "GameplayManager: no DataLevelManager in the scene; level {} is played "
-            "from its own file without a record",
-            c.levelNumber);
-        c.indexLevel = c.levelNumber;
-        return c;
-    }
-    LevelChoice choice = ChooseLevelFile(*DataLevelManager::instance, c.levelNumber, random);
-    c.mapChil = choice.mapChil;
-    c.indexLevel = choice.indexLevel;
-    return c;
-}
-
-void GameplayManager::ApplyRecord(const RecordChoice& c) {
-    levelNumber = c.levelNumber;
-    indexLevel = c.indexLevel;
-    mapChil = c.mapChil;
-}
-
-bool GameplayManager::Init(int cLevel) {
-    // Nothing of the running level changes until the new one has been read.
-    const RecordChoice choice = ChooseRecord(cLevel);
-    const std::string path = level::PackedLevelPath(choice.indexLevel);
-    auto read = level::LoadPackedLevel(choice.indexLevel);
-    base::Result<void> playable = read ? CheckPlayable(*read) : base::Result<void>{};
-    if (!read || !playable) {
-        const std::filesystem::path file = base::resources::Locate(path);
-        base::log::Error("level start: level {} cannot be played from '{}' ({}): {}",
-                         choice.levelNumber, path,
-                         file.empty() ? (base::resources::Root() / path).string() : file.string(),
-                         !read ? read.error() : playable.error());
-        ShowMessage(fmt::format("Level {} could not be loaded.", choice.levelNumber));
-        return false;
-    }
-    ApplyRecord(choice);
-    recordsProgress = true;
-    hooks->LevelStatus(
-        {"_start", "", std::to_string(indexLevel), std::to_string(mapChil.countPlay)});
-    return StartLevel(*read, level::BoardFromLevel(*read), false);
-}
-
-bool GameplayManager::LoadLevelCheat(const StructLevel& structLevel, bool record) {
-    base::Result<void> ok = CheckPlayable(structLevel);
-    if (ok && record && !meta::IsValidLevelNumber(structLevel.no)) {
-        ok = base::MakeError(fmt::format("its level number {} is outside 1..{}", structLevel.no,
-                                         meta::kMaxLevelNumber));
-    }
-    if (!ok) {
-        base::log::Error("level start: the given level record cannot be played: {}", ok.error());
-        ShowMessage("This level could not be loaded.");
-        return false;
-    }
-    if (record) {
-        ApplyRecord(ChooseRecord(structLevel.no));
-    } else {
-        // A level from a file is played as it is: no record is looked up or
-        // stored and progress does not move. Its own number names it.
-        RecordChoice c;
-        c.levelNumber = structLevel.no;
-        c.indexLevel = structLevel.no;
-        ApplyRecord(c);
-    }
-    recordsProgress = record;
-    hooks->LevelStatus(
-        {"_start", "", std::to_string(indexLevel), std::to_string(mapChil.countPlay)});
-    return StartLevel(structLevel, level::BoardFromLevel(structLevel), false);
-}
-
-bool GameplayManager::Init() {
-    auto stored = LoadResumeRecord();
-    if (!stored || !stored->has_value()) {
-        base::log::Error(
-            "rebuild: no usable resume record under \"currentLevel\" ({}); the "
-            "board is kept as it is",
-            stored ? "none stored" : stored.error());
-        return false;
-    }
-    StruceLevelSave rec = std::move(**stored);
-    if (auto ok = CheckPlayable(rec.structLevel, true); !ok) {
-        base::log::Error("rebuild: the resume record cannot be played: {}", ok.error());
-        return false;
-    }
-    typeGameplay = rec.typeGameplay;
-    if (recordsProgress)
-        ApplyRecord(ChooseRecord(GetInt(ms::kCurrentLevel)));
-    structUndo = rec.structUndo;
-    return StartLevel(rec.structLevel, BoardFromResume(rec), true);
-}
-
 bool GameplayManager::StartLevel(const StructLevel& level,
                                  const std::vector<std::vector<int32_t>>& board, bool rebuild) {
     ++boardSerial_;
     rebuildPending_ = false;
-    endGameRequested_ = false;
-    pendingReward_.reset();
+    pourDirector_.OnBoardReplaced();
+    boosters_.OnBoardReplaced();
     ChangeToCanBack();
     isWinning = false;
-    if (tutorials.tutorialTube != nullptr)
-        tutorials.tutorialTube->Deactive();
-    hooks->HideExtraTubeTutorial();
+    tutorialDirector_.OnBoardReplaced();
     ChangeBottle(GetInt(ms::kIndexTubeSelect), GetInt(ms::kTypeTubeSelect));
     if (rebuild) {
         // The running level's record stays: it holds the true colours of
@@ -250,21 +144,13 @@ bool GameplayManager::StartLevel(const StructLevel& level,
     count = level::CapacityOf(level);
     currentPickup = nullptr;
     // A board that replaces another (next, replay, skip) rises into place.
-    LayoutAndCreate(board, hasBoard && !rebuild);
-    levelTubeCount_ = static_cast<int>(board.size());
+    boardView_.LayoutAndCreate(board, hasBoard && !rebuild);
     hasBoard = true;
     // Hint mode ends with every board, and its look with it, before the HUD
-    // takes the new level's state. A rebuild keeps the level's booster flag,
-    // so a hint mode it ends unused gives back the flag's value from before.
-    if (rebuild && isHinting && useItemBeforeHint_)
-        SetInt(ms::kIsUseItem, *useItemBeforeHint_);
-    useItemBeforeHint_.reset();
-    isHinting = false;
-    if (uiControl != nullptr)
-        uiControl->DeactiveHintUI();
-    engine().SetActive(objActiveHint, false);
+    // takes the new level's state.
+    boosters_.EndHintForNewBoard(rebuild);
     RefreshHud();
-    RestoreX3();
+    boosters_.RestoreX3();
     CheckTutorial();
     hooks->CheckExtraTubeTutorial();
     for (engine::NodeId img : imgWaterFall)
@@ -283,78 +169,6 @@ bool GameplayManager::StartLevel(const StructLevel& level,
     PlayHooks* h = hooks;
     DelayDoFunction(0.1f, [h] { h->CallRate(); });
     return true;
-}
-
-void GameplayManager::ClearBoard() {
-    engine::Engine& e = engine();
-    for (BottleControl* b : bottleControls) {
-        b->CancelAnimations();
-        e.Destroy(b->node());
-    }
-    bottleControls.clear();
-    currentPickup = nullptr;
-}
-
-BoardLayout GameplayManager::ApplyBoardLayout(int tubeCount) {
-    engine::Engine& e = engine();
-    BoardLayoutDef def;
-    def.tubeCount = tubeCount;
-    def.screenWidth = static_cast<float>(e.camera().ScreenWidth());
-    def.screenHeight = static_cast<float>(e.camera().ScreenHeight());
-    def.dfwidthBottle = dfwidthBottle;
-    def.dfhighBottle = dfhighBottle;
-    def.dfhightGrid = dfhightGrid;
-    const BoardLayout lay = LayoutBoard(def);
-    dfwidthGrid = lay.dfwidthGrid;
-    widthBottle = lay.widthBottle;
-    highBottle = lay.highBottle;
-    widthGrid = lay.widthGrid;
-    hightGrid = lay.hightGrid;
-    scale = lay.scale;
-    e.tweens().Kill(bottleParent);  // a re-layout's easing stops where the new size starts
-    e.SetLocalScale(bottleParent, {1 / scale, 1 / scale});
-    return lay;
-}
-
-void GameplayManager::OnScreenResized() {
-    if (!hasBoard || bottleControls.empty())
-        return;
-    // The resting places are in board units and do not depend on the shape;
-    // only the board's reduction does (it fits the row to the width).
-    ApplyBoardLayout(static_cast<int>(bottleControls.size()));
-    if (BottleControl* b = currentPickup; b != nullptr && !b->isWorking) {
-        engine::Engine& e = engine();
-        e.tweens().Kill(b->node());
-        e.SetLocalPosition(b->node(), {b->startPosition.x, LiftedY(b->startPosition.y, scale)});
-    }
-}
-
-void GameplayManager::LayoutAndCreate(const std::vector<std::vector<int32_t>>& board, bool slide) {
-    engine::Engine& e = engine();
-    const BoardLayout lay = ApplyBoardLayout(static_cast<int>(board.size()));
-
-    ClearBoard();
-    for (size_t t = 0; t < board.size(); ++t) {
-        BottleControl* b = BottleControl::Build(e, parenttBottle, tubeTemplate);
-        if (b == nullptr)
-            return;  // the tube layout is broken: reported, the app stops with it
-        e.Get(b->node())->name = "Bottle" + std::to_string(t);
-        bottleControls.push_back(b);
-        b->Init(board[t], static_cast<int>(t));
-        const TubePlacement& p = lay.tubes[t];
-        b->SetStartPosition({p.x, p.y});
-        b->SetPar(parentOfBottle[static_cast<size_t>(p.row)]);
-        if (slide)
-            b->pour.SlideIn(*b, b->startPosition, kSlideStagger * static_cast<float>(t), true);
-    }
-}
-
-void GameplayManager::SnapBoardMotion() {
-    engine::Engine& e = engine();
-    if (e.tweens().IsTweening(bottleParent))
-        e.tweens().Kill(bottleParent, true);
-    for (BottleControl* b : bottleControls)
-        b->pour.Snap(*b);
 }
 
 // ---------------------------------------------------------------- skins
@@ -439,157 +253,23 @@ void GameplayManager::ShowMessage(const std::string& text) {
     messageTask_ = e.tasks().After(node(), kMessageSeconds, [&e, msg] { e.SetActive(msg, false); });
 }
 
-// ---------------------------------------------------------------- taps and pours
+// ---------------------------------------------------------------- tube events
 
-bool GameplayManager::TapTube(int index) {
-    if (index < 0 || index >= static_cast<int>(bottleControls.size()) || IsBlocking())
-        return false;
-    bottleControls[static_cast<size_t>(index)]->ClickEvent();
-    return true;
+void GameplayManager::OnTubeLifted(BottleControl& t) {
+    tutorialDirector_.OnTubeLifted(t);
 }
 
-void GameplayManager::CallClickFirstBootle() {
-    if (isCheckFirstClick)
-        return;
-    isCheckFirstClick = true;
-    if (typeGameplay != TypeGameplay::normal)
-        return;
-    ++mapChil.countPlay;
-    // Kept in the list now, written with its next save.
-    if (recordsProgress && DataLevelManager::instance != nullptr) {
-        if (MapChil* r = DataLevelManager::instance->GetMapChil(levelNumber - 1))
-            r->countPlay = mapChil.countPlay;
-    }
+void GameplayManager::OnTubeLowered(BottleControl&) {
+    tutorialDirector_.OnTubeLowered();
 }
 
-int GameplayManager::CheckPickUp(BottleControl* t) {
-    TubeFlags f{t->CheckNullWater(), t->isFinish, t->isWorking, t->isFilling()};
-    const PickUp r = gameplay::CheckPickUp(currentPickup != nullptr, currentPickup == t, f);
-    const bool firstGuide = indexLevel == 1;
-    switch (r) {
-        case PickUp::Lift:
-            currentPickup = t;
-            if (firstGuide) {
-                InitTutorialLevel2();  // the hand moves under the second tube
-                hooks->FirstLevelGuide(1);
-            }
-            break;
-        case PickUp::LiftedLowered:
-            currentPickup = nullptr;
-            if (firstGuide) {
-                InitTutorialLevel1();
-                hooks->FirstLevelGuide(0);
-            }
-            break;
-        case PickUp::Finished:
-            if (currentPickup != nullptr) {
-                CallPickDownCurrentBottle();
-                if (firstGuide) {
-                    InitTutorialLevel1();
-                    hooks->FirstLevelGuide(0);
-                }
-            }
-            break;
-        case PickUp::PourAttempt:
-            if (firstGuide) {
-                if (tutorials.tutorial1 != nullptr)
-                    tutorials.tutorial1->Close();
-                hooks->FirstLevelGuide(-1);
-            }
-            break;
-        default:
-            break;
-    }
-    return static_cast<int>(r);
+void GameplayManager::OnTubeFinished(BottleControl&) {
+    tutorialDirector_.OnTubeFinished();
+    CheckEndBool();
 }
 
-void GameplayManager::CallPickDownCurrentBottle() {
-    if (currentPickup != nullptr)
-        currentPickup->GodownPickUp();
-    currentPickup = nullptr;
-}
-
-void GameplayManager::TryPour(BottleControl* target) {
-    BottleControl* s = currentPickup;
-    if (s == nullptr || s == target)
-        return;
-    const PourPlan plan = PlanPour(s->idWater, target->idWater, isHinting);
-    if (plan.amount <= 0) {
-        s->ShakeRefused();
-        CallPickDownCurrentBottle();
-        return;
-    }
-    MoveToPositionFill(target, plan.amount, plan.colour);
-    if (isHinting) {
-        const int hints = GetInt(ms::kAmountHint);
-        if (hints > 0) {
-            SetInt(ms::kAmountHint, hints - 1);
-            RefreshHudCounters();
-        }
-        useItemBeforeHint_.reset();  // the hint was used: "is_use_item" stays 1
-        CloseHint();
-    }
-}
-
-void GameplayManager::MoveToPositionFill(BottleControl* otherBottle, int amount, int32_t id) {
-    BottleControl* s = currentPickup;
-    if (s == nullptr)
-        return;
-    AddUndo(s, otherBottle);
-    s->MoveToPositionFill(otherBottle, amount, id);
-    currentPickup = nullptr;
-    if (indexLevel == 2) {
-        DeActiveCheckLevel2();
-        hooks->SecondLevelGuideMarks(false);
-    }
-}
-
-bool GameplayManager::CheckEndBool() {
-    for (BottleControl* b : bottleControls) {
-        if (!b->CheckNullWater() && !b->isFinish) {
-            isWinning = false;
-            return false;
-        }
-    }
-    ChangeToCantBack();
-    hooks->LevelStatus(
-        {"_end", "_win", std::to_string(indexLevel), std::to_string(mapChil.countPlay)});
-    hooks->LogEventMLWinLevel(GetInt(ms::kCurrentLevel));
-    CallEndCheckLEvel();
-    SetInt(ms::kUseBonusBottle, 0);
-    ClearResumeRecord();
-    structUndo = {};
-    isWinning = true;
-    return true;
-}
-
-void GameplayManager::CheckEndGame() {
-    if (IsWinScreenShown() || hooks->IsWinPopupShown() || endGameRequested_)
-        return;
-    for (BottleControl* b : bottleControls) {
-        if (!b->CheckNullWater() && !b->isFinish)
-            return;
-    }
-    // One request per board: a second tube coming back must not open it twice.
-    endGameRequested_ = true;
-    // The serial is data, not lifetime: an ad closing after the board it
-    // was asked for was replaced opens no win for that board.
-    const uint32_t serial = boardSerial_;
-    auto win = [this, serial] {
-        if (boardSerial_ != serial)
-            return;
-        // The input blocker stays up until Next: replay, skip and the
-        // board must not take taps between the win and the next level.
-        if (uiControl != nullptr)
-            uiControl->ActiveEndPanel();
-        if (!hooks->OpenWinPopup() && winScreen != nullptr) {
-            winScreen->Show(levelNumber);
-            if (auto* vfx = engine().FindObjectOfType<GameVfxController>())
-                vfx->PlayWinVfx();
-        }
-        hooks->LogEventMLwin1level();
-    };
-    hooks->ShowInterstitialAds(engine().Bind(node(), std::move(win)), "full_endgame", false);
+void GameplayManager::OnTubeAtRest(BottleControl&) {
+    CheckEndGame();
 }
 
 // ---------------------------------------------------------------- board model
@@ -607,128 +287,32 @@ engine::Color GameplayManager::GetColorHidden(int indexBottle, int indexColor) c
     return GetColor(GetIdHidden(indexBottle, indexColor));
 }
 
-void GameplayManager::CreateFinishObject(engine::NodeId trs, engine::Color color) {
-    // Its bursts are drawn above the board's screens (the win's dimming).
-    engine::Engine& e = engine();
-    const engine::NodeId screens =
-        winScreen != nullptr ? winScreen->overlayLayer() : e.Parent(bottleParent);
-    EffectDoneBottle* fx = EffectDoneBottle::Build(e, trs, {0, -220}, screens);
-    fx->ShowEffect(color);
-    if (meta::VfxBgBorder* border = meta::VfxBgBorder::instance.Get())
-        border->TriggerVfx();
-}
-
-engine::NodeId GameplayManager::GetImageWaterFall() {
-    for (engine::NodeId img : imgWaterFall) {
-        if (!engine().ActiveSelf(img))
-            return img;
-    }
-    return {};
-}
-
-void GameplayManager::ReleaseWaterFall(engine::NodeId img) {
-    engine::Engine& e = engine();
-    if (!e.IsAlive(img))
-        return;
-    e.SetActive(img, false);
-    e.SetParent(img, streamPool, false);
-}
-
-// ---------------------------------------------------------------- undo
-
-void GameplayManager::AddUndo(BottleControl* b1, BottleControl* b2) {
-    gameplay::AddUndo(structUndo, b1->indexInList, {b1->idWater, b1->isFinish}, b2->indexInList,
-                      {b2->idWater, b2->isFinish});
-}
-
-bool GameplayManager::UndoStep() {
-    if (structUndo.listUndo.empty() || IsBoardBusy())
-        return false;
-    SnapBoardMotion();  // a previous undo's pour back ends first
-    const StructItemUndoinArray& last = structUndo.listUndo.back();
-    const int n = static_cast<int>(bottleControls.size());
-    for (const StructItemUndo* item : {&last.bottle1, &last.bottle2}) {
-        if (item->index < 0 || item->index >= n) {
-            base::log::Error(
-                "undo: the newest step names tube {}, which is not on the board of "
-                "{} tubes; nothing restored",
-                item->index, n);
-            return false;
-        }
-    }
-    std::optional<StructItemUndoinArray> step = TakeNewestStep(structUndo);
-    // The board is restored at once; the tube that took the pour gives it
-    // back in a quick pour, when both tubes stand at their places.
-    BottleControl* source = bottleControls[static_cast<size_t>(step->bottle1.index)];
-    BottleControl* target = bottleControls[static_cast<size_t>(step->bottle2.index)];
-    auto filled = [](const std::vector<int32_t>& ids) {
-        return static_cast<int>(
-            std::count_if(ids.begin(), ids.end(), [](int32_t id) { return id != kEmptySlot; }));
-    };
-    const int amount = filled(target->idWater) - filled(step->bottle2.idWater);
-    const bool pourBack = source != target && amount > 0 && currentPickup != source &&
-                          currentPickup != target && source->pour.phase() == PourPhase::Rest &&
-                          target->pour.phase() == PourPhase::Rest;
-    const float sourceBefore = source->valueWaterCurrent;
-    source->SetListIDWater(step->bottle1.idWater, step->bottle1.isFinish);
-    target->SetListIDWater(step->bottle2.idWater, step->bottle2.isFinish, !pourBack);
-    if (pourBack)
-        target->pour.PourBack(*target, *source, amount, sourceBefore);
-    SetInt(ms::kIsUseItem, 1);
-    return true;
-}
-
-// ---------------------------------------------------------------- progression
-
-void GameplayManager::CallEndCheckLEvel() {
-    const bool usedItem = GetInt(ms::kIsUseItem) != 0;
-    mapChil.indexLEvelMap = usedItem ? random(0, 1) : random(2, 3);
-    if (!recordsProgress)
-        return;
-    // The keys move together: a kill between two writes must not leave
-    // "highest_level" past "current_level1".
-    core::SettingsBatch batch;
-    const int current = std::clamp(GetInt(ms::kCurrentLevel), 1, meta::kMaxLevelNumber);
-    // The record is the board's own level's, whatever "current_level1" says by now.
-    const int won = std::clamp(levelNumber, 1, meta::kMaxLevelNumber);
-    const int next = std::min(current + 1, meta::kMaxLevelNumber);  // the last level repeats
-    int highest = GetInt(ms::kHighestLevel);
-    if (current == highest) {
-        highest = next;
-        batch.SetInt(std::string(ms::kHighestLevel.key), highest);
-    }
-    batch.SetInt(std::string(ms::kCurrentLevel.key), next);
-    if (DataLevelManager::instance != nullptr)
-        DataLevelManager::instance->AddOrChangeData(mapChil, won, &batch);
-    core::Settings().Apply(batch);
-    UserDataManager::Instance().FollowProgress(highest);
-}
-
-void GameplayManager::Next() {
-    OpenAudioButton();
-    if (winScreen != nullptr)
-        winScreen->Hide();
-    if (!Init(GetInt(ms::kCurrentLevel)))
-        ChangeToCanBack();  // the message shows; the old board stays playable
-}
-
 bool GameplayManager::IsWinScreenShown() const {
     return winScreen != nullptr && winScreen->shown();
 }
 
-bool GameplayManager::IsBoardBusy() const {
-    for (const BottleControl* b : bottleControls) {
-        if (b->isWorking || b->isFilling())
-            return true;
-    }
-    return false;
+// ---------------------------------------------------------------- HUD
+
+void GameplayManager::ShowBusyMessage() {
+    if (uiControl != nullptr)
+        uiControl->ActiveBlockAds(kBusyMessage);
+    lastMessage = kBusyMessage;
 }
 
-StruceLevelSave GameplayManager::BuildResumeRecord() const {
-    std::vector<std::vector<int32_t>> board;
-    for (const BottleControl* b : bottleControls)
-        board.push_back(b->SettledIdWater());
-    return gameplay::BuildResumeRecord(typeLevel, valueMode, board, structUndo, typeGameplay);
+void GameplayManager::RefreshHud() {
+    if (uiControl != nullptr) {
+        uiControl->UpdateMainUI();
+        uiControl->CheckSkipLevel(typeGameplay);
+        uiControl->CheckNotiTube();
+        uiControl->CheckActiveItem();
+    }
+    hooks->RefreshHud();
+}
+
+void GameplayManager::RefreshHudCounters() {
+    if (uiControl != nullptr)
+        uiControl->UpdateMainUI();
+    hooks->RefreshHudCounters();
 }
 
 }  // namespace gameplay

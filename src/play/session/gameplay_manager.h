@@ -2,7 +2,10 @@
 // The play controller of the game scene: starts a level, lays out its tubes,
 // keeps the running level's state (board, undo history, booster flags),
 // applies tube and lid skins, rebuilds the board when the tube skin changes,
-// decides taps and pours, tests for the win and moves progress on.
+// decides taps and pours, tests for the win and moves progress on. The work
+// is done by the parts it owns (BoardView, LevelSession, PourDirector,
+// Boosters, TutorialDirector); the handlers here forward to them, and it
+// starts each new board. Tube views see it only as their TubeContext.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -16,12 +19,18 @@
 #include "engine/tasks.h"
 #include "play/model/board_layout.h"
 #include "play/session/data_level_manager.h"
+#include "play/session/board_view.h"
+#include "play/session/boosters.h"
+#include "play/session/level_session.h"
 #include "play/session/map_chil.h"
 #include "play/board/palette.h"
+#include "play/board/tube_context.h"
 #include "play/session/play_hooks.h"
 #include "play/session/play_views.h"
+#include "play/session/pour_director.h"
 #include "play/model/resume_record.h"
 #include "play/board/tube_template.h"
+#include "play/session/tutorial_director.h"
 #include "play/session/tutorials.h"
 #include "play/model/undo_records.h"
 #include "level/struct_level.h"
@@ -32,7 +41,7 @@ namespace gameplay {
 class BottleControl;
 class EffectDoneBottle;
 
-class GameplayManager : public engine::Behaviour {
+class GameplayManager : public engine::Behaviour, public TubeContext {
   public:
     using TypeGameplay = ::TypeGameplay;
 
@@ -107,20 +116,26 @@ class GameplayManager : public engine::Behaviour {
     void OnDestroy() override;
     const char* TypeName() const override { return "GameplayManager"; }
 
-    // ---- level start (false when the level could not be started) ----
-    void CallStart();
-    bool Init(int cLevel);
-    bool Init();  // the rebuild from the resume record
+    // ---- level start (false when the level could not be started; forwarded to LevelSession) ----
+    void CallStart() { levelSession_.CallStart(); }
+    bool Init(int cLevel) { return levelSession_.Init(cLevel); }
+    bool Init() { return levelSession_.Init(); }  // the rebuild from the resume record
     // Starts the given record as level `structLevel.no`. With `record` (the
     // developer panel) it is that level's record and progress; without (a
     // level file) it leaves stored progress untouched.
-    bool LoadLevelCheat(const StructLevel& structLevel, bool record = true);
+    bool LoadLevelCheat(const StructLevel& structLevel, bool record = true) {
+        return levelSession_.LoadLevelCheat(structLevel, record);
+    }
+    // The board of `level` with the given slots, replacing the running one
+    // (`rebuild`: the same level's board again, its record and history kept).
+    bool StartLevel(const StructLevel& level, const std::vector<std::vector<int32_t>>& board,
+                    bool rebuild);
 
     // ---- skins ----
     void ChangeTube();
     void ChangeBottle(int index, int type);
     void ChangeLid();
-    std::string ChangeLidImage(engine::NodeId img);
+    std::string ChangeLidImage(engine::NodeId img) override;
     void ChangeBg();
     bool rebuildPending() const { return rebuildPending_; }
 
@@ -132,128 +147,116 @@ class GameplayManager : public engine::Behaviour {
     engine::TaskId DelayDoFunction(float delay, std::function<void()> action);
     void ShowMessage(const std::string& text);
 
-    // ---- taps and pours ----
-    int CheckPickUp(BottleControl* bottleControl);
+    // ---- taps and pours (forwarded to PourDirector) ----
+    int CheckPickUp(BottleControl* bottleControl) override {
+        return pourDirector_.CheckPickUp(bottleControl);
+    }
     int CheckClick(BottleControl* b) { return CheckPickUp(b); }
-    void CallPickDownCurrentBottle();
-    void MoveToPositionFill(BottleControl* otherBottle, int amount, int32_t id);
+    void CallPickDownCurrentBottle() { pourDirector_.CallPickDownCurrentBottle(); }
+    void MoveToPositionFill(BottleControl* otherBottle, int amount, int32_t id) {
+        pourDirector_.MoveToPositionFill(otherBottle, amount, id);
+    }
     // The pour attempt from the lifted tube into `target`.
-    void TryPour(BottleControl* target);
-    bool CheckEndBool();
-    void CheckEndGame();
-    void CallClickFirstBootle();
+    void TryPour(BottleControl* target) override { pourDirector_.TryPour(target); }
+    bool CheckEndBool() { return pourDirector_.CheckEndBool(); }
+    void CheckEndGame() { pourDirector_.CheckEndGame(); }
+    void CallClickFirstBootle() override { pourDirector_.CallClickFirstBootle(); }
     // A tap on tube view `index` as the screen delivers it: stopped by the input blocker.
-    bool TapTube(int index);
+    bool TapTube(int index) { return pourDirector_.TapTube(index); }
 
     // ---- board model ----
-    engine::Color GetColor(int32_t id) const;
+    engine::Color GetColor(int32_t id) const override;
     int32_t GetIdHidden(int indexBottle, int indexColor) const;
     engine::Color GetColorHidden(int indexBottle, int indexColor) const;
-    void CreateFinishObject(engine::NodeId trs, engine::Color color);
-    engine::NodeId GetImageWaterFall();
-    void ReleaseWaterFall(engine::NodeId img);
+    void CreateFinishObject(engine::NodeId trs, engine::Color color) override {
+        boardView_.CreateFinishObject(trs, color);
+    }
+    engine::NodeId GetImageWaterFall() override { return boardView_.GetImageWaterFall(); }
+    void ReleaseWaterFall(engine::NodeId img) override { boardView_.ReleaseWaterFall(img); }
 
     // ---- undo ----
-    void AddUndo(BottleControl* b1, BottleControl* b2);
+    void AddUndo(BottleControl* b1, BottleControl* b2) { pourDirector_.AddUndo(b1, b2); }
     // Takes the newest step back; false when there is none or a tube is in motion.
-    bool UndoStep();
+    bool UndoStep() { return pourDirector_.UndoStep(); }
 
-    // ---- boosters (HUD button handlers) ----
-    void HintBtn();
-    void Undo();
-    void AddBottleAds();
-    void SkipLevel();
-    void ShowAdsX3Time();
-    void CloseHint();
+    // ---- boosters (HUD button handlers, forwarded to Boosters) ----
+    void HintBtn() { boosters_.HintBtn(); }
+    void Undo() { boosters_.Undo(); }
+    void AddBottleAds() { boosters_.AddBottleAds(); }
+    void SkipLevel() { boosters_.SkipLevel(); }
+    void ShowAdsX3Time() { boosters_.ShowAdsX3Time(); }
+    void CloseHint() { boosters_.CloseHint(); }
+    int x3SecondsLeft() const { return boosters_.x3SecondsLeft(); }
+    Boosters& boosters() { return boosters_; }
+
+    // ---- board view (forwarded to BoardView) ----
     // The board holds a tube view beyond the level's tubes.
-    bool HasExtraTube() const;
+    bool HasExtraTube() const { return boardView_.HasExtraTube(); }
     // The extra tube can still grow (or none is there yet).
-    bool CanGrowExtraTube() const;
-    int x3SecondsLeft() const { return x3Left_; }
+    bool CanGrowExtraTube() const { return boardView_.CanGrowExtraTube(); }
+    // A tube view of `slots` empty slots beyond the others; the board is laid out anew.
+    void AddExtraTube(int slots) { boardView_.AddExtraTube(slots); }
 
     // ---- HUD and tutorials ----
     void RefreshHud();
     void RefreshHudCounters();
     void ShowBusyMessage();
-    void CheckTutorial();
-    // The extra-tube overlay's text, out of the tubes' way.
-    void PlaceTutorialTubeText();
-    bool BoardHasEmptyTube() const;
-    // The guides of the level start: the first- and second-level guides by
-    // file index, the marks hidden.
-    void StartLevelGuides();
-    // The first-level guide's steps: the hand under the first or the second tube.
-    void InitTutorialLevel1();
-    void InitTutorialLevel2();
-    void InitTutorialLevel4();
-    void CheckTutorialLevel2(BottleControl* bt, int index);
-    void DeActiveCheckLevel2();
+    bool BoardHasEmptyTube() const { return boardView_.BoardHasEmptyTube(); }
+    // The guides' steps, forwarded to the TutorialDirector.
+    void CheckTutorial() { tutorialDirector_.CheckExtraTubeGuide(); }
+    void PlaceTutorialTubeText() { tutorialDirector_.PlaceTutorialTubeText(); }
+    void StartLevelGuides() { tutorialDirector_.StartLevelGuides(); }
+    void InitTutorialLevel1() { tutorialDirector_.InitTutorialLevel1(); }
+    void InitTutorialLevel2() { tutorialDirector_.InitTutorialLevel2(); }
+    void InitTutorialLevel4() { tutorialDirector_.InitTutorialLevel4(); }
+    void CheckTutorialLevel2(BottleControl* bt, int /*index*/) {
+        tutorialDirector_.CheckTutorialLevel2(bt);
+    }
+    void DeActiveCheckLevel2() { tutorialDirector_.DeActiveCheckLevel2(); }
+    TutorialDirector& tutorialDirector() { return tutorialDirector_; }
 
-    // ---- progression ----
-    void CallEndCheckLEvel();
-    void Next();
-    void Replay();
-    void BackToMain();
+    // ---- progression (forwarded to LevelSession) ----
+    void CallEndCheckLEvel() { levelSession_.CallEndCheckLEvel(); }
+    void Next() { levelSession_.Next(); }
+    void Replay() { levelSession_.Replay(); }
+    void BackToMain() { levelSession_.BackToMain(); }
     bool IsWinScreenShown() const;
 
     // True while any tube is away for its own pour or receiving.
-    bool IsBoardBusy() const;
+    bool IsBoardBusy() const { return boardView_.IsBoardBusy(); }
     // The drawing-only motions (slides of a new board or a re-layout, an
     // undo's pour back) end at once, before anything acts on the board.
-    void SnapBoardMotion();
+    void SnapBoardMotion() override { boardView_.SnapBoardMotion(); }
     // The resume record of the board as it will stand once every pour under way has arrived.
-    StruceLevelSave BuildResumeRecord() const;
+    StruceLevelSave BuildResumeRecord() const { return boardView_.BuildResumeRecord(); }
     uint32_t boardSerial() const { return boardSerial_; }
 
+    // ---- what the tube views ask of their board ----
+    int Capacity() const override { return count; }
+    float TubeHeight() const override { return hightBottle; }
+    float TimeFill() const override { return timeFill; }
+    float TimeMove() const override { return timeMove; }
+    bool IsX3Time() const override { return isX3Time; }
+    float BoardScale() const override { return scale; }
+    engine::NodeId BoardNode() const override { return bottleParent; }
+    const std::vector<BottleControl*>& Tubes() const override { return bottleControls; }
+    const StructLevel& LevelRecord() const override { return curentLevel; }
+    void OnTubeLifted(BottleControl& t) override;
+    void OnTubeLowered(BottleControl& t) override;
+    void OnTubeFinished(BottleControl& t) override;
+    void OnTubeAtRest(BottleControl& t) override;
+
   private:
-    bool StartLevel(const StructLevel& level, const std::vector<std::vector<int32_t>>& board,
-                    bool rebuild);
-    // `slide`: the new tubes rise into place (a board replacing another).
-    void LayoutAndCreate(const std::vector<std::vector<int32_t>>& board, bool slide);
-    // Lays out `tubeCount` tubes on the current screen: keeps the sizes and
-    // the scale, scales the board, and returns each tube's place.
-    BoardLayout ApplyBoardLayout(int tubeCount);
-    void ClearBoard();
     void RunRebuild();
     void WriteResumeOnPause();
-    // Asks for a rewarded ad; the reward runs on the board it was asked for,
-    // not won, once no pour is under way. A reward that lands on another
-    // board (or a won one) only refreshes the counters.
-    void RequestReward(const char* placement, std::function<void()> action, bool boardBound = true);
-    void EnterHint();
-    void AddExtraTube(int slots);
-    // Every tube to its place for the current count; `added` (just made) rises into its own.
-    void RelayoutExisting(const BottleControl* added = nullptr);
-    void RunSkip();
-    void StartX3();
-    // Triple speed still paid for ("time_x3" ahead): on again with what is left.
-    void RestoreX3();
-    void RunX3Until(int64_t endTicks, int64_t now);
-    void TickX3();
-    void ResetLevelRecord();
-    struct RecordChoice {
-        int levelNumber = 1;
-        int indexLevel = 1;
-        MapChil mapChil;
-    };
-    RecordChoice ChooseRecord(int number);
-    void ApplyRecord(const RecordChoice& c);
-
-    DataLevelManager* levels_ = nullptr;
     bool rebuildPending_ = false;
-    bool endGameRequested_ = false;
     uint32_t boardSerial_ = 0;
     engine::TaskId messageTask_;
-    int levelTubeCount_ = 0;  // tube views of the level as started (or rebuilt)
-    struct PendingReward {
-        uint32_t serial = 0;
-        std::function<void()> action;
-    };
-    std::optional<PendingReward> pendingReward_;
-    engine::TaskId x3Task_;
-    int x3Left_ = 0;
-    // "is_use_item" as it was when hint mode began (none outside hint mode).
-    std::optional<int> useItemBeforeHint_;
+    BoardView boardView_{*this};
+    LevelSession levelSession_{*this};
+    PourDirector pourDirector_{*this};
+    Boosters boosters_{*this};
+    TutorialDirector tutorialDirector_{*this};
 };
 
 }  // namespace gameplay

@@ -99,9 +99,9 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
     if (pool <= 0)
         e.Destroy(streamTemplate);
 
-    gm->winScreen = WinScreen::Bind(e, *layout);
-    NoMovesPrompt::Bind(e, *layout, def.deadEnd);
-    UIControl* hud = UIControl::Bind(e, *layout);
+    gm->winScreen = WinScreen::Bind(e, *layout, gm);
+    NoMovesPrompt::Bind(e, *layout, def.deadEnd, gm);
+    UIControl* hud = UIControl::Bind(e, *layout, gm);
     gm->uiControl = hud;
     if (hud != nullptr) {
         auto* inset = e.AddBehaviour<HudBannerInset>(hud->node());

@@ -32,10 +32,6 @@ DataConstant Thresholds() {
     return DataConstant::instance != nullptr ? *DataConstant::instance : DataConstant::Load();
 }
 
-GameplayManager* Gm() {
-    return GameplayManager::instance;
-}
-
 }  // namespace
 
 std::string FormatMinutesSeconds(int seconds) {
@@ -44,7 +40,8 @@ std::string FormatMinutesSeconds(int seconds) {
     return fmt::format("{:02d}:{:02d}", seconds / 60, seconds % 60);
 }
 
-UIControl* UIControl::Bind(engine::Engine& e, const engine::LayoutInstance& layout) {
+UIControl* UIControl::Bind(engine::Engine& e, const engine::LayoutInstance& layout,
+                           engine::Ref<GameplayManager> controller) {
     engine::NodeId root;
     UIControl probe;
     engine::LayoutBinder b(layout, "the HUD");
@@ -113,32 +110,37 @@ UIControl* UIControl::Bind(engine::Engine& e, const engine::LayoutInstance& layo
     if (const engine::Node* icon = e.Get(ui->imgAdsHint); icon && icon->image)
         ui->adsIconColour_ = icon->image->color;
     instance = ui;
+    ui->controller = controller;
 
-    ui->Wire(ui->btnHint, [] { Gm()->HintBtn(); });
-    ui->Wire(ui->btnUndo, [] { Gm()->Undo(); });
-    ui->Wire(ui->btnBonusBottle, [] { Gm()->AddBottleAds(); });
-    ui->Wire(ui->skipLevelButton, [] { Gm()->SkipLevel(); });
-    ui->Wire(ui->btnX3, [] { Gm()->ShowAdsX3Time(); });
-    ui->Wire(ui->btnReplay, [] { Gm()->Replay(); });
-    ui->Wire(ui->btnHome, [] { Gm()->BackToMain(); });
-    ui->Wire(ui->btnMap, [] {
+    ui->Wire(ui->btnHint, [](GameplayManager& g) { g.HintBtn(); });
+    ui->Wire(ui->btnUndo, [](GameplayManager& g) { g.Undo(); });
+    ui->Wire(ui->btnBonusBottle, [](GameplayManager& g) { g.AddBottleAds(); });
+    ui->Wire(ui->skipLevelButton, [](GameplayManager& g) { g.SkipLevel(); });
+    ui->Wire(ui->btnX3, [](GameplayManager& g) { g.ShowAdsX3Time(); });
+    ui->Wire(ui->btnReplay, [](GameplayManager& g) { g.Replay(); });
+    ui->Wire(ui->btnHome, [](GameplayManager& g) { g.BackToMain(); });
+    ui->Wire(ui->btnMap, [](GameplayManager&) {
         if (UIControl::instance)
             UIControl::instance->OpenMapList();
     });
     // No settings popup or skins shop screen exists yet: the buttons click
     // (with their sound) and open nothing.
-    ui->Wire(ui->btnSetting, [] {});
-    ui->Wire(ui->btnShop, [] {});
+    ui->Wire(ui->btnSetting, [](GameplayManager&) {});
+    ui->Wire(ui->btnShop, [](GameplayManager&) {});
     return ui;
 }
 
-void UIControl::Wire(engine::NodeId button, void (*action)()) {
+void UIControl::Wire(engine::NodeId button, void (*action)(GameplayManager&)) {
     if (auto* b = engine().GetBehaviour<engine::Button>(button)) {
-        b->onClick = [action] {
-            if (Gm() != nullptr)
-                action();
+        b->onClick = [g = controller, action] {
+            if (GameplayManager* gm = g.Get())
+                action(*gm);
         };
     }
+}
+
+GameplayManager* UIControl::Gm() const {
+    return controller.Get();
 }
 
 void UIControl::OnDestroy() {

@@ -19,6 +19,8 @@ class Button;
 
 namespace gameplay {
 
+class GameplayManager;
+
 class UIControl : public engine::BehaviourOf<UIControl>, public HudView {
   public:
     engine::NodeId textLevel;
@@ -36,10 +38,13 @@ class UIControl : public engine::BehaviourOf<UIControl>, public HudView {
     engine::NodeId panelMain;
 
     static UIControl* instance;
+    // The play controller its buttons call (the scene builder's).
+    engine::Ref<GameplayManager> controller;
 
-    // Binds the HUD of an instantiated game scene (null, with the error
-    // reported, when the layout lacks a node).
-    static UIControl* Bind(engine::Engine& e, const engine::LayoutInstance& layout);
+    // Binds the HUD of an instantiated game scene to `controller` (null, with
+    // the error reported, when the layout lacks a node).
+    static UIControl* Bind(engine::Engine& e, const engine::LayoutInstance& layout,
+                           engine::Ref<GameplayManager> controller);
 
     // Counters and level label.
     void UpdateMainUI() override;
@@ -76,7 +81,8 @@ class UIControl : public engine::BehaviourOf<UIControl>, public HudView {
     const char* TypeName() const override { return "UIControl"; }
 
   private:
-    void Wire(engine::NodeId button, void (*action)());
+    void Wire(engine::NodeId button, void (*action)(GameplayManager&));
+    GameplayManager* Gm() const;
     void SetButtonInteractable(engine::NodeId button, bool on);
     void Tint(engine::NodeId n, engine::Color c);
     bool ExtraTubeCostsAd() const;

@@ -39,7 +39,8 @@ void SetInteractable(engine::Engine& e, engine::NodeId button, bool on) {
 }  // namespace
 
 NoMovesPrompt* NoMovesPrompt::Bind(engine::Engine& e, const engine::LayoutInstance& layout,
-                                   const DeadEndWatchDef& def) {
+                                   const DeadEndWatchDef& def,
+                                   engine::Ref<GameplayManager> controller) {
     // Every node is looked up before anything is made, so one error names all missing ones.
     engine::NodeId root;
     NodeIds n;
@@ -66,6 +67,7 @@ NoMovesPrompt* NoMovesPrompt::Bind(engine::Engine& e, const engine::LayoutInstan
     }
     auto* p = e.AddBehaviour<NoMovesPrompt>(root);
     static_cast<NodeIds&>(*p) = n;
+    p->controller_ = controller;
     DeadEndWatchDef watch = def;
     watch.owner = e.OwnerOf(root);  // the worker's answers die with the prompt
     p->watch_ = std::make_unique<DeadEndWatch>(watch);
@@ -108,7 +110,7 @@ bool NoMovesPrompt::SameAsSeen(const GameplayManager& gm) const {
 }
 
 void NoMovesPrompt::Update(float dt) {
-    GameplayManager* gm = GameplayManager::instance;
+    GameplayManager* gm = controller_.Get();
     if (watch_ == nullptr || gm == nullptr || !gm->hasBoard)
         return;
     if (gm->boardSerial() != boardSerial_) {
@@ -229,7 +231,7 @@ void NoMovesPrompt::HideAll() {
 }
 
 void NoMovesPrompt::UndoToWinnable() {
-    GameplayManager* gm = GameplayManager::instance;
+    GameplayManager* gm = controller_.Get();
     if (gm == nullptr || gm->isWinning || gm->structUndo.listUndo.empty())
         return;
     const int pours = static_cast<int>(gm->structUndo.listUndo.size());
@@ -247,7 +249,7 @@ void NoMovesPrompt::UndoToWinnable() {
 void NoMovesPrompt::Restart() {
     ClosePopup();
     CloseNote();
-    if (GameplayManager* gm = GameplayManager::instance)
+    if (GameplayManager* gm = controller_.Get())
         gm->Replay();
 }
 

@@ -41,9 +41,11 @@ class NoMovesPrompt : public engine::Behaviour, public NoMovesNodes {
     static constexpr float kPopupDelay = 0.4f;  // game seconds of a quiet board
 
     // Binds the prompt to the nodes of layouts/no_moves.json built into
-    // `layout`; null (with the error reported) when one is missing.
+    // `layout`, watching the board of `controller`; null (with the error
+    // reported) when one is missing.
     static NoMovesPrompt* Bind(engine::Engine& e, const engine::LayoutInstance& layout,
-                               const DeadEndWatchDef& def);
+                               const DeadEndWatchDef& def,
+                               engine::Ref<GameplayManager> controller);
 
     void Update(float dt) override;
     void OnDestroy() override;
@@ -68,6 +70,7 @@ class NoMovesPrompt : public engine::Behaviour, public NoMovesNodes {
     void PlaceNote(const GameplayManager& gm);
     void HideAll();
 
+    engine::Ref<GameplayManager> controller_;
     std::unique_ptr<DeadEndWatch> watch_;
     std::vector<TubeState> seen_;  // the board last handed to the watch
     int seenPours_ = -1;

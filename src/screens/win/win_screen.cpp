@@ -39,16 +39,18 @@ engine::NodeId Confetti(engine::Engine& e, engine::NodeId parent, const char* na
 
 }  // namespace
 
-WinScreen* WinScreen::Build(engine::Engine& e, engine::NodeId canvas) {
+WinScreen* WinScreen::Build(engine::Engine& e, engine::NodeId canvas,
+                            engine::Ref<GameplayManager> controller) {
     auto layout = e.layouts().Instantiate(e, "win_screen", canvas);
     if (!layout.ok()) {
         e.layouts().ReportError(layout.error());
         return nullptr;
     }
-    return Bind(e, *layout);
+    return Bind(e, *layout, controller);
 }
 
-WinScreen* WinScreen::Bind(engine::Engine& e, const engine::LayoutInstance& layout) {
+WinScreen* WinScreen::Bind(engine::Engine& e, const engine::LayoutInstance& layout,
+                           engine::Ref<GameplayManager> controller) {
     engine::NodeId root, title, hint, panel, next, confetti;
     engine::LayoutBinder bind(layout, "the win screen");
     bind.Node("WinScreen", root)
@@ -69,9 +71,9 @@ WinScreen* WinScreen::Bind(engine::Engine& e, const engine::LayoutInstance& layo
     w->confettiLeft = Confetti(e, confetti, "confettiLeft", 65, {0, 0});
     w->confettiRight = Confetti(e, confetti, "confettiRight", 115, {1, 0});
     if (auto* b = e.GetBehaviour<engine::Button>(next)) {
-        b->onClick = [] {
-            if (GameplayManager::instance)
-                GameplayManager::instance->Next();
+        b->onClick = [controller] {
+            if (GameplayManager* g = controller.Get())
+                g->Next();
         };
     }
     return w;

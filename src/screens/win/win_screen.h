@@ -10,6 +10,8 @@
 
 namespace gameplay {
 
+class GameplayManager;
+
 class WinScreen : public engine::Behaviour, public WinView {
   public:
     engine::NodeId title;
@@ -23,9 +25,12 @@ class WinScreen : public engine::Behaviour, public WinView {
 
     // An inactive full-screen overlay under `canvas`.
     // (layouts/win_screen.json; null, with an error logged, when it is broken)
-    static WinScreen* Build(engine::Engine& e, engine::NodeId canvas);
+    // Its Next button calls `controller` (the scene builder's).
+    static WinScreen* Build(engine::Engine& e, engine::NodeId canvas,
+                            engine::Ref<GameplayManager> controller);
     // On a win screen already built as part of another layout.
-    static WinScreen* Bind(engine::Engine& e, const engine::LayoutInstance& layout);
+    static WinScreen* Bind(engine::Engine& e, const engine::LayoutInstance& layout,
+                           engine::Ref<GameplayManager> controller);
 
     void Show(int levelNumber) override;
     void Hide() override;
