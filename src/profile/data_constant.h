@@ -51,6 +51,8 @@ class DataConstant {
 
     // The authored values (also what Awake reads); a missing value keeps the one below.
     static DataConstant Load();
+    // The scene's values when it has them, else the authored ones.
+    static DataConstant Current() { return instance != nullptr ? *instance : Load(); }
 
     // Fallbacks only: the authored values live in assets/config/profile.json.
     int32_t levelActiveItem = 3;

@@ -19,13 +19,6 @@ namespace ms = meta::settings;
 
 namespace {
 
-int GetInt(const ms::IntSetting& s) {
-    return core::Settings().GetInt(std::string(s.key), s.defaultValue);
-}
-void SetInt(const ms::IntSetting& s, int v) {
-    core::Settings().SetInt(std::string(s.key), v);
-}
-
 constexpr int64_t kX3Ticks = 30LL * 60 * meta::kTicksPerSecond;
 
 // "time_x3" as ticks; empty or not a number reads as none.
@@ -46,8 +39,7 @@ std::optional<int64_t> StoredX3End() {
 
 // ---------------------------------------------------------------- rewarded ads
 
-void Boosters::RequestReward(const char* placement, std::function<void()> action,
-                             bool boardBound) {
+void Boosters::RequestReward(const char* placement, std::function<void()> action, bool boardBound) {
     // The serial is data, not lifetime: a reward for a board since replaced
     // is not applied to the new one.
     const uint32_t serial = gm_.boardSerial();
@@ -96,9 +88,9 @@ void Boosters::HintBtn() {
         gm_.ShowBusyMessage();
         return;
     }
-    if (GetInt(ms::kAmountHint) <= 0) {
+    if (ms::Get(ms::kAmountHint) <= 0) {
         RequestReward(core::Constants::RA_HINT, [this] {
-            SetInt(ms::kAmountHint, GetInt(ms::kAmountHint) + 1);
+            ms::Set(ms::kAmountHint, ms::Get(ms::kAmountHint) + 1);
             gm_.RefreshHudCounters();
             EnterHint();
         });
@@ -109,19 +101,19 @@ void Boosters::HintBtn() {
 
 void Boosters::EnterHint() {
     if (!gm_.isHinting)
-        useItemBeforeHint_ = GetInt(ms::kIsUseItem);
+        useItemBeforeHint_ = ms::Get(ms::kIsUseItem);
     gm_.isHinting = true;
     if (gm_.uiControl != nullptr)
         gm_.uiControl->ActiveHintUI();
     gm_.engine().SetActive(gm_.objActiveHint, true);
-    SetInt(ms::kIsUseItem, 1);
+    ms::Set(ms::kIsUseItem, 1);
 }
 
 void Boosters::CloseHint() {
     // Hint mode left without its pour used nothing: the level's booster flag
     // goes back to what it was (a hint pour forgets the old value first).
     if (gm_.isHinting && useItemBeforeHint_)
-        SetInt(ms::kIsUseItem, *useItemBeforeHint_);
+        ms::Set(ms::kIsUseItem, *useItemBeforeHint_);
     useItemBeforeHint_.reset();
     gm_.isHinting = false;
     if (gm_.uiControl != nullptr)
@@ -132,7 +124,7 @@ void Boosters::CloseHint() {
 
 void Boosters::EndHintForNewBoard(bool rebuild) {
     if (rebuild && gm_.isHinting && useItemBeforeHint_)
-        SetInt(ms::kIsUseItem, *useItemBeforeHint_);
+        ms::Set(ms::kIsUseItem, *useItemBeforeHint_);
     useItemBeforeHint_.reset();
     gm_.isHinting = false;
     if (gm_.uiControl != nullptr)
@@ -143,9 +135,9 @@ void Boosters::EndHintForNewBoard(bool rebuild) {
 void Boosters::OnPourMade() {
     if (!gm_.isHinting)
         return;
-    const int hints = GetInt(ms::kAmountHint);
+    const int hints = ms::Get(ms::kAmountHint);
     if (hints > 0) {
-        SetInt(ms::kAmountHint, hints - 1);
+        ms::Set(ms::kAmountHint, hints - 1);
         gm_.RefreshHudCounters();
     }
     useItemBeforeHint_.reset();  // the hint was used: "is_use_item" stays 1
@@ -162,7 +154,7 @@ void Boosters::Undo() {
         gm_.ShowBusyMessage();
         return;
     }
-    if (GetInt(ms::kAmountUndo) <= 0) {
+    if (ms::Get(ms::kAmountUndo) <= 0) {
         RequestReward(core::Constants::RA_UNDO, [this] {
             if (gm_.structUndo.listUndo.empty()) {
                 gm_.RefreshHudCounters();
@@ -173,7 +165,7 @@ void Boosters::Undo() {
         });
         return;
     }
-    SetInt(ms::kAmountUndo, GetInt(ms::kAmountUndo) - 1);
+    ms::Set(ms::kAmountUndo, ms::Get(ms::kAmountUndo) - 1);
     gm_.UndoStep();
     gm_.RefreshHudCounters();
 }
@@ -195,8 +187,8 @@ void Boosters::AddBottleAds() {
             gm_.RefreshHudCounters();  // another reward reached the limit first
             return;
         }
-        SetInt(ms::kUseBonusBottle, 1);
-        SetInt(ms::kIsUseItem, 1);
+        ms::Set(ms::kUseBonusBottle, 1);
+        ms::Set(ms::kIsUseItem, 1);
         if (gm_.HasExtraTube())
             gm_.bottleControls.back()->AddSize();
         else
@@ -223,9 +215,9 @@ void Boosters::RunSkip() {
     batch.SetString(std::string(ms::kCurrentLevelSave.key), "");
     gm_.OpenAudioButton();
     if (gm_.recordsProgress) {
-        const int current = std::clamp(GetInt(ms::kCurrentLevel), 1, meta::kMaxLevelNumber);
+        const int current = std::clamp(ms::Get(ms::kCurrentLevel), 1, meta::kMaxLevelNumber);
         const int next = std::min(current + 1, meta::kMaxLevelNumber);
-        int highest = GetInt(ms::kHighestLevel);
+        int highest = ms::Get(ms::kHighestLevel);
         if (current == highest) {
             highest = next;
             batch.SetInt(std::string(ms::kHighestLevel.key), highest);
@@ -237,7 +229,7 @@ void Boosters::RunSkip() {
             DataLevelManager::instance->AddOrChangeData(MapChil{}, gm_.levelNumber, &batch);
         core::Settings().Apply(batch);
         UserDataManager::Instance().FollowProgress(highest);
-        gm_.Init(GetInt(ms::kCurrentLevel));
+        gm_.Init(ms::Get(ms::kCurrentLevel));
         return;
     }
     core::Settings().Apply(batch);

@@ -4,15 +4,15 @@
 
 #include "core/settings_store.h"
 #include "engine/engine.h"
+#include "level/pour_rule.h"
 #include "play/board/bg_control.h"
-#include "play/model/board_layout.h"
 #include "play/board/bottle_control.h"
 #include "play/board/effect_done_bottle.h"
+#include "play/model/board_layout.h"
 #include "play/model/play_tuning.h"
 #include "play/model/playable_level.h"
 #include "play/model/pour_steps.h"
 #include "play/session/tutorials.h"
-#include "level/pour_rule.h"
 #include "profile/progress.h"
 #include "profile/settings_keys.h"
 #include "profile/ticks.h"
@@ -27,13 +27,6 @@ GameplayManager* GameplayManager::instance = nullptr;
 
 namespace {
 
-int GetInt(const ms::IntSetting& s) {
-    return core::Settings().GetInt(std::string(s.key), s.defaultValue);
-}
-void SetInt(const ms::IntSetting& s, int v) {
-    core::Settings().SetInt(std::string(s.key), v);
-}
-
 constexpr float kMessageSeconds = 2.5f;
 constexpr const char* kBusyMessage = "Wait for the water to finish pouring!";
 
@@ -47,7 +40,7 @@ void GameplayManager::Awake() {
     const std::string firstOpen(ms::kFirstOpenTime.key);
     if (store.GetString(firstOpen, "").empty())
         store.SetString(firstOpen, std::to_string(meta::UtcNowTicks()));
-    SetInt(ms::kCountSession, GetInt(ms::kCountSession) + 1);
+    ms::Set(ms::kCountSession, ms::Get(ms::kCountSession) + 1);
     UserDataManager::Instance().Init();
 
     const PlayTuning t = LoadPlayTuning();
@@ -129,7 +122,7 @@ bool GameplayManager::StartLevel(const StructLevel& level,
     ChangeToCanBack();
     isWinning = false;
     tutorialDirector_.OnBoardReplaced();
-    ChangeBottle(GetInt(ms::kIndexTubeSelect), GetInt(ms::kTypeTubeSelect));
+    ChangeBottle(ms::Get(ms::kIndexTubeSelect), ms::Get(ms::kTypeTubeSelect));
     if (rebuild) {
         // The running level's record stays: it holds the true colours of
         // layers still hidden (the resume record only has the marker).
@@ -158,14 +151,14 @@ bool GameplayManager::StartLevel(const StructLevel& level,
     // The level's booster flag starts clear before the win test: a level
     // that starts solved must not take the previous level's booster use.
     if (!rebuild) {
-        SetInt(ms::kIsUseItem, 0);
+        ms::Set(ms::kIsUseItem, 0);
         isCheckFirstClick = false;
     }
     StartLevelGuides();
     hooks->OnLevelStartTutorials(indexLevel);
     CheckEndBool();
     CheckEndGame();
-    SetInt(ms::kTotalTimePlayStarts, GetInt(ms::kTotalTimePlayStarts) + 1);
+    ms::Set(ms::kTotalTimePlayStarts, ms::Get(ms::kTotalTimePlayStarts) + 1);
     PlayHooks* h = hooks;
     DelayDoFunction(0.1f, [h] { h->CallRate(); });
     return true;
@@ -199,7 +192,7 @@ void GameplayManager::ChangeLid() {
 
 std::string GameplayManager::ChangeLidImage(engine::NodeId img) {
     const std::string& picture =
-        PickSkin(sprLid, GetInt(ms::kTypeWaterSelect), GetInt(ms::kIndexWaterSelect));
+        PickSkin(sprLid, ms::Get(ms::kTypeWaterSelect), ms::Get(ms::kIndexWaterSelect));
     if (engine::Node* n = engine().Get(img); n && n->image) {
         n->image->sprite = picture;
         // The picture's own size when the front end knows it; else the size

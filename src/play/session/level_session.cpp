@@ -21,25 +21,10 @@ namespace gameplay {
 
 namespace ms = meta::settings;
 
-namespace {
-
-int GetInt(const ms::IntSetting& s) {
-    return core::Settings().GetInt(std::string(s.key), s.defaultValue);
-}
-void SetInt(const ms::IntSetting& s, int v) {
-    core::Settings().SetInt(std::string(s.key), v);
-}
-
-DataConstant Thresholds() {
-    return DataConstant::instance != nullptr ? *DataConstant::instance : DataConstant::Load();
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------- level start
 
 void LevelSession::CallStart() {
-    Init(GetInt(ms::kCurrentLevel));
+    Init(ms::Get(ms::kCurrentLevel));
 }
 
 LevelSession::RecordChoice LevelSession::ChooseRecord(int number) {
@@ -130,7 +115,7 @@ bool LevelSession::Init() {
     }
     gm_.typeGameplay = rec.typeGameplay;
     if (gm_.recordsProgress)
-        ApplyRecord(ChooseRecord(GetInt(ms::kCurrentLevel)));
+        ApplyRecord(ChooseRecord(ms::Get(ms::kCurrentLevel)));
     gm_.structUndo = rec.structUndo;
     return gm_.StartLevel(rec.structLevel, BoardFromResume(rec), true);
 }
@@ -138,18 +123,18 @@ bool LevelSession::Init() {
 // ---------------------------------------------------------------- progression
 
 void LevelSession::CallEndCheckLEvel() {
-    const bool usedItem = GetInt(ms::kIsUseItem) != 0;
+    const bool usedItem = ms::Get(ms::kIsUseItem) != 0;
     gm_.mapChil.indexLEvelMap = usedItem ? gm_.random(0, 1) : gm_.random(2, 3);
     if (!gm_.recordsProgress)
         return;
     // The keys move together: a kill between two writes must not leave
     // "highest_level" past "current_level1".
     core::SettingsBatch batch;
-    const int current = std::clamp(GetInt(ms::kCurrentLevel), 1, meta::kMaxLevelNumber);
+    const int current = std::clamp(ms::Get(ms::kCurrentLevel), 1, meta::kMaxLevelNumber);
     // The record is the board's own level's, whatever "current_level1" says by now.
     const int won = std::clamp(gm_.levelNumber, 1, meta::kMaxLevelNumber);
     const int next = std::min(current + 1, meta::kMaxLevelNumber);  // the last level repeats
-    int highest = GetInt(ms::kHighestLevel);
+    int highest = ms::Get(ms::kHighestLevel);
     if (current == highest) {
         highest = next;
         batch.SetInt(std::string(ms::kHighestLevel.key), highest);
@@ -165,7 +150,7 @@ void LevelSession::Next() {
     gm_.OpenAudioButton();
     if (gm_.winScreen != nullptr)
         gm_.winScreen->Hide();
-    if (!Init(GetInt(ms::kCurrentLevel)))
+    if (!Init(ms::Get(ms::kCurrentLevel)))
         gm_.ChangeToCanBack();  // the message shows; the old board stays playable
 }
 
@@ -179,15 +164,15 @@ void LevelSession::Replay() {
     auto replay = [this, serial] {
         if (serial != gm_.boardSerial() || gm_.isWinning)
             return;
-        const DataConstant c = Thresholds();
-        const int highest = GetInt(ms::kHighestLevel);
+        const DataConstant c = DataConstant::Current();
+        const int highest = ms::Get(ms::kHighestLevel);
         const bool normal = gm_.typeGameplay == TypeGameplay::normal;
         core::SettingsBatch batch;
         if (normal && highest >= c.levelCheckSkipLevel)
-            batch.SetInt(std::string(ms::kAmountLose.key), GetInt(ms::kAmountLose) + 1);
+            batch.SetInt(std::string(ms::kAmountLose.key), ms::Get(ms::kAmountLose) + 1);
         if (highest >= c.levelNotiTube)
             batch.SetInt(std::string(ms::kAmountLoseNotiTube.key),
-                         GetInt(ms::kAmountLoseNotiTube) + 1);
+                         ms::Get(ms::kAmountLoseNotiTube) + 1);
         batch.SetInt(std::string(ms::kUseBonusBottle.key), 0);
         batch.SetString(std::string(ms::kCurrentLevelSave.key), "");
         if (normal && gm_.recordsProgress && DataLevelManager::instance != nullptr) {
@@ -197,12 +182,12 @@ void LevelSession::Replay() {
         core::Settings().Apply(batch);
         gm_.OpenAudioButton();
         if (gm_.recordsProgress)
-            Init(GetInt(ms::kCurrentLevel));
+            Init(ms::Get(ms::kCurrentLevel));
         else
             LoadLevelCheat(gm_.curentLevel, false);
     };
     gm_.hooks->ShowInterstitialAds(gm_.engine().Bind(gm_.node(), std::move(replay)),
-                               core::Constants::FULL_REPLAY, false);
+                                   core::Constants::FULL_REPLAY, false);
 }
 
 void LevelSession::BackToMain() {
@@ -215,10 +200,10 @@ void LevelSession::BackToMain() {
             gm_.typeGameplay = TypeGameplay::normal;
             if (gm_.winScreen != nullptr)
                 gm_.winScreen->Hide();
-            SetInt(ms::kUseBonusBottle, 0);
+            ms::Set(ms::kUseBonusBottle, 0);
             ClearResumeRecord();
             if (gm_.recordsProgress)
-                Init(GetInt(ms::kCurrentLevel));
+                Init(ms::Get(ms::kCurrentLevel));
             else
                 LoadLevelCheat(gm_.curentLevel, false);
         };
@@ -233,7 +218,7 @@ void LevelSession::BackToMain() {
             restart();
     };
     gm_.hooks->ShowInterstitialAds(gm_.engine().Bind(gm_.node(), std::move(leave)),
-                               core::Constants::FULL_BACKHOME, false);
+                                   core::Constants::FULL_BACKHOME, false);
 }
 
 }  // namespace gameplay

@@ -5,30 +5,19 @@
 #include "base/log.h"
 #include "core/settings_store.h"
 #include "engine/engine.h"
+#include "level/pour_rule.h"
 #include "play/board/bottle_control.h"
 #include "play/board/game_vfx_controller.h"
 #include "play/model/pour_steps.h"
 #include "play/model/selection.h"
 #include "play/model/undo_history.h"
 #include "play/session/gameplay_manager.h"
-#include "level/pour_rule.h"
 #include "profile/progress.h"
 #include "profile/settings_keys.h"
 
 namespace gameplay {
 
 namespace ms = meta::settings;
-
-namespace {
-
-int GetInt(const ms::IntSetting& s) {
-    return core::Settings().GetInt(std::string(s.key), s.defaultValue);
-}
-void SetInt(const ms::IntSetting& s, int v) {
-    core::Settings().SetInt(std::string(s.key), v);
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------- taps and pours
 
@@ -55,8 +44,7 @@ void PourDirector::CallClickFirstBootle() {
 
 int PourDirector::CheckPickUp(BottleControl* t) {
     TubeFlags f{t->CheckNullWater(), t->isFinish, t->isWorking, t->isFilling()};
-    const PickUp r =
-        gameplay::CheckPickUp(gm_.currentPickup != nullptr, gm_.currentPickup == t, f);
+    const PickUp r = gameplay::CheckPickUp(gm_.currentPickup != nullptr, gm_.currentPickup == t, f);
     bool lowered = false;
     switch (r) {
         case PickUp::Lift:
@@ -118,9 +106,9 @@ bool PourDirector::CheckEndBool() {
     gm_.ChangeToCantBack();
     gm_.hooks->LevelStatus(
         {"_end", "_win", std::to_string(gm_.indexLevel), std::to_string(gm_.mapChil.countPlay)});
-    gm_.hooks->LogEventMLWinLevel(GetInt(ms::kCurrentLevel));
+    gm_.hooks->LogEventMLWinLevel(ms::Get(ms::kCurrentLevel));
     gm_.CallEndCheckLEvel();
-    SetInt(ms::kUseBonusBottle, 0);
+    ms::Set(ms::kUseBonusBottle, 0);
     ClearResumeRecord();
     gm_.structUndo = {};
     gm_.isWinning = true;
@@ -197,7 +185,7 @@ bool PourDirector::UndoStep() {
     target->SetListIDWater(step->bottle2.idWater, step->bottle2.isFinish, !pourBack);
     if (pourBack)
         target->pour.PourBack(*target, *source, amount, sourceBefore);
-    SetInt(ms::kIsUseItem, 1);
+    ms::Set(ms::kIsUseItem, 1);
     return true;
 }
 

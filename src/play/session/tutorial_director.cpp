@@ -16,17 +16,6 @@ namespace ms = meta::settings;
 
 namespace {
 
-int GetInt(const ms::IntSetting& s) {
-    return core::Settings().GetInt(std::string(s.key), s.defaultValue);
-}
-void SetInt(const ms::IntSetting& s, int v) {
-    core::Settings().SetInt(std::string(s.key), v);
-}
-
-DataConstant Thresholds() {
-    return DataConstant::instance != nullptr ? *DataConstant::instance : DataConstant::Load();
-}
-
 // Under tube `i`, in the board's frame (the guide scales with the board).
 engine::Vec2 UnderTube(const BottleControl& b, float highBottle) {
     return {b.startPosition.x, b.startPosition.y - (highBottle * 0.5f + 50)};
@@ -47,8 +36,8 @@ void TutorialDirector::CheckExtraTubeGuide() {
     HudView* hud = gm_.uiControl;
     if (tutorials.tutorialTube == nullptr || hud == nullptr)
         return;
-    if (GetInt(ms::kCurrentLevel) != Thresholds().levelTutorialTube ||
-        GetInt(ms::kIsTutorialTube) != 0 || !gm_.recordsProgress)
+    if (ms::Get(ms::kCurrentLevel) != DataConstant::Current().levelTutorialTube ||
+        ms::Get(ms::kIsTutorialTube) != 0 || !gm_.recordsProgress)
         return;
     const engine::Vec2 pos = hud->CallTutorialTube();
     tutorials.tutorialTube->follow = hud->extraTubeButton();
@@ -57,8 +46,8 @@ void TutorialDirector::CheckExtraTubeGuide() {
     tutorials.tutorialTube->Init(pos, gm_.engine().Bind(gm_.node(), [this, serial] {
         if (serial != gm_.boardSerial() || gm_.isWinning)
             return;
-        SetInt(ms::kUseBonusBottle, 1);
-        SetInt(ms::kIsTutorialTube, 1);
+        ms::Set(ms::kUseBonusBottle, 1);
+        ms::Set(ms::kIsTutorialTube, 1);
         gm_.AddExtraTube(gm_.count);
         gm_.RefreshHudCounters();
         if (gm_.uiControl != nullptr)
@@ -215,7 +204,8 @@ void TutorialDirector::CheckTutorialLevel2(BottleControl* bt) {
             continue;  // the pool is used up: this tube gets none
         const engine::NodeId m = pool[next++];
         e.SetActive(m, true);
-        e.SetLocalPosition(m, {j->startPosition.x, j->startPosition.y + gm_.highBottle * 0.5f + 100});
+        e.SetLocalPosition(m,
+                           {j->startPosition.x, j->startPosition.y + gm_.highBottle * 0.5f + 100});
         e.SetLocalScale(m, {gm_.scale, gm_.scale});
     }
 }

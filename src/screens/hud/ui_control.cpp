@@ -28,10 +28,6 @@ int Highest(int fallback) {
     return core::Settings().GetInt(std::string(ms::kHighestLevel.key), fallback);
 }
 
-DataConstant Thresholds() {
-    return DataConstant::instance != nullptr ? *DataConstant::instance : DataConstant::Load();
-}
-
 }  // namespace
 
 std::string FormatMinutesSeconds(int seconds) {
@@ -203,7 +199,7 @@ void UIControl::UpdateAdsTubeIcon() {
 }
 
 void UIControl::CheckSkipLevel(TypeGameplay typeGameplay) {
-    const DataConstant c = Thresholds();
+    const DataConstant c = DataConstant::Current();
     const int lose = core::Settings().GetInt(std::string(ms::kAmountLose.key), 0);
     engine().SetActive(skipLevelButton, typeGameplay == TypeGameplay::normal &&
                                             Highest(1) >= c.levelCheckSkipLevel &&
@@ -211,13 +207,13 @@ void UIControl::CheckSkipLevel(TypeGameplay typeGameplay) {
 }
 
 void UIControl::CheckActiveItem() {
-    const bool on = Highest(0) >= Thresholds().levelActiveItem;
+    const bool on = Highest(0) >= DataConstant::Current().levelActiveItem;
     engine().SetActive(objBtnTube, on);
     engine().SetActive(objBtnUndo, on);
 }
 
 void UIControl::CheckNotiTube() {
-    const DataConstant c = Thresholds();
+    const DataConstant c = DataConstant::Current();
     auto& store = core::Settings();
     const int current = store.GetInt(std::string(ms::kCurrentLevel.key), 1);
     const int lose = store.GetInt(std::string(ms::kAmountLoseNotiTube.key), 0);
@@ -312,7 +308,7 @@ bool UIControl::CheckActiveEndPanel() const {
 
 void UIControl::ActiveEndPanel() {
     GameplayManager* g = Gm();
-    const DataConstant c = Thresholds();
+    const DataConstant c = DataConstant::Current();
     auto& store = core::Settings();
     if ((g == nullptr || g->typeGameplay == TypeGameplay::normal) &&
         Highest(1) >= c.levelCheckSkipLevel)
