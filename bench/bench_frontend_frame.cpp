@@ -28,15 +28,15 @@
 
 #include "base/log.h"
 #include "core/settings_store.h"
+#include "devtools/developer_window.h"
 #include "engine/engine.h"
 #include "frontend/display.h"
 #include "frontend/picture_book.h"
 #include "frontend/sdl_renderer.h"
-#include "devtools/developer_window.h"
 #include "play/board/bottle_control.h"
-#include "screens/game/game_scene.h"
 #include "play/session/gameplay_manager.h"
 #include "profile/theme_data.h"
+#include "screens/game/game_scene.h"
 
 namespace {
 
@@ -248,10 +248,9 @@ int main() {
     core::InstallSettings(core::MakeMemorySettingsStore());
     {
         engine::Engine e;
-        gameplay::RegisterGameScene(e, {.startLevel = Tubes(16),
-                                        .developerTools = [](engine::Engine& en) {
-                                            gameplay::BuildDeveloperWindow(en);
-                                        }});
+        gameplay::RegisterGameScene(
+            e, {.startLevel = Tubes(16),
+                .developerTools = [](engine::Engine& en) { gameplay::BuildDeveloperWindow(en); }});
         e.LoadScene(gameplay::kGameSceneIndex);
         Bench b{&e, nullptr};
         if (!b.StartPours()) {
@@ -291,10 +290,9 @@ int main() {
     ed.renderer = std::move(*renderer);
     engine::Engine e(std::move(ed));
     r->RegisterSizes(e.sprites());
-    gameplay::RegisterGameScene(e, {.startLevel = Tubes(16),
-                                        .developerTools = [](engine::Engine& en) {
-                                            gameplay::BuildDeveloperWindow(en);
-                                        }});
+    gameplay::RegisterGameScene(
+        e, {.startLevel = Tubes(16),
+            .developerTools = [](engine::Engine& en) { gameplay::BuildDeveloperWindow(en); }});
     e.LoadScene(gameplay::kGameSceneIndex);
     Bench b{&e, r};
     if (!b.StartPours()) {

@@ -5,11 +5,11 @@
 
 #include "base/log.h"
 #include "core/settings_store.h"
+#include "devtools/headless_session.h"
 #include "engine/engine.h"
+#include "level/struct_level.h"
 #include "play/board/bottle_control.h"
 #include "play/session/gameplay_manager.h"
-#include "devtools/headless_session.h"
-#include "level/struct_level.h"
 #include "profile/user_data_manager.h"
 
 namespace {

@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "core/main_thread_dispatcher.h"
-#include "play/session/dead_end_watch.h"
 #include "level/pour_rule.h"
 #include "level/struct_level.h"
+#include "play/session/dead_end_watch.h"
 #include "solver/game_solver.h"
 
 namespace {

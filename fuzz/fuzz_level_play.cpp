@@ -5,13 +5,13 @@
 #include <string_view>
 
 #include "core/settings_store.h"
+#include "devtools/headless_session.h"
 #include "engine/engine.h"
 #include "fuzz_check.h"
 #include "fuzz_play_session.h"
+#include "level/struct_level.h"
 #include "play/board/bottle_control.h"
 #include "play/session/gameplay_manager.h"
-#include "devtools/headless_session.h"
-#include "level/struct_level.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::BootPlaySession();

@@ -3,8 +3,8 @@
 // booting per input would be most of the time.
 #include "base/log.h"
 #include "core/settings_store.h"
-#include "engine/engine.h"
 #include "devtools/headless_session.h"
+#include "engine/engine.h"
 
 namespace fuzz {
 

@@ -6,10 +6,10 @@
 
 #include "base/escape.h"
 #include "base/resources.h"
-#include "play/session/gameplay_manager.h"
 #include "devtools/headless_session.h"
-#include "play/model/playable_level.h"
 #include "level/struct_level.h"
+#include "play/model/playable_level.h"
+#include "play/session/gameplay_manager.h"
 
 int RunHeadlessSession(const HeadlessArgs& args) {
     // Errors from reading name the file once, escaped.

@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstdio>
 
+#include "devtools/board_dump.h"
+#include "devtools/developer_window.h"
 #include "engine/app_lifecycle.h"
 #include "engine/engine.h"
 #include "frontend/display.h"
@@ -17,14 +19,12 @@
 #include "frontend/sdl_input.h"
 #include "frontend/sdl_lifecycle.h"
 #include "frontend/sdl_renderer.h"
-#include "devtools/board_dump.h"
-#include "devtools/developer_window.h"
-#include "screens/game/game_scene.h"
-#include "play/session/gameplay_manager.h"
-#include "screens/game/scene_objects.h"
 #include "level/struct_level.h"
-#include "screens/splash/splash.h"
+#include "play/session/gameplay_manager.h"
 #include "profile/theme_data.h"
+#include "screens/game/game_scene.h"
+#include "screens/game/scene_objects.h"
+#include "screens/splash/splash.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "core/settings_store.h"
 #include "engine/engine.h"
 #include "play/board/bottle_control.h"
-#include "play/session/gameplay_manager.h"
 #include "play/board/wave_control.h"
+#include "play/session/gameplay_manager.h"
 #include "profile/settings_keys.h"
 
 namespace gameplay {

@@ -7,12 +7,12 @@
 
 #include "ads/ads_system.h"
 #include "base/log.h"
+#include "devtools/board_dump.h"
+#include "devtools/developer_window.h"
 #include "engine/engine.h"
 #include "engine/key_names.h"
 #include "engine/ui/reach.h"
 #include "engine/ui/widget_dump.h"
-#include "devtools/board_dump.h"
-#include "devtools/developer_window.h"
 #include "play/session/gameplay_manager.h"
 
 namespace gameplay {

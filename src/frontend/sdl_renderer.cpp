@@ -11,8 +11,8 @@
 #include "base/log.h"
 #include "engine/engine.h"
 #include "engine/ui/rich_text.h"
-#include "frontend/rich_text_surface.h"
 #include "frontend/glass_profile.h"
+#include "frontend/rich_text_surface.h"
 
 namespace frontend {
 
@@ -321,11 +321,11 @@ const SdlRenderer::TextEntry* SdlRenderer::TextFor(const DrawItem& item, float s
                                    : t.align == engine::TextAlign::Right
                                        ? TTF_WRAPPED_ALIGN_RIGHT
                                        : TTF_WRAPPED_ALIGN_CENTER);
-    SDL_Surface* s = engine::HasRichTags(t.text)
-                         ? RenderRichText(font_, t.text, t.fontSize, scale, t.align, fg)
-                     : wrap > 0 ? TTF_RenderUTF8_Blended_Wrapped(font_, t.text.c_str(), fg,
-                                                                 static_cast<uint32_t>(wrap))
-                                : TTF_RenderUTF8_Blended(font_, t.text.c_str(), fg);
+    SDL_Surface* s =
+        engine::HasRichTags(t.text) ? RenderRichText(font_, t.text, t.fontSize, scale, t.align, fg)
+        : wrap > 0
+            ? TTF_RenderUTF8_Blended_Wrapped(font_, t.text.c_str(), fg, static_cast<uint32_t>(wrap))
+            : TTF_RenderUTF8_Blended(font_, t.text.c_str(), fg);
     if (!s)
         return nullptr;
     e->texture = frontend::Upload(renderer_, s);

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <ostream>
 
+#include "devtools/headless_session.h"
 #include "engine/engine.h"
+#include "level/pour_rule.h"
 #include "play/board/bottle_control.h"
 #include "play/session/gameplay_manager.h"
-#include "devtools/headless_session.h"
-#include "level/pour_rule.h"
 
 namespace tools {
 

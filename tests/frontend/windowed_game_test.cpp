@@ -21,11 +21,11 @@
 #include "base/json.h"
 #include "core/data_dir.h"
 #include "core/sqlite_settings_store.h"
+#include "devtools/headless_session.h"
 #include "engine/engine.h"
+#include "level/struct_level.h"
 #include "play/board/bottle_control.h"
 #include "play/session/gameplay_manager.h"
-#include "devtools/headless_session.h"
-#include "level/struct_level.h"
 #include "support/test_support.h"
 
 namespace {

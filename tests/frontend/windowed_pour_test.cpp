@@ -10,11 +10,11 @@
 #include <sstream>
 
 #include "core/settings_store.h"
+#include "devtools/headless_session.h"
 #include "engine/engine.h"
+#include "level/struct_level.h"
 #include "play/board/bottle_control.h"
 #include "play/session/gameplay_manager.h"
-#include "devtools/headless_session.h"
-#include "level/struct_level.h"
 #include "support/test_support.h"
 #include "support/window_shot.h"
 

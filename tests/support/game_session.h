@@ -12,13 +12,13 @@
 #include "base/json.h"
 #include "base/log.h"
 #include "core/settings_store.h"
-#include "engine/engine.h"
 #include "devtools/board_dump.h"
-#include "play/session/gameplay_manager.h"
 #include "devtools/headless_session.h"
-#include "play/model/resume_record.h"
+#include "engine/engine.h"
 #include "level/pour_rule.h"
 #include "level/struct_level.h"
+#include "play/model/resume_record.h"
+#include "play/session/gameplay_manager.h"
 #include "profile/user_data_manager.h"
 
 namespace test_support {

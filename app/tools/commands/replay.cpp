@@ -11,10 +11,10 @@
 #include <fmt/format.h>
 
 #include "base/escape.h"
-#include "play/model/pour_steps.h"
 #include "level/level_check.h"
 #include "level/pour_rule.h"
 #include "level/struct_level.h"
+#include "play/model/pour_steps.h"
 #include "tools/tool_command.h"
 
 namespace {

@@ -8,13 +8,13 @@
 
 #include "base/log.h"
 #include "engine/engine.h"
-#include "play/model/coordinates.h"
+#include "level/pour_rule.h"
 #include "play/board/pour_geometry.h"
+#include "play/board/wave_control.h"
+#include "play/model/coordinates.h"
 #include "play/model/pour_steps.h"
 #include "play/model/selection.h"
 #include "play/model/tube_layers.h"
-#include "play/board/wave_control.h"
-#include "level/pour_rule.h"
 
 namespace gameplay {
 
@@ -46,8 +46,8 @@ constexpr float kOutline = 14;           // outline width, tube units
 
 // ---------------------------------------------------------------- building
 
-BottleControl* BottleControl::Build(engine::Engine& e, engine::NodeId parent,
-                                    const TubeTemplate& t, TubeContextHandle context) {
+BottleControl* BottleControl::Build(engine::Engine& e, engine::NodeId parent, const TubeTemplate& t,
+                                    TubeContextHandle context) {
     auto layout = e.layouts().Instantiate(e, "tube", parent);
     if (!layout.ok()) {
         e.layouts().ReportError(layout.error());
@@ -167,7 +167,8 @@ void BottleControl::RemapRefs(engine::NodeRemap& r) {
 
 TubeContext& BottleControl::ctx() const {
     TubeContext* c = context_.Get();
-    assert(c && "a tube view needs the board it was built for; build it through its play controller");
+    assert(c &&
+           "a tube view needs the board it was built for; build it through its play controller");
     return *c;
 }
 

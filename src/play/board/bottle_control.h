@@ -14,8 +14,8 @@
 #include "engine/math.h"
 #include "play/board/pour_animation.h"
 #include "play/board/tube_context.h"
-#include "play/model/pour_timing.h"
 #include "play/board/tube_template.h"
+#include "play/model/pour_timing.h"
 
 namespace gameplay {
 

@@ -7,11 +7,11 @@
 #include <limits>
 
 #include "engine/engine.h"
+#include "level/pour_rule.h"
 #include "play/board/bottle_control.h"
+#include "play/board/wave_control.h"
 #include "play/model/coordinates.h"
 #include "play/model/tube_layers.h"
-#include "play/board/wave_control.h"
-#include "level/pour_rule.h"
 
 namespace gameplay {
 

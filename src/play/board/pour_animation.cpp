@@ -5,11 +5,11 @@
 
 #include "engine/engine.h"
 #include "play/board/bottle_control.h"
+#include "play/board/wave_control.h"
 #include "play/model/coordinates.h"
 #include "play/model/pour_steps.h"
 #include "play/model/pour_timing.h"
 #include "play/model/tube_layers.h"
-#include "play/board/wave_control.h"
 
 namespace gameplay {
 namespace {

@@ -20,12 +20,12 @@ class BottleControl;
 class TubeContext {
   public:
     // ---- tuning and the board ----
-    virtual int Capacity() const = 0;        // slots of a full tube
-    virtual float TubeHeight() const = 0;    // a full tube's liquid height, tube units
-    virtual float TimeFill() const = 0;      // seconds of a one-layer pour
-    virtual float TimeMove() const = 0;      // seconds of the flight to a target
-    virtual bool IsX3Time() const = 0;       // triple speed is on
-    virtual float BoardScale() const = 0;    // how much the board is reduced
+    virtual int Capacity() const = 0;              // slots of a full tube
+    virtual float TubeHeight() const = 0;          // a full tube's liquid height, tube units
+    virtual float TimeFill() const = 0;            // seconds of a one-layer pour
+    virtual float TimeMove() const = 0;            // seconds of the flight to a target
+    virtual bool IsX3Time() const = 0;             // triple speed is on
+    virtual float BoardScale() const = 0;          // how much the board is reduced
     virtual engine::NodeId BoardNode() const = 0;  // the frame pours are drawn in
     virtual const std::vector<BottleControl*>& Tubes() const = 0;
 
@@ -69,7 +69,7 @@ class TubeContextHandle {
 
     TubeContext* Get() const {
         return context_ != nullptr && engine::ResolveBehaviour(provider_) != nullptr ? context_
-                                                                                    : nullptr;
+                                                                                     : nullptr;
     }
 
   private:

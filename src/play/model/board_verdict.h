@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "play/model/undo_history.h"
 #include "level/struct_level.h"
+#include "play/model/undo_history.h"
 
 namespace gameplay {
 

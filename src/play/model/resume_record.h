@@ -8,9 +8,9 @@
 
 #include "base/json.h"
 #include "base/result.h"
-#include "play/model/undo_records.h"
 #include "level/struct_level.h"
 #include "level/type_gameplay.h"
+#include "play/model/undo_records.h"
 
 struct StruceLevelSave {
     StructUndo structUndo;

@@ -5,8 +5,8 @@
 #include <limits>
 #include <numbers>
 
-#include "play/model/coordinates.h"
 #include "level/pour_rule.h"
+#include "play/model/coordinates.h"
 
 namespace gameplay {
 

@@ -40,8 +40,8 @@ void BoardView::LayoutAndCreate(const std::vector<std::vector<int32_t>>& board, 
 
     ClearBoard();
     for (size_t t = 0; t < board.size(); ++t) {
-        BottleControl* b = BottleControl::Build(e, gm_.parenttBottle, gm_.tubeTemplate,
-                                                {&gm_, gm_.id()});
+        BottleControl* b =
+            BottleControl::Build(e, gm_.parenttBottle, gm_.tubeTemplate, {&gm_, gm_.id()});
         if (b == nullptr)
             return;  // the tube layout is broken: reported, the app stops with it
         e.Get(b->node())->name = "Bottle" + std::to_string(t);
@@ -103,7 +103,8 @@ StruceLevelSave BoardView::BuildResumeRecord() const {
     std::vector<std::vector<int32_t>> board;
     for (const BottleControl* b : gm_.bottleControls)
         board.push_back(b->SettledIdWater());
-    return gameplay::BuildResumeRecord(gm_.typeLevel, gm_.valueMode, board, gm_.structUndo, gm_.typeGameplay);
+    return gameplay::BuildResumeRecord(gm_.typeLevel, gm_.valueMode, board, gm_.structUndo,
+                                       gm_.typeGameplay);
 }
 
 bool BoardView::HasExtraTube() const {
@@ -124,8 +125,8 @@ void BoardView::AddExtraTube(int slots) {
     // A lifted tube goes down first: the new layout moves every tube.
     gm_.CallPickDownCurrentBottle();
     const int n = static_cast<int>(gm_.bottleControls.size());
-    BottleControl* b = BottleControl::Build(e, gm_.parenttBottle, gm_.tubeTemplate,
-                                                {&gm_, gm_.id()});
+    BottleControl* b =
+        BottleControl::Build(e, gm_.parenttBottle, gm_.tubeTemplate, {&gm_, gm_.id()});
     if (b == nullptr)
         return;  // the tube layout is broken: reported, the app stops with it
     e.Get(b->node())->name = "Bottle" + std::to_string(n);

@@ -1,7 +1,7 @@
 #include "screens/game/game_scene.h"
 
-#include "screens/ads/ad_screen_view.h"
 #include "ads/ads_system.h"
+#include "ads/internet_connection_manager.h"
 #include "analytics/remote_config_controller.h"
 #include "analytics/tracker_controller.h"
 #include "base/log.h"
@@ -13,16 +13,16 @@
 #include "play/board/camera_setup.h"
 #include "play/board/game_vfx_controller.h"
 #include "play/session/gameplay_manager.h"
-#include "screens/no_moves/no_moves_prompt.h"
-#include "screens/hud/hud_banner_inset.h"
-#include "screens/game/scene_objects.h"
 #include "play/session/tutorials.h"
+#include "profile/user_data_manager.h"
+#include "screens/ads/ad_screen_view.h"
+#include "screens/game/scene_objects.h"
+#include "screens/hud/hud_banner_inset.h"
 #include "screens/hud/ui_control.h"
+#include "screens/no_moves/no_moves_prompt.h"
 #include "screens/win/win_screen.h"
-#include "ads/internet_connection_manager.h"
 #include "widgets/ios_control.h"
 #include "widgets/ui_layout.h"
-#include "profile/user_data_manager.h"
 
 namespace gameplay {
 

@@ -6,10 +6,10 @@
 #include <functional>
 #include <optional>
 
+#include "level/struct_level.h"
 #include "play/session/data_level_manager.h"
 #include "play/session/dead_end_watch.h"
 #include "play/session/play_hooks.h"
-#include "level/struct_level.h"
 
 namespace engine {
 class Engine;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "screens/ads/ad_screen_view.h"
 #include "engine/engine.h"
+#include "screens/ads/ad_screen_view.h"
 
 namespace gameplay {
 

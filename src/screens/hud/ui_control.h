@@ -9,8 +9,8 @@
 #include "engine/behaviour.h"
 #include "engine/layout.h"
 #include "engine/math.h"
-#include "play/session/play_views.h"
 #include "level/type_gameplay.h"
+#include "play/session/play_views.h"
 
 namespace engine {
 class Engine;

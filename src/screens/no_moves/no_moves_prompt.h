@@ -14,8 +14,8 @@
 
 #include "engine/behaviour.h"
 #include "engine/layout.h"
-#include "play/session/dead_end_watch.h"
 #include "play/model/undo_history.h"
+#include "play/session/dead_end_watch.h"
 
 namespace engine {
 class Popup;
@@ -44,8 +44,7 @@ class NoMovesPrompt : public engine::Behaviour, public NoMovesNodes {
     // `layout`, watching the board of `controller`; null (with the error
     // reported) when one is missing.
     static NoMovesPrompt* Bind(engine::Engine& e, const engine::LayoutInstance& layout,
-                               const DeadEndWatchDef& def,
-                               engine::Ref<GameplayManager> controller);
+                               const DeadEndWatchDef& def, engine::Ref<GameplayManager> controller);
 
     void Update(float dt) override;
     void OnDestroy() override;

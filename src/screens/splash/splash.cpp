@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "screens/ads/ad_screen_view.h"
 #include "ads/ads_system.h"
 #include "ads/iaa_controller.h"
 #include "analytics/remote_config_controller.h"
@@ -12,6 +11,7 @@
 #include "core/settings_store.h"
 #include "engine/engine.h"
 #include "profile/settings_keys.h"
+#include "screens/ads/ad_screen_view.h"
 #include "widgets/ui_layout.h"
 
 namespace meta {

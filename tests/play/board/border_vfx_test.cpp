@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "widgets/vfx_bg_border.h"
 #include "support/game_session.h"
+#include "widgets/vfx_bg_border.h"
 
 namespace {
 

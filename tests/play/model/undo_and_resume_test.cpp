@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "level/pour_rule.h"
 #include "play/model/resume_record.h"
 #include "play/model/undo_history.h"
-#include "level/pour_rule.h"
 #include "support/test_support.h"
 
 namespace {

@@ -8,13 +8,13 @@
 #include "engine/button.h"
 #include "play/board/bottle_control.h"
 #include "play/session/data_level_manager.h"
+#include "profile/ticks.h"
 #include "screens/hud/ui_control.h"
 #include "screens/win/win_screen.h"
-#include "widgets/ios_control.h"
-#include "widgets/loading_control.h"
-#include "profile/ticks.h"
 #include "support/game_session.h"
 #include "support/reward_hooks.h"
+#include "widgets/ios_control.h"
+#include "widgets/loading_control.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 
 #include "core/main_thread_dispatcher.h"
 #include "engine/engine.h"
-#include "play/model/board_verdict.h"
-#include "play/session/dead_end_watch.h"
-#include "play/model/pour_steps.h"
 #include "level/pour_rule.h"
+#include "play/model/board_verdict.h"
+#include "play/model/pour_steps.h"
+#include "play/session/dead_end_watch.h"
 #include "solver/game_solver.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include "base/resources.h"
 #include "play/board/bottle_control.h"
-#include "play/session/data_level_manager.h"
 #include "play/board/effect_done_bottle.h"
 #include "play/model/playable_level.h"
+#include "play/session/data_level_manager.h"
 #include "screens/win/win_screen.h"
 #include "support/game_session.h"
 #include "support/test_support.h"
@@ -214,7 +214,10 @@ TEST_F(LevelFlow, ALevelFromAFileLeavesStoredProgressUntouched) {
         EXPECT_EQ(records["mapChils"][0]["indexLevel"], -1) << "level 1 keeps its own file";
     }
     ASSERT_TRUE(gm().IsWinScreenShown());
-    EXPECT_EQ(session->engine().Get(session->engine().FindObjectOfType<gameplay::WinScreen>()->title)->text->text, "Level 1900 complete!");
+    EXPECT_EQ(session->engine()
+                  .Get(session->engine().FindObjectOfType<gameplay::WinScreen>()->title)
+                  ->text->text,
+              "Level 1900 complete!");
     // The stored level 1 starts from its own file afterwards.
     Run("next");
     EXPECT_EQ(gm().levelNumber, 1);

@@ -8,9 +8,9 @@
 #include "analytics/remote_config_controller.h"
 #include "base/log.h"
 #include "engine/engine.h"
+#include "support/test_support.h"
 #include "widgets/loading_control.h"
 #include "widgets/popup_loading.h"
-#include "support/test_support.h"
 
 namespace {
 
