@@ -71,7 +71,7 @@ namespace {
 
 using LibraryFn = std::function<base::Result<LayoutInstance>(const std::string&, NodeId)>;
 
-// The second stage: specs made into nodes under a parent, each rectangle
+// The second stage: plans made into nodes under a parent, each rectangle
 // resolved in its parent's rectangle as it is now.
 struct Build {
     Engine& e;
@@ -107,7 +107,7 @@ struct Build {
         return {};
     }
 
-    bool Node(const NodeSpec& s, NodeId parent, bool root) {
+    bool Node(const NodePlan& s, NodeId parent, bool root) {
         if (!s.include.empty()) {
             auto inst = include(s.include, parent);
             if (!inst.ok()) {
@@ -115,7 +115,7 @@ struct Build {
                 return false;
             }
             out.nodes.insert(out.nodes.end(), inst->nodes.begin(), inst->nodes.end());
-            out.specs.insert(out.specs.end(), inst->specs.begin(), inst->specs.end());
+            out.plans.insert(out.plans.end(), inst->plans.begin(), inst->plans.end());
             out.entries.insert(out.entries.end(), inst->entries.begin(), inst->entries.end());
             if (root)
                 out.roots.insert(out.roots.end(), inst->roots.begin(), inst->roots.end());
@@ -152,7 +152,7 @@ struct Build {
         out.entries.emplace_back(s.name, s.json);
         if (s.widget)
             widgets.push_back({id, s.name, s.widget});
-        for (const NodeSpec& c : s.children) {
+        for (const NodePlan& c : s.children) {
             if (!Node(c, id, false))
                 return false;
         }
@@ -189,7 +189,7 @@ base::Result<void> LayoutLibrary::Add(std::string_view name, std::string_view te
     for (Doc& d : docs_) {
         if (d.name == name) {
             d.json = std::move(doc);
-            d.spec.reset();
+            d.plan.reset();
             return {};
         }
     }
@@ -202,18 +202,18 @@ void LayoutLibrary::AllowKey(std::string_view key) {
         extraKeys_.emplace_back(key);
 }
 
-base::Result<std::shared_ptr<const LayoutSpec>> LayoutLibrary::Spec(std::string_view name) {
+base::Result<std::shared_ptr<const LayoutPlan>> LayoutLibrary::Plan(std::string_view name) {
     auto doc = Load(name);
     if (!doc.ok())
         return base::MakeError(doc.error());
     Doc& d = **doc;
-    if (!d.spec) {
-        auto spec = ParseLayoutSpec("layouts/" + std::string(name) + ".json", d.json, extraKeys_);
-        if (!spec.ok())
-            return base::MakeError(spec.error());
-        d.spec = std::make_shared<const LayoutSpec>(std::move(*spec));
+    if (!d.plan) {
+        auto plan = ParseLayoutPlan("layouts/" + std::string(name) + ".json", d.json, extraKeys_);
+        if (!plan.ok())
+            return base::MakeError(plan.error());
+        d.plan = std::make_shared<const LayoutPlan>(std::move(*plan));
     }
-    return d.spec;
+    return d.plan;
 }
 
 base::Result<LayoutInstance> LayoutLibrary::Instantiate(Engine& e, std::string_view name,
@@ -222,18 +222,18 @@ base::Result<LayoutInstance> LayoutLibrary::Instantiate(Engine& e, std::string_v
     if (includeDepth_ >= kMaxIncludeDepth)
         return base::MakeError("layouts/" + std::string(name) +
                                ".json: layouts include each other in a circle");
-    auto spec = Spec(name);
-    if (!spec.ok())
-        return base::MakeError(spec.error());
+    auto plan = Plan(name);
+    if (!plan.ok())
+        return base::MakeError(plan.error());
     struct Depth {
         int& d;
         explicit Depth(int& depth) : d(++depth) {}
         ~Depth() { --d; }
     } depth(includeDepth_);
-    const LayoutSpec& sp = **spec;
+    const LayoutPlan& sp = **plan;
     LayoutInstance inst;
     inst.file = sp.file;
-    inst.specs.push_back(*spec);
+    inst.plans.push_back(*plan);
     std::vector<detail::PendingWidget> widgets;
     Build b{e,
             [this, &e](const std::string& other, NodeId p) { return Instantiate(e, other, p); },
@@ -242,7 +242,7 @@ base::Result<LayoutInstance> LayoutLibrary::Instantiate(Engine& e, std::string_v
             widgets,
             {}};
     bool ok = true;
-    for (const NodeSpec& s : sp.roots) {
+    for (const NodePlan& s : sp.roots) {
         if (!(ok = b.Node(s, parent, true)))
             break;
     }

@@ -1,7 +1,7 @@
 #pragma once
 // Screens as authored data: node trees described in assets/layouts/<name>.json
 // and built into the engine by name, in three stages: the file is parsed into
-// node specs and checked against the schema (layout_spec.h), the specs are
+// node plans and checked against the schema (layout_plan.h), the plans are
 // instantiated under a parent, and the engine's layout pass keeps every node
 // anchored in its parent's live rectangle from then on. Code binds its
 // behaviours to the nodes by name (LayoutBinder); every name the code expects
@@ -16,7 +16,7 @@
 
 #include "base/json.h"
 #include "base/result.h"
-#include "engine/layout_spec.h"
+#include "engine/layout_plan.h"
 #include "engine/node.h"
 
 namespace engine {
@@ -37,7 +37,7 @@ class LayoutInstance {
     // Filled by the library as it builds.
     std::vector<std::pair<std::string, NodeId>> nodes;
     std::vector<std::pair<std::string, const base::Json*>> entries;
-    std::vector<std::shared_ptr<const LayoutSpec>> specs;  // keep the entries alive
+    std::vector<std::shared_ptr<const LayoutPlan>> plans;  // keep the entries alive
 };
 
 class LayoutLibrary {
@@ -49,8 +49,8 @@ class LayoutLibrary {
     // Uses `text` as layout `name` from now on (tests, tools).
     [[nodiscard]] base::Result<void> Add(std::string_view name, std::string_view text);
     void Clear() { docs_.clear(); }
-    // The layout's specs, parsed and checked on first use and kept.
-    [[nodiscard]] base::Result<std::shared_ptr<const LayoutSpec>> Spec(std::string_view name);
+    // The layout's plans, parsed and checked on first use and kept.
+    [[nodiscard]] base::Result<std::shared_ptr<const LayoutPlan>> Plan(std::string_view name);
     // A node key kept for the screen's code (read with LayoutInstance::Json),
     // which the schema then accepts. Register before the first build.
     void AllowKey(std::string_view key);
@@ -63,7 +63,7 @@ class LayoutLibrary {
     struct Doc {
         std::string name;
         std::shared_ptr<const base::Json> json;
-        std::shared_ptr<const LayoutSpec> spec;  // null until parsed
+        std::shared_ptr<const LayoutPlan> plan;  // null until parsed
     };
     base::Result<Doc*> Load(std::string_view name);
     std::vector<Doc> docs_;

@@ -1,4 +1,4 @@
-#include "engine/layout_spec.h"
+#include "engine/layout_plan.h"
 
 #include <algorithm>
 #include <array>
@@ -244,7 +244,7 @@ struct Parser {
                               "popup)");
     }
 
-    bool Anchors(const Json& j, const std::string& name, NodeSpec& s) {
+    bool Anchors(const Json& j, const std::string& name, NodePlan& s) {
         const bool point = j.contains("anchor");
         const bool pair = j.contains("anchorMin") || j.contains("anchorMax");
         if (point && pair)
@@ -281,7 +281,7 @@ struct Parser {
     }
 
     // Position and size, or the offsets of the corners; "fill" stretches.
-    bool Rect(const Json& j, const std::string& name, NodeSpec& s) {
+    bool Rect(const Json& j, const std::string& name, NodePlan& s) {
         const bool fill = j.contains("size") && j["size"] == "fill";
         if (fill && (j.contains("anchor") || j.contains("anchorMin")))
             return Fail(name,
@@ -315,7 +315,7 @@ struct Parser {
         return Pair(j, "position", s.position, name);
     }
 
-    bool Node(const Json& j, NodeSpec& s, bool root) {
+    bool Node(const Json& j, NodePlan& s, bool root) {
         if (!j.is_object())
             return Fail("?", "every node must be an object");
         if (j.contains("include")) {
@@ -383,7 +383,7 @@ struct Parser {
             if (!j["children"].is_array())
                 return Fail(name, "\"children\" must be a list");
             for (const Json& c : j["children"]) {
-                NodeSpec child;
+                NodePlan child;
                 if (!Node(c, child, false))
                     return false;
                 s.children.push_back(std::move(child));
@@ -406,35 +406,35 @@ bool AnchorPreset(std::string_view name, Vec2& anchorMin, Vec2& anchorMax) {
     return false;
 }
 
-Vec2 NodeSpec::SizeIn(Vec2 parentSize) const {
+Vec2 NodePlan::SizeIn(Vec2 parentSize) const {
     return Mul(anchorMax - anchorMin, parentSize) + sizeDelta;
 }
 
-Vec2 NodeSpec::PositionIn(Vec2 parentSize) const {
+Vec2 NodePlan::PositionIn(Vec2 parentSize) const {
     return Mul((anchorMin + anchorMax) * 0.5f - Vec2{0.5f, 0.5f}, parentSize) + position;
 }
 
-base::Result<LayoutSpec> ParseLayoutSpec(std::string file, std::shared_ptr<const base::Json> doc,
+base::Result<LayoutPlan> ParseLayoutPlan(std::string file, std::shared_ptr<const base::Json> doc,
                                          const std::vector<std::string>& extraKeys) {
-    LayoutSpec spec;
-    spec.file = std::move(file);
-    spec.doc = std::move(doc);
-    const Json& d = *spec.doc;
+    LayoutPlan plan;
+    plan.file = std::move(file);
+    plan.doc = std::move(doc);
+    const Json& d = *plan.doc;
     if (!d.is_object() || !d.contains("nodes") || !d["nodes"].is_array())
-        return base::MakeError(spec.file + ": expected {\"nodes\": [...]}");
+        return base::MakeError(plan.file + ": expected {\"nodes\": [...]}");
     for (const auto& [key, value] : d.items()) {
         if (key != "nodes")
-            return base::MakeError(spec.file + ": unknown key \"" + key +
+            return base::MakeError(plan.file + ": unknown key \"" + key +
                                    "\" at the top (a layout file is {\"nodes\": [...]})");
     }
-    Parser p{spec.file, extraKeys, {}};
+    Parser p{plan.file, extraKeys, {}};
     for (const Json& j : d["nodes"]) {
-        NodeSpec s;
+        NodePlan s;
         if (!p.Node(j, s, true))
             return base::MakeError(p.error);
-        spec.roots.push_back(std::move(s));
+        plan.roots.push_back(std::move(s));
     }
-    return spec;
+    return plan;
 }
 
 }  // namespace engine

@@ -1,10 +1,10 @@
 #pragma once
 // The first stage of building a layout file: the file's text parsed into a
-// tree of node specs and checked against the schema. Every key must be one
+// tree of node plans and checked against the schema. Every key must be one
 // the engine knows (or one code registered with LayoutLibrary::AllowKey),
 // every enum value one of its names, every anchor a fraction of the parent:
 // anything else is one error naming the file, the node and the key
-// ("layouts/hud.json: node \"btnShop\": unknown key \"anchr\""). The specs
+// ("layouts/hud.json: node \"btnShop\": unknown key \"anchr\""). The plans
 // are then instantiated (LayoutLibrary) and laid out by the engine's layout
 // pass. The keys are in docs/layouts.md.
 #include <memory>
@@ -20,7 +20,7 @@
 
 namespace engine {
 
-struct NodeSpec {
+struct NodePlan {
     std::string name;
     std::string include;  // non-empty: the roots of this layout, built here (nothing else is set)
     bool active = true;
@@ -41,22 +41,22 @@ struct NodeSpec {
     std::vector<std::pair<std::string, std::string>> clips;  // use -> clip name
     const base::Json* widget = nullptr;  // {"type": ...}, its keys checked for the type
     const base::Json* json = nullptr;    // the node's own entry (extra keys for code)
-    std::vector<NodeSpec> children;
+    std::vector<NodePlan> children;
 
     // The rectangle in a parent of `parentSize`: its size and its centre from the parent's centre.
     Vec2 SizeIn(Vec2 parentSize) const;
     Vec2 PositionIn(Vec2 parentSize) const;
 };
 
-struct LayoutSpec {
+struct LayoutPlan {
     std::string file;                       // "layouts/hud.json", for messages
-    std::shared_ptr<const base::Json> doc;  // owns what the specs point into
-    std::vector<NodeSpec> roots;
+    std::shared_ptr<const base::Json> doc;  // owns what the plans point into
+    std::vector<NodePlan> roots;
 };
 
 // Parses `doc` (already valid JSON) of layout file `file`. `extraKeys` are
 // node keys kept for code (LayoutInstance::Json).
-[[nodiscard]] base::Result<LayoutSpec> ParseLayoutSpec(std::string file,
+[[nodiscard]] base::Result<LayoutPlan> ParseLayoutPlan(std::string file,
                                                        std::shared_ptr<const base::Json> doc,
                                                        const std::vector<std::string>& extraKeys);
 
