@@ -16,6 +16,7 @@
 #include "play/session/tutorials.h"
 #include "profile/user_data_manager.h"
 #include "screens/ads/ad_screen_view.h"
+#include "screens/game/scene_context.h"
 #include "screens/game/scene_objects.h"
 #include "screens/hud/hud_banner_inset.h"
 #include "screens/hud/ui_control.h"
@@ -55,13 +56,14 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
         e.layouts().ReportError(layout.error());
         return gm;
     }
-    engine::NodeId camera, bgNode, spriteRenderer, vfxNode, streamTemplate, boardCanvas;
+    engine::NodeId camera, bgNode, spriteRenderer, vfxNode, streamTemplate, boardCanvas, uiCanvas;
     engine::LayoutBinder bind(*layout, "the game scene");
     bind.Node("Main Camera", camera)
         .Node("Background", bgNode)
         .Node("spriteRenderer", spriteRenderer)
         .Node("GameVfx", vfxNode)
         .Node("BoardCanvas", boardCanvas)
+        .Node("GameCanvas", uiCanvas)
         .Node("Board", gm->bottleParent)
         .Node("ParentBottle", gm->parenttBottle)
         .Node("RowUp", gm->parentOfBottle[0])
@@ -98,6 +100,16 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
     }
     if (pool <= 0)
         e.Destroy(streamTemplate);
+
+    // What the screens reach (the scene's own screens below, and each new one).
+    // Each new screen's Bind or Build takes it (a copy: it holds no owner).
+    SceneContext ctx;
+    ctx.engine = &e;
+    ctx.play = gm;
+    ctx.hooks = gm->hooks;
+    ctx.profile = &UserDataManager::Instance();
+    ctx.canvas = uiCanvas;
+    (void)ctx;
 
     gm->winScreen = WinScreen::Bind(e, *layout, gm);
     NoMovesPrompt::Bind(e, *layout, def.deadEnd, gm);
