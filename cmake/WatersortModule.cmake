@@ -2,6 +2,8 @@
 # Public headers are included as "<name>/header.h"; private headers live in
 # src/<name>/detail/ and are included only by the module's own sources.
 set(WATERSORT_WARNINGS -Wall -Wextra -Wpedantic)
+option(WATERSORT_UNITY_TESTS "Compile each test suite's files in batches (unity build)" ON)
+set(WATERSORT_UNITY_TESTS_BATCH 8 CACHE STRING "Test files per unity batch (0: one unit a suite)")
 
 function(watersort_module name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -44,6 +46,14 @@ function(watersort_test name)
   target_compile_definitions(${target} PRIVATE
     WATERSORT_TEST_DATA="${CMAKE_SOURCE_DIR}/tests"
     WATERSORT_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # A test suite compiles its files eight to a unit: they share the heavy
+  # headers (GoogleTest, JSON, the engine), so this more than halves the
+  # suites' compile time. Names at file scope must be unique within a suite
+  # (shared helpers belong in tests/support or a suite's fixture header).
+  if(WATERSORT_UNITY_TESTS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+      UNITY_BUILD_BATCH_SIZE ${WATERSORT_UNITY_TESTS_BATCH})
+  endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 

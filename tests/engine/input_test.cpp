@@ -13,7 +13,7 @@ using engine::NodeId;
 using engine::PointerEvent;
 using engine::Vec2;
 
-struct Button : engine::BehaviourOf<Button> {
+struct TapTarget : engine::BehaviourOf<TapTarget> {
     std::vector<std::string>* log = nullptr;
     std::string label;
     bool WantsPointer() const override { return true; }
@@ -35,7 +35,7 @@ class InputTest : public ::testing::Test {
     NodeId MakeButton(const std::string& label, Vec2 pos, NodeId parent = {}) {
         NodeId n = e.CreateNode(
             NodeDef{.name = label, .parent = parent, .position = pos, .image = engine::Image{}});
-        Button* b = e.AddBehaviour<Button>(n);
+        TapTarget* b = e.AddBehaviour<TapTarget>(n);
         b->log = &log;
         b->label = label;
         return n;

@@ -9,7 +9,7 @@ using engine::Engine;
 using engine::NodeDef;
 using engine::NodeId;
 
-struct Recorder : engine::BehaviourOf<Recorder> {
+struct SceneRecorder : engine::BehaviourOf<SceneRecorder> {
     std::vector<std::string>* log = nullptr;
     std::string tag;
     int updates = 0;
@@ -28,7 +28,7 @@ struct Recorder : engine::BehaviourOf<Recorder> {
 // Holds handles to its own children; a copy must point at the copy's children.
 struct Holder : engine::BehaviourOf<Holder> {
     NodeId part;
-    engine::Ref<Recorder> recorder;
+    engine::Ref<SceneRecorder> recorder;
     NodeId outside;
     void RemapRefs(engine::NodeRemap& remap) override {
         remap(part);
@@ -43,14 +43,14 @@ TEST(Behaviour, LifecycleOrderAndInactiveNodesWakeWhenShown) {
     NodeId shown = e.CreateNode("shown");
     NodeId hidden = e.CreateNode(NodeDef{.name = "hidden", .active = false});
     auto add = [&](NodeId n, const char* tag) {
-        Recorder* r = e.AddBehaviour<Recorder>(n);
+        SceneRecorder* r = e.AddBehaviour<SceneRecorder>(n);
         r->log = &log;
         r->tag = tag;
         r->Note("added");  // Awake ran inside AddBehaviour for an active node, before this
         return r;
     };
-    Recorder* a = add(shown, "a");
-    Recorder* b = add(hidden, "b");
+    SceneRecorder* a = add(shown, "a");
+    SceneRecorder* b = add(hidden, "b");
     e.Step(0.1f);
     EXPECT_EQ(log,
               (std::vector<std::string>{"a:added", "b:added", "a:start"}));  // no log at Awake yet
@@ -84,9 +84,9 @@ TEST(Behaviour, DestroyDuringUpdateIsDeferredToTheEndOfTheFrame) {
     std::vector<NodeId> kids;
     for (int i = 0; i < 5; ++i)
         kids.push_back(e.CreateNode("kid", parent));
-    std::vector<Recorder*> recorders;
+    std::vector<SceneRecorder*> recorders;
     for (NodeId k : kids)
-        recorders.push_back(e.AddBehaviour<Recorder>(k));
+        recorders.push_back(e.AddBehaviour<SceneRecorder>(k));
     Killer* killer = e.AddBehaviour<Killer>(e.CreateNode("killer"));
     killer->victims = {kids[1], kids[3]};
     e.Step(0.1f);
@@ -94,7 +94,7 @@ TEST(Behaviour, DestroyDuringUpdateIsDeferredToTheEndOfTheFrame) {
     EXPECT_EQ(recorders[4]->updates, 1);
     EXPECT_FALSE(e.IsAlive(kids[1]));
     EXPECT_EQ(e.Children(parent), (std::vector<NodeId>{kids[0], kids[2], kids[4]}));
-    EXPECT_EQ(e.FindObjectsOfType<Recorder>().size(), 3u);
+    EXPECT_EQ(e.FindObjectsOfType<SceneRecorder>().size(), 3u);
 }
 
 TEST(Behaviour, InstantiateDeepCopiesTheTemplateAndRemapsHandles) {
@@ -104,7 +104,7 @@ TEST(Behaviour, InstantiateDeepCopiesTheTemplateAndRemapsHandles) {
     NodeId part = e.CreateNode(NodeDef{.name = "layer", .parent = tmpl, .image = engine::Image{}});
     e.Get(part)->image->color = {1, 0, 0, 1};
     NodeId elsewhere = e.CreateNode("elsewhere");
-    Recorder* rec = e.AddBehaviour<Recorder>(part);
+    SceneRecorder* rec = e.AddBehaviour<SceneRecorder>(part);
     Holder* h = e.AddBehaviour<Holder>(tmpl);
     h->part = part;
     h->recorder = rec;
@@ -140,18 +140,18 @@ TEST(Scene, LoadingASceneDestroysAllButDontDestroyOnLoad) {
     NodeId keptRoot;
     e.RegisterScene(0, [&](Engine& en) {
         NodeId splash = en.CreateNode("splash");
-        Recorder* r = en.AddBehaviour<Recorder>(splash);
+        SceneRecorder* r = en.AddBehaviour<SceneRecorder>(splash);
         r->log = &log;
         r->tag = "splash";
         keptRoot = en.CreateNode("dispatcher");
         en.CreateNode("child", keptRoot);
         en.DontDestroyOnLoad(en.Children(keptRoot)[0]);  // applies to the root
-        en.AddBehaviour<Recorder>(en.CreateNode("loader"))->log = nullptr;
+        en.AddBehaviour<SceneRecorder>(en.CreateNode("loader"))->log = nullptr;
         en.tasks().After(splash, 2.0f, [&en] { en.LoadScene(1); });
     });
     e.RegisterScene(1, [&](Engine& en) {
         NodeId game = en.CreateNode("game");
-        Recorder* r = en.AddBehaviour<Recorder>(game);
+        SceneRecorder* r = en.AddBehaviour<SceneRecorder>(game);
         r->log = &log;
         r->tag = "game";
         r->Note("built");  // wake comes after the whole scene is built
@@ -180,7 +180,7 @@ TEST(Scene, LoadingASceneDestroysAllButDontDestroyOnLoad) {
 TEST(Scene, StaleBehaviourRefReadsNull) {
     Engine e;
     NodeId n = e.CreateNode("n");
-    engine::Ref<Recorder> ref = e.AddBehaviour<Recorder>(n);
+    engine::Ref<SceneRecorder> ref = e.AddBehaviour<SceneRecorder>(n);
     EXPECT_TRUE(ref);
     e.Destroy(n);
     EXPECT_FALSE(ref);

@@ -20,6 +20,8 @@
 #include "core/sqlite_settings_store.h"
 #include "support/test_support.h"
 
+#include "windowed_fixture.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -33,9 +35,7 @@ std::string Name(Shape s) {
     return std::to_string(s.w) + "x" + std::to_string(s.h);
 }
 
-fs::path Game() {
-    return fs::path(WATERSORT_BINARY_DIR) / "app" / "watersort";
-}
+using windowed::Game;
 
 std::string Slurp(const fs::path& p) {
     std::ifstream f(p);
@@ -44,10 +44,7 @@ std::string Slurp(const fs::path& p) {
     return s.str();
 }
 
-struct GameRun {
-    int code = -1;
-    std::string out, err;
-};
+using windowed::GameRun;
 
 // A window point (from the top-left), as --click takes it.
 struct Point {

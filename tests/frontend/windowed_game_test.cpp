@@ -28,23 +28,20 @@
 #include "play/session/gameplay_manager.h"
 #include "support/test_support.h"
 
+#include "windowed_fixture.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 constexpr int kW = 720, kH = 1280;
 
-fs::path Game() {
-    return fs::path(WATERSORT_BINARY_DIR) / "app" / "watersort";
-}
+using windowed::Game;
 
 std::string LevelFile() {
     return test_support::TestData("play/levels/two_colours.json").string();
 }
 
-struct GameRun {
-    int code = -1;
-    std::string out, err;
-};
+using windowed::GameRun;
 
 // Runs the game under xvfb-run (-a takes a free display number).
 GameRun RunUnderXvfb(const std::string& args, const fs::path& dir) {

@@ -43,7 +43,7 @@ struct MidPour {
     SDL_Color stream{};
 };
 
-std::string LevelFile() {
+std::string TwoColoursLevelFile() {
     return test_support::TestData("play/levels/two_colours.json").string();
 }
 
@@ -56,7 +56,7 @@ MidPour Expected(int w, int h) {
     MidPour m;
     {
         gameplay::GameSceneDef def;
-        def.startLevel = *level::ReadLevelFile(LevelFile());
+        def.startLevel = *level::ReadLevelFile(TwoColoursLevelFile());
         gameplay::HeadlessSession session(std::move(def), w, h);
         session.Boot();
         engine::Engine& e = session.engine();
@@ -116,13 +116,13 @@ TEST_P(WindowedPour, AtMidPourTheLipIsOverTheMouthOneStreamRunsAndNoTubeIsCovere
     };
     const fs::path mid = dir.path() / "mid.png", rest = dir.path() / "rest.png";
     auto r = test_support::RunGameOffscreen(
-        "--level-file '" + LevelFile() + "' --click 3:" + at(m.centres[0]) +
+        "--level-file '" + TwoColoursLevelFile() + "' --click 3:" + at(m.centres[0]) +
             " --click 3.2:" + at(m.centres[2]) + " --screenshot '" + mid.string() + "' --after 4",
         dir.path(), w, h);
     ASSERT_EQ(r.code, 0) << r.err;
     fs::remove_all(dir.path() / "data");
     r = test_support::RunGameOffscreen(
-        "--level-file '" + LevelFile() + "' --screenshot '" + rest.string() + "' --after 4",
+        "--level-file '" + TwoColoursLevelFile() + "' --screenshot '" + rest.string() + "' --after 4",
         dir.path(), w, h);
     ASSERT_EQ(r.code, 0) << r.err;
     test_support::Shot shot(mid), still(rest);

@@ -13,13 +13,13 @@
 
 #include "support/test_support.h"
 
+#include "windowed_fixture.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path Game() {
-    return fs::path(WATERSORT_BINARY_DIR) / "app" / "watersort";
-}
+using windowed::Game;
 
 struct Image {
     SDL_Surface* s = nullptr;

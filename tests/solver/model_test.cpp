@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "level/pour_rule.h"
+#include "random_levels.h"
 #include "solver/game_solver.h"
 #include "solver/model_check.h"
 
@@ -11,14 +12,9 @@ using solver::TVial;
 
 namespace {
 
-StructLevel Level(std::vector<std::vector<int32_t>> tubes) {
-    StructLevel l;
-    for (auto& t : tubes)
-        l.data.push_back({std::move(t)});
-    return l;
-}
+using solver_test::Level;
 
-solver::GameSolverDef Quiet() {
+solver::GameSolverDef QuietModel() {
     solver::GameSolverDef def;
     def.writeLog = false;
     return def;
@@ -27,7 +23,7 @@ solver::GameSolverDef Quiet() {
 }  // namespace
 
 TEST(GameSolverModel, BuildsOneVialPerTubeTopSlotFirst) {
-    GameSolver s(Quiet());
+    GameSolver s(QuietModel());
     StructLevel l = Level({{1, 1, 2, 2}, {2, 2, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}});
     (void)s.Init(l);
     EXPECT_EQ(s.NCOLORS, 2);
@@ -49,7 +45,7 @@ TEST(GameSolverModel, BuildsOneVialPerTubeTopSlotFirst) {
 }
 
 TEST(GameSolverModel, RenumbersTheCallersLevelInOrderOfFirstAppearance) {
-    GameSolver s(Quiet());
+    GameSolver s(QuietModel());
     StructLevel l = Level({{7, 3, 7, 3}, {3, 7, 3, 7}, {0, 0, 0, 0}});
     (void)s.Init(l);
     EXPECT_EQ(l.data[0].stick, (std::vector<int32_t>{1, 2, 1, 2}));
@@ -71,7 +67,7 @@ TEST(GameSolverModel, VialMeasures) {
 }
 
 TEST(GameSolverModel, SwappedTubesAreOneState) {
-    GameSolver s(Quiet());
+    GameSolver s(QuietModel());
     StructLevel fix = Level({{1, 1, 2, 2}, {2, 2, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}});
     (void)s.Init(fix);  // any model of 4 slots and 2 colours
     TNode a({{2, 2, 1, 1}, {1, 1, 2, 2}, {0, 0, 0, 0}, {0, 0, 0, 0}});
@@ -104,7 +100,7 @@ TEST(GameSolverModel, RefusesLevelsThatBreakTheModelWithOneMessage) {
         {many, "it has 257 tubes, at most 256 are supported"},
         {Level({{0, 0}, {0, 0}}), "it holds no liquid"},
     };
-    GameSolver s(Quiet());
+    GameSolver s(QuietModel());
     StructLevel ok = Level({{1, 1, 2, 2}, {2, 2, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}});
     ASSERT_EQ(s.Init(ok).outcome, SolveOutcome::Solved);
     for (const Case& c : cases) {
@@ -128,7 +124,7 @@ TEST(GameSolverModel, RefusesLevelsThatBreakTheModelWithOneMessage) {
 }
 
 TEST(GameSolverModel, TwoRunsOfDifferentSizesUseTheirOwnDimensions) {
-    GameSolver s(Quiet());
+    GameSolver s(QuietModel());
     StructLevel big = Level({{1, 2, 3}, {3, 1, 2}, {2, 3, 1}, {0, 0, 0}, {0, 0, 0}});
     EXPECT_EQ(s.Init(big).outcome, SolveOutcome::Solved);
     EXPECT_EQ(s.column, 5);
@@ -144,7 +140,7 @@ TEST(GameSolverModel, TwoRunsOfDifferentSizesUseTheirOwnDimensions) {
 TEST(GameSolverModel, EmptyTubesFirstAndSpreadColoursKeepTubeNumbers) {
     // The empty tube comes first and two colours share three tubes: the answer
     // still names the level's own tubes.
-    GameSolver s(Quiet());
+    GameSolver s(QuietModel());
     StructLevel l = Level({{0, 0, 0, 0}, {1, 2, 0, 0}, {2, 1, 0, 0}, {1, 2, 1, 2}});
     const auto r = s.Init(l);
     ASSERT_EQ(r.outcome, SolveOutcome::Solved);

@@ -8,6 +8,14 @@
 
 namespace solver_test {
 
+// A level from its tubes, bottom layer first (0: empty slot).
+inline StructLevel Level(std::vector<std::vector<int32_t>> tubes) {
+    StructLevel l;
+    for (auto& t : tubes)
+        l.data.push_back({std::move(t)});
+    return l;
+}
+
 // `colours` full tubes of `capacity` layers shuffled at random, then `empties`
 // empty tubes; colour ids are spaced (10, 20, ...) so renumbering shows.
 inline StructLevel RandomLevel(uint32_t seed, int colours, int capacity, int empties) {

@@ -11,12 +11,7 @@ using solver::SolveOutcome;
 
 namespace {
 
-StructLevel Level(std::vector<std::vector<int32_t>> tubes) {
-    StructLevel l;
-    for (auto& t : tubes)
-        l.data.push_back({std::move(t)});
-    return l;
-}
+using solver_test::Level;
 
 solver::GameSolverDef Quiet(int32_t maxNodes = GameSolver::N_MAXNODES) {
     solver::GameSolverDef def;

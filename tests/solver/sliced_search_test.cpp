@@ -15,7 +15,7 @@ using solver::SolveOutcome;
 
 namespace {
 
-solver::GameSolverDef Quiet(int32_t maxNodes = GameSolver::N_MAXNODES, bool walkBack = true) {
+solver::GameSolverDef QuietSliced(int32_t maxNodes = GameSolver::N_MAXNODES, bool walkBack = true) {
     solver::GameSolverDef def;
     def.writeLog = false;
     def.seed = 7;
@@ -24,12 +24,7 @@ solver::GameSolverDef Quiet(int32_t maxNodes = GameSolver::N_MAXNODES, bool walk
     return def;
 }
 
-StructLevel Level(std::vector<std::vector<int32_t>> tubes) {
-    StructLevel l;
-    for (auto& t : tubes)
-        l.data.push_back({std::move(t)});
-    return l;
-}
+using solver_test::Level;
 
 struct Case {
     const char* name;
@@ -66,7 +61,7 @@ TEST(GameSolverSlices, GiveTheResultOfOneSearchAndStayWithinTheirWork) {
     std::map<int32_t, std::unique_ptr<GameSolver>> kept;
     for (const Case& c : Cases()) {
         StructLevel whole = c.level;
-        GameSolver one(Quiet(c.maxNodes));
+        GameSolver one(QuietSliced(c.maxNodes));
         const solver::SolveResult expected = one.Init(whole);
         seen.insert(expected.outcome);
         for (int64_t work : {int64_t{1}, int64_t{37}, int64_t{5000}}) {
@@ -74,7 +69,7 @@ TEST(GameSolverSlices, GiveTheResultOfOneSearchAndStayWithinTheirWork) {
             StructLevel sliced = c.level;
             // A fresh solver clears fresh memory; one kept across the cases,
             // the memory its last search wrote (one of them on small pages).
-            solver::GameSolverDef def = Quiet(c.maxNodes);
+            solver::GameSolverDef def = QuietSliced(c.maxNodes);
             def.hugePages = work != 37;
             GameSolver fresh(def);
             auto& k = kept[c.maxNodes];
@@ -111,8 +106,8 @@ TEST(GameSolverSlices, WithoutTheWalkBackASolvedSearchCountsItsMoves) {
     for (uint32_t seed = 1; seed <= 4; ++seed) {
         StructLevel a = solver_test::RandomLevel(seed, 7, 4, 2);
         StructLevel b = a;
-        GameSolver full(Quiet());
-        GameSolver counted(Quiet(GameSolver::N_MAXNODES, false));
+        GameSolver full(QuietSliced());
+        GameSolver counted(QuietSliced(GameSolver::N_MAXNODES, false));
         const solver::SolveResult expected = full.Init(a);
         const solver::SolveResult r = counted.Init(b);
         EXPECT_EQ(r.outcome, expected.outcome);
@@ -123,7 +118,7 @@ TEST(GameSolverSlices, WithoutTheWalkBackASolvedSearchCountsItsMoves) {
 }
 
 TEST(GameSolverSlices, ARefusalStartsNothingAndInitGivesUpASearchUnderWay) {
-    GameSolver s(Quiet());
+    GameSolver s(QuietSliced());
     StructLevel bad = Level({{1, 1, 1}, {0, 0, 0, 0}});
     EXPECT_FALSE(s.Begin(bad));
     EXPECT_FALSE(s.searching());

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kSpinFrame = 1.0f / 60.0f;
 
 TEST(Spinners, RotateTurnsAboutYByTimeAndAutoRotateAboutZByFrame) {
     engine::Engine e;
@@ -19,7 +19,7 @@ TEST(Spinners, RotateTurnsAboutYByTimeAndAutoRotateAboutZByFrame) {
     auto* r = e.AddBehaviour<meta::Rotate>(coin);
     engine::NodeId wheel = e.CreateNode("wheel");
     e.AddBehaviour<meta::AutoRotate>(wheel);
-    e.Run(0.6f, kFrame);
+    e.Run(0.6f, kSpinFrame);
     EXPECT_NEAR(r->angle[1], 60.0f, 0.01f) << "100 degrees per second";
     EXPECT_NEAR(e.Rotation(coin), 30.0f, 1e-4f) << "the z angle it started with";
     EXPECT_NEAR(e.LocalScale(coin).x, 2 * std::cos(60.0f * 3.14159265f / 180), 1e-3f)
@@ -27,7 +27,7 @@ TEST(Spinners, RotateTurnsAboutYByTimeAndAutoRotateAboutZByFrame) {
     EXPECT_NEAR(e.LocalScale(coin).y, 2.0f, 1e-4f);
     EXPECT_NEAR(e.Rotation(wheel), 360.0f, 1e-3f) << "36 frames of 10 degrees";
     e.SetActive(wheel, false);
-    e.Run(0.5f, kFrame);
+    e.Run(0.5f, kSpinFrame);
     EXPECT_NEAR(e.Rotation(wheel), 360.0f, 1e-3f) << "only while active";
 }
 
