@@ -90,6 +90,7 @@ void Print(const char* name, const Figures& f) {
 struct Bench {
     engine::Engine* e = nullptr;
     frontend::SdlRenderer* r = nullptr;
+    gameplay::GameplayManager* Gm() const { return e->FindObjectOfType<gameplay::GameplayManager>(); }
     void Step() {
         e->Step(kFrame);
         if (r)
@@ -97,11 +98,9 @@ struct Bench {
     }
     // Starts the board and four pours; false when it did not start.
     bool StartPours() {
-        for (int i = 0; i < 600 && !(gameplay::GameplayManager::instance &&
-                                     gameplay::GameplayManager::instance->started);
-             ++i)
+        for (int i = 0; i < 600 && !(Gm() && Gm()->started); ++i)
             Step();
-        gameplay::GameplayManager* gm = gameplay::GameplayManager::instance;
+        gameplay::GameplayManager* gm = Gm();
         if (!gm || gm->bottleControls.size() != 16)
             return false;
         for (int i = 0; i < 30; ++i)
@@ -118,7 +117,7 @@ struct Bench {
     }
     bool StillPouring() const {
         int working = 0;
-        for (auto* b : gameplay::GameplayManager::instance->bottleControls)
+        for (auto* b : Gm()->bottleControls)
             working += b->isWorking;
         return working > 0;
     }
@@ -327,7 +326,7 @@ int main() {
     b.Step();
 
     // A level start of 14 tubes to its first drawn frame.
-    gameplay::GameplayManager* gm = gameplay::GameplayManager::instance;
+    gameplay::GameplayManager* gm = b.Gm();
     for (int i = 0; i < 120; ++i)
         b.Step();
     const auto started = Clock::now();

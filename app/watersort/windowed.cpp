@@ -158,13 +158,13 @@ void SyncScreenSize(const frontend::Display& d, engine::Engine& e) {
     e.SetScreenSize(w, h);
 }
 
-int SaveShot(const WindowedArgs& args, frontend::SdlRenderer& renderer) {
+int SaveShot(const WindowedArgs& args, frontend::SdlRenderer& renderer, engine::Engine& e) {
     if (auto ok = renderer.SaveScreenshot(args.screenshot); !ok) {
         std::fprintf(stderr, "watersort: %s\n", ok.error().c_str());
         return 1;
     }
-    if (args.dump && gameplay::GameplayManager::instance)
-        std::printf("%s\n", gameplay::DumpBoardLine(*gameplay::GameplayManager::instance).c_str());
+    if (const auto* gm = e.FindObjectOfType<gameplay::GameplayManager>(); args.dump && gm)
+        std::printf("%s\n", gameplay::DumpBoardLine(*gm).c_str());
     return 0;
 }
 
@@ -244,7 +244,7 @@ int RunLoop(const WindowedArgs& args, frontend::Display& d, engine::Engine& e,
                 drawOverlay();
             }
             if (takeShot)
-                return SaveShot(args, renderer);
+                return SaveShot(args, renderer, e);
             if (exposed)
                 renderer.Present();
             last = SDL_GetPerformanceCounter();
@@ -264,7 +264,7 @@ int RunLoop(const WindowedArgs& args, frontend::Display& d, engine::Engine& e,
         }
         drawOverlay();
         if (takeShot)
-            return SaveShot(args, renderer);
+            return SaveShot(args, renderer, e);
         renderer.Present();
         if (!scripted) {
             // Hold 60 frames per second when vsync does not.

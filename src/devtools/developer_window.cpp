@@ -14,17 +14,19 @@ void DeveloperWindow::Awake() {
     w.SetRow("FPS", "-");
     w.SetRow("Level", "-");
     w.SetRow("Stored settings", "-");
-    // The callbacks look the controllers up when clicked: they never hold one.
+    // The callbacks look the scene's controller up in the engine's tree when
+    // clicked: they never hold one. The panel is the engine's, so the engine
+    // outlives them.
+    engine::Engine* e = &engine();
     // Restarts the record in play (also one given on the command line), under its level number.
-    w.SetButton("Restart level", [] {
-        GameplayManager* gm = GameplayManager::instance;
+    w.SetButton("Restart level", [e] {
+        GameplayManager* gm = e->FindObjectOfType<GameplayManager>();
         if (!gm || !gm->hasBoard)
             return;
         StructLevel record = gm->curentLevel;
         record.no = gm->levelNumber;
         gm->LoadLevelCheat(record);
     });
-    engine::Engine* e = &engine();
     w.SetButton("Close", [e] { e->debugPanel().SetWindowOpen(kTitle, false); });
     w.open = false;  // until F12
 }
@@ -57,7 +59,7 @@ void DeveloperWindow::Update(float) {
 void DeveloperWindow::Refresh() {
     engine::DebugWindow& w = engine().debugPanel().Window(kTitle);
     w.SetRow("FPS", fmt::format("{:.0f}", fps_));
-    const GameplayManager* gm = GameplayManager::instance;
+    const GameplayManager* gm = engine().FindObjectOfType<GameplayManager>();
     w.SetRow("Level", gm && gm->hasBoard
                           ? fmt::format("{} (file {})", gm->levelNumber, gm->indexLevel)
                           : std::string("none"));

@@ -190,15 +190,23 @@ HeadlessSession::HeadlessSession(GameSceneDef def, int screenWidth, int screenHe
 
 HeadlessSession::~HeadlessSession() = default;
 
+// The scene's play controller: the engine's tree holds it (the scene builder
+// made it), so the session keeps no pointer that a scene change could leave.
+GameplayManager* HeadlessSession::controller() const {
+    return engine_->FindObjectOfType<GameplayManager>();
+}
+
 GameplayManager& HeadlessSession::gm() {
-    return *GameplayManager::instance;
+    return *controller();
 }
 
 void HeadlessSession::Boot() {
     engine_->LoadScene(kGameSceneIndex);
-    for (int i = 0; i < 600 && !(GameplayManager::instance && GameplayManager::instance->started);
-         ++i)
+    for (int i = 0; i < 600; ++i) {
+        if (const GameplayManager* g = controller(); g != nullptr && g->started)
+            break;
         engine_->Step(kFrame);
+    }
 }
 
 void HeadlessSession::Wait(float seconds) {
@@ -210,7 +218,7 @@ void HeadlessSession::Wait(float seconds) {
 }
 
 bool HeadlessSession::Execute(const ScriptCommand& c, std::ostream& out, std::ostream& err) {
-    GameplayManager* g = GameplayManager::instance;
+    GameplayManager* g = controller();
     if (g == nullptr) {
         err << "line " << c.line << ": the game scene is not running\n";
         return false;

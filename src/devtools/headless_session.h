@@ -83,6 +83,7 @@ class HeadlessSession {
     engine::Engine& engine() { return *engine_; }
     engine::AppLifecycle& lifecycle() { return *lifecycle_; }
     GameplayManager& gm();
+    GameplayManager* controller() const;
 
     // Loads the game scene and steps until its first level start has run.
     void Boot();

@@ -5,16 +5,6 @@
 
 namespace meta {
 
-void VfxBgBorder::Start() {
-    if (!instance)
-        instance = this;
-}
-
-void VfxBgBorder::OnDestroy() {
-    if (instance.Is(this))
-        instance = {};
-}
-
 float VfxBgBorder::GetHeightSize() const {
     return 2.0f * engine().camera().orthographicSize;
 }

@@ -10,8 +10,6 @@ namespace meta {
 
 class VfxBgBorder : public engine::Behaviour {
   public:
-    static inline engine::Ref<VfxBgBorder> instance;
-
     // The camera is the engine's one camera (`_camera` of the design).
     std::vector<engine::BehaviourId> anchors;  // behaviours that are IScreenAnchored
     engine::NodeId vfxBgBorder;                // the main border emitter (along x)
@@ -26,8 +24,6 @@ class VfxBgBorder : public engine::Behaviour {
     float GetHeightSize() const;
     float GetWidthSize() const;
 
-    void Start() override;
-    void OnDestroy() override;
     const char* TypeName() const override { return "VfxBgBorder"; }
 };
 

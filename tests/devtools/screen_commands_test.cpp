@@ -98,7 +98,7 @@ TEST_F(ScreenCommands, APopupOverThePlayScreenHoldsThePlayBlockerWhileItAnimates
     auto ui = e.layouts().Instantiate(e, "popup_test");
     ASSERT_TRUE(ui.ok()) << ui.error();
     auto* popup = e.GetBehaviour<engine::Popup>(ui->root());
-    gameplay::UsePlayBlocker(*popup);
+    gameplay::UsePlayBlocker(*popup, &gm());
     e.GetBehaviour<engine::Button>(ui->Find("btnClose"))->onClick = [popup] { popup->Close(); };
     popup->Open();
     EXPECT_TRUE(e.ActiveSelf(gm().objBlockRaycast));

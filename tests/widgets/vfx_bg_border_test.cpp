@@ -28,7 +28,6 @@ TEST(VfxBgBorder, TriggerReanchorsStretchesToTheViewAndPlays) {
     fx->vfxBgBorder = Emitter(e, "border");
     fx->vfxSide = {Emitter(e, "left"), Emitter(e, "right")};
     e.Step(1.0f / 60);
-    ASSERT_TRUE(meta::VfxBgBorder::instance.Is(fx)) << "published when the scene starts";
     EXPECT_FLOAT_EQ(fx->GetHeightSize(), 8.0f);
     EXPECT_FLOAT_EQ(fx->GetWidthSize(), 4.5f);
 
@@ -40,14 +39,6 @@ TEST(VfxBgBorder, TriggerReanchorsStretchesToTheViewAndPlays) {
         EXPECT_EQ(e.LiveParticles(side), 5u);
     }
     EXPECT_EQ(e.LiveParticles(fx->vfxBgBorder), 5u);
-
-    // A second one does not take the published place.
-    auto* other = e.AddBehaviour<meta::VfxBgBorder>(e.CreateNode("other"));
-    e.Step(1.0f / 60);
-    EXPECT_TRUE(meta::VfxBgBorder::instance.Is(fx));
-    e.Destroy(fx->node());
-    EXPECT_FALSE(meta::VfxBgBorder::instance);
-    (void)other;
 }
 
 }  // namespace

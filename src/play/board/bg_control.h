@@ -4,11 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "core/scene_singleton.h"
+#include "engine/behaviour.h"
 
 namespace gameplay {
 
-class BgControl : public core::SceneSingleton<BgControl> {
+// One per game scene, made by the scene builder and handed to the play controller.
+class BgControl : public engine::BehaviourOf<BgControl> {
   public:
     std::vector<std::string> sprBg;  // background pictures by theme (skin id)
     engine::NodeId spriteRenderer;   // the background image
@@ -19,6 +20,7 @@ class BgControl : public core::SceneSingleton<BgControl> {
     std::string current() const;
 
     void Update(float dt) override;  // keeps the image covering the view
+    const char* TypeName() const override { return "BgControl"; }
 };
 
 }  // namespace gameplay

@@ -181,7 +181,7 @@ void BoardView::CreateFinishObject(engine::NodeId trs, engine::Color color) {
         gm_.winScreen != nullptr ? gm_.winScreen->overlayLayer() : e.Parent(gm_.bottleParent);
     EffectDoneBottle* fx = EffectDoneBottle::Build(e, trs, {0, -220}, screens);
     fx->ShowEffect(color);
-    if (meta::VfxBgBorder* border = meta::VfxBgBorder::instance.Get())
+    if (meta::VfxBgBorder* border = gm_.border.Get())
         border->TriggerVfx();
 }
 

@@ -225,8 +225,8 @@ void Boosters::RunSkip() {
         batch.SetInt(std::string(ms::kCurrentLevel.key), next);
         // A level won before (replayed from the map) keeps its badge; a
         // level never won starts over with no badge, counts or file.
-        if (DataLevelManager::instance != nullptr && gm_.mapChil.indexLEvelMap < 0)
-            DataLevelManager::instance->AddOrChangeData(MapChil{}, gm_.levelNumber, &batch);
+        if (gm_.levels() != nullptr && gm_.mapChil.indexLEvelMap < 0)
+            gm_.levels()->AddOrChangeData(MapChil{}, gm_.levelNumber, &batch);
         core::Settings().Apply(batch);
         UserDataManager::Instance().FollowProgress(highest);
         gm_.Init(ms::Get(ms::kCurrentLevel));

@@ -12,20 +12,22 @@
 
 namespace gameplay {
 
-DataLevelManager* DataLevelManager::instance = nullptr;
-
 RandomInt DefaultRandomInt() {
     auto engine = std::make_shared<std::mt19937>(std::random_device{}());
     return [engine](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(*engine); };
 }
 
-DataLevelManager::~DataLevelManager() {
-    if (instance == this)
-        instance = nullptr;
+DataLevelManagerObject::DataLevelManagerObject() : manager_(std::make_unique<DataLevelManager>()) {}
+
+void DataLevelManagerObject::Awake() {
+    manager_->Awake();
+}
+
+void DataLevelManagerObject::Start() {
+    manager_->Init();
 }
 
 void DataLevelManager::Awake() {
-    instance = this;
     meta::RepairProgress();
     auto& s = core::Settings();
     if (!s.HasKey(meta::settings::KeyOf(meta::settings::kCurrentLevel), core::ValueType::Int)) {

@@ -1,12 +1,15 @@
 #pragma once
 // The per-level record store and the choice of level file for a level number.
-// A plain class: the scene object that owns it calls Awake when it wakes and
-// Init when the scene starts, and publishes it in `instance`.
+// A plain class: the scene object that owns it (DataLevelManagerObject)
+// calls Awake when it wakes and Init when the scene starts; the scene builder
+// hands that object to the play controller.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "core/settings_store.h"
+#include "engine/behaviour.h"
 #include "play/session/map_chil.h"
 
 namespace gameplay {
@@ -23,14 +26,10 @@ inline constexpr int kReusedLast = 1899;
 
 class DataLevelManager {
   public:
-    static DataLevelManager* instance;
-
     DataLevelManager() = default;
     DataLevelManager(const DataLevelManager&) = delete;
     DataLevelManager& operator=(const DataLevelManager&) = delete;
-    ~DataLevelManager();  // unpublishes itself
-
-    // Scene wake: publish this object; "current_level1" defaults to "highest_level" (or 1).
+    // Scene wake: "current_level1" defaults to "highest_level" (or 1).
     void Awake();
     // Scene start: reads "data_level_user" and pads it to "highest_level" records.
     void Init();
@@ -50,6 +49,20 @@ class DataLevelManager {
 
   private:
     DataLevelUse dataLevelUse_;
+};
+
+// Owns the scene's DataLevelManager: wakes it with the scene, loads the
+// records when the scene starts.
+class DataLevelManagerObject : public engine::Behaviour {
+  public:
+    DataLevelManagerObject();
+    DataLevelManager& manager() { return *manager_; }
+    void Awake() override;
+    void Start() override;
+    const char* TypeName() const override { return "DataLevelManager"; }
+
+  private:
+    std::unique_ptr<DataLevelManager> manager_;
 };
 
 struct LevelChoice {

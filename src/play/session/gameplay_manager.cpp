@@ -23,8 +23,6 @@ namespace gameplay {
 
 namespace ms = meta::settings;
 
-GameplayManager* GameplayManager::instance = nullptr;
-
 namespace {
 
 constexpr float kMessageSeconds = 2.5f;
@@ -35,7 +33,6 @@ constexpr const char* kBusyMessage = "Wait for the water to finish pouring!";
 // ---------------------------------------------------------------- scene callbacks
 
 void GameplayManager::Awake() {
-    instance = this;
     auto& store = core::Settings();
     const std::string firstOpen(ms::kFirstOpenTime.key);
     if (store.GetString(firstOpen, "").empty())
@@ -67,6 +64,11 @@ void GameplayManager::Awake() {
         nowTicks = [] { return meta::LocalNowTicks(); };
 }
 
+DataLevelManager* GameplayManager::levels() const {
+    DataLevelManagerObject* o = levelRecords.Get();
+    return o != nullptr ? &o->manager() : nullptr;
+}
+
 void GameplayManager::OnScreenResized() {
     boardView_.OnScreenResized();
 }
@@ -92,11 +94,6 @@ void GameplayManager::Update(float) {
         if (hasBoard && !isWinning && !IsWinScreenShown() && !hooks->IsWinPopupShown())
             RunRebuild();
     }
-}
-
-void GameplayManager::OnDestroy() {
-    if (instance == this)
-        instance = nullptr;
 }
 
 void GameplayManager::OnApplicationPause(bool paused) {
@@ -204,7 +201,7 @@ std::string GameplayManager::ChangeLidImage(engine::NodeId img) {
 }
 
 void GameplayManager::ChangeBg() {
-    if (BgControl* bg = BgControl::Instance())
+    if (BgControl* bg = background.Get())
         bg->ChangeBG(UserDataManager::Instance().DataUser().curTheme);
 }
 

@@ -27,6 +27,7 @@
 #include "play/model/undo_records.h"
 #include "play/session/board_view.h"
 #include "play/session/boosters.h"
+#include "play/board/bg_control.h"
 #include "play/session/data_level_manager.h"
 #include "play/session/level_session.h"
 #include "play/session/map_chil.h"
@@ -35,6 +36,7 @@
 #include "play/session/pour_director.h"
 #include "play/session/tutorial_director.h"
 #include "play/session/tutorials.h"
+#include "widgets/vfx_bg_border.h"
 
 namespace gameplay {
 
@@ -44,8 +46,6 @@ class EffectDoneBottle;
 class GameplayManager : public engine::Behaviour, public TubeContext {
   public:
     using TypeGameplay = ::TypeGameplay;
-
-    static GameplayManager* instance;
 
     // ---- tuning (assets/config/board.json) ----
     int count = 4;
@@ -90,6 +90,12 @@ class GameplayManager : public engine::Behaviour, public TubeContext {
     engine::NodeId objBlockRaycast;
     engine::NodeId messageText;
     engine::AudioSource audioButton{"sfx/button"};
+    // The scene's other objects, handed in by the scene builder (null: none).
+    engine::Ref<BgControl> background;
+    engine::Ref<meta::VfxBgBorder> border;
+    engine::Ref<DataLevelManagerObject> levelRecords;
+    // The per-level record store of the scene, or null.
+    DataLevelManager* levels() const;
     WinView* winScreen = nullptr;  // set by the scene builder
     HudView* uiControl = nullptr;
     Tutorials tutorials;
@@ -113,7 +119,6 @@ class GameplayManager : public engine::Behaviour, public TubeContext {
     void OnApplicationPause(bool paused) override;
     // A new window shape: the board is fitted to it as a level start would.
     void OnScreenResized() override;
-    void OnDestroy() override;
     const char* TypeName() const override { return "GameplayManager"; }
 
     // ---- level start (false when the level could not be started; forwarded to LevelSession) ----

@@ -30,7 +30,7 @@ void LevelSession::CallStart() {
 LevelSession::RecordChoice LevelSession::ChooseRecord(int number) {
     RecordChoice c;
     c.levelNumber = std::max(1, number);
-    if (DataLevelManager::instance == nullptr) {
+    if (gm_.levels() == nullptr) {
         base::log::Error(
             "GameplayManager: no DataLevelManager in the scene; level {} is played "
             "from its own file without a record",
@@ -38,7 +38,7 @@ LevelSession::RecordChoice LevelSession::ChooseRecord(int number) {
         c.indexLevel = c.levelNumber;
         return c;
     }
-    LevelChoice choice = ChooseLevelFile(*DataLevelManager::instance, c.levelNumber, gm_.random);
+    LevelChoice choice = ChooseLevelFile(*gm_.levels(), c.levelNumber, gm_.random);
     c.mapChil = choice.mapChil;
     c.indexLevel = choice.indexLevel;
     return c;
@@ -140,8 +140,8 @@ void LevelSession::CallEndCheckLEvel() {
         batch.SetInt(std::string(ms::kHighestLevel.key), highest);
     }
     batch.SetInt(std::string(ms::kCurrentLevel.key), next);
-    if (DataLevelManager::instance != nullptr)
-        DataLevelManager::instance->AddOrChangeData(gm_.mapChil, won, &batch);
+    if (gm_.levels() != nullptr)
+        gm_.levels()->AddOrChangeData(gm_.mapChil, won, &batch);
     core::Settings().Apply(batch);
     UserDataManager::Instance().FollowProgress(highest);
 }
@@ -175,9 +175,9 @@ void LevelSession::Replay() {
                          ms::Get(ms::kAmountLoseNotiTube) + 1);
         batch.SetInt(std::string(ms::kUseBonusBottle.key), 0);
         batch.SetString(std::string(ms::kCurrentLevelSave.key), "");
-        if (normal && gm_.recordsProgress && DataLevelManager::instance != nullptr) {
+        if (normal && gm_.recordsProgress && gm_.levels() != nullptr) {
             ++gm_.mapChil.countLose;
-            DataLevelManager::instance->AddOrChangeData(gm_.mapChil, gm_.levelNumber, &batch);
+            gm_.levels()->AddOrChangeData(gm_.mapChil, gm_.levelNumber, &batch);
         }
         core::Settings().Apply(batch);
         gm_.OpenAudioButton();

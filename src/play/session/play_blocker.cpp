@@ -5,9 +5,9 @@
 
 namespace gameplay {
 
-void UsePlayBlocker(engine::Popup& popup) {
-    popup.blockInput = [](bool block) {
-        GameplayManager* gm = GameplayManager::instance;
+void UsePlayBlocker(engine::Popup& popup, engine::Ref<GameplayManager> controller) {
+    popup.blockInput = [controller](bool block) {
+        GameplayManager* gm = controller.Get();
         if (!gm)
             return;
         if (block)

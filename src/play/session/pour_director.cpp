@@ -36,8 +36,8 @@ void PourDirector::CallClickFirstBootle() {
         return;
     ++gm_.mapChil.countPlay;
     // Kept in the list now, written with its next save.
-    if (gm_.recordsProgress && DataLevelManager::instance != nullptr) {
-        if (MapChil* r = DataLevelManager::instance->GetMapChil(gm_.levelNumber - 1))
+    if (gm_.recordsProgress && gm_.levels() != nullptr) {
+        if (MapChil* r = gm_.levels()->GetMapChil(gm_.levelNumber - 1))
             r->countPlay = gm_.mapChil.countPlay;
     }
 }

@@ -46,7 +46,7 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
         e.CreateNode("InternetConnectionManager"));
     // A second profile object (the scene loaded again) removes itself when it wakes.
     e.AddBehaviour<UserDataManagerObject>(e.CreateNode("UserDataManager"));
-    e.AddBehaviour<DataLevelManagerObject>(e.CreateNode("DataLevelManager"));
+    gm->levelRecords = e.AddBehaviour<DataLevelManagerObject>(e.CreateNode("DataLevelManager"));
 
     // World space (camera fitting, background, win confetti), then the
     // board on the height canvas, then the UI canvas: HUD, guides, blocker,
@@ -80,12 +80,12 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
 
     e.AddBehaviour<CameraSetup>(camera);
     auto* bg = e.AddBehaviour<BgControl>(bgNode);
-    bg->dontDestroyOnLoad = false;  // one per game scene
+    gm->background = bg;
     bg->spriteRenderer = spriteRenderer;
     for (int id = 0; id < UserDataManager::idThemeMax; ++id)
         bg->sprBg.push_back("bg:" + std::to_string(id));
     e.AddBehaviour<GameVfxController>(vfxNode)->Build();
-    BuildVfxBgBorder(e);
+    gm->border = BuildVfxBgBorder(e);
     if (def.developerTools)
         def.developerTools(e);
 

@@ -7,16 +7,6 @@
 
 namespace gameplay {
 
-DataLevelManagerObject::DataLevelManagerObject() : manager_(std::make_unique<DataLevelManager>()) {}
-
-void DataLevelManagerObject::Awake() {
-    manager_->Awake();
-}
-
-void DataLevelManagerObject::Start() {
-    manager_->Init();
-}
-
 void UserDataManagerObject::Awake() {
     core::SceneSingleton<UserDataManagerObject>::Awake();
     if (!instance.Is(this))

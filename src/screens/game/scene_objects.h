@@ -11,20 +11,6 @@
 
 namespace gameplay {
 
-// Owns the scene's DataLevelManager: wakes it with the scene, loads the
-// records when the scene starts.
-class DataLevelManagerObject : public engine::Behaviour {
-  public:
-    DataLevelManagerObject();
-    DataLevelManager& manager() { return *manager_; }
-    void Awake() override;
-    void Start() override;
-    const char* TypeName() const override { return "DataLevelManager"; }
-
-  private:
-    std::unique_ptr<DataLevelManager> manager_;
-};
-
 // The profile's scene singleton: the process-wide UserDataManager gets the
 // scene's wake, pause and quit, and the engine's unscaled clock as its app
 // clock (it stands still while the app is paused). Survives scene changes.

@@ -15,7 +15,6 @@ namespace gameplay {
 
 namespace ms = meta::settings;
 
-UIControl* UIControl::instance = nullptr;
 
 namespace {
 
@@ -105,7 +104,6 @@ UIControl* UIControl::Bind(engine::Engine& e, const engine::LayoutInstance& layo
     ui->panelMain = root;
     if (const engine::Node* icon = e.Get(ui->imgAdsHint); icon && icon->image)
         ui->adsIconColour_ = icon->image->color;
-    instance = ui;
     ui->controller = controller;
 
     ui->Wire(ui->btnHint, [](GameplayManager& g) { g.HintBtn(); });
@@ -115,10 +113,8 @@ UIControl* UIControl::Bind(engine::Engine& e, const engine::LayoutInstance& layo
     ui->Wire(ui->btnX3, [](GameplayManager& g) { g.ShowAdsX3Time(); });
     ui->Wire(ui->btnReplay, [](GameplayManager& g) { g.Replay(); });
     ui->Wire(ui->btnHome, [](GameplayManager& g) { g.BackToMain(); });
-    ui->Wire(ui->btnMap, [](GameplayManager&) {
-        if (UIControl::instance)
-            UIControl::instance->OpenMapList();
-    });
+    if (auto* b = e.GetBehaviour<engine::Button>(ui->btnMap))
+        b->BindClick(ui->node(), [ui] { ui->OpenMapList(); });
     // No settings popup or skins shop screen exists yet: the buttons click
     // (with their sound) and open nothing.
     ui->Wire(ui->btnSetting, [](GameplayManager&) {});
@@ -127,21 +123,18 @@ UIControl* UIControl::Bind(engine::Engine& e, const engine::LayoutInstance& layo
 }
 
 void UIControl::Wire(engine::NodeId button, void (*action)(GameplayManager&)) {
+    // Bound to the HUD's node (a tap after the HUD went does nothing) and to
+    // the controller by its Ref (nothing once the scene's controller went).
     if (auto* b = engine().GetBehaviour<engine::Button>(button)) {
-        b->onClick = [g = controller, action] {
+        b->BindClick(node(), [g = controller, action] {
             if (GameplayManager* gm = g.Get())
                 action(*gm);
-        };
+        });
     }
 }
 
 GameplayManager* UIControl::Gm() const {
     return controller.Get();
-}
-
-void UIControl::OnDestroy() {
-    if (instance == this)
-        instance = nullptr;
 }
 
 void UIControl::Update(float) {

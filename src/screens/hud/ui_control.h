@@ -37,7 +37,6 @@ class UIControl : public engine::BehaviourOf<UIControl>, public HudView {
     engine::NodeId objBlockAds, canvasBlockAds, txtBlock;
     engine::NodeId panelMain;
 
-    static UIControl* instance;
     // The play controller its buttons call (the scene builder's).
     engine::Ref<GameplayManager> controller;
 
@@ -77,7 +76,6 @@ class UIControl : public engine::BehaviourOf<UIControl>, public HudView {
     void ShowTimeX3(int seconds) override;
 
     void Update(float) override;
-    void OnDestroy() override;
     const char* TypeName() const override { return "UIControl"; }
 
   private:

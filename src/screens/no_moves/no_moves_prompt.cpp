@@ -71,7 +71,7 @@ NoMovesPrompt* NoMovesPrompt::Bind(engine::Engine& e, const engine::LayoutInstan
     DeadEndWatchDef watch = def;
     watch.owner = e.OwnerOf(root);  // the worker's answers die with the prompt
     p->watch_ = std::make_unique<DeadEndWatch>(watch);
-    UsePlayBlocker(*p->PopupWidget());
+    UsePlayBlocker(*p->PopupWidget(), controller);
     OnClick(e, p->btnUndoNoMoves, &NoMovesPrompt::UndoToWinnable, p);
     OnClick(e, p->btnUndoNoteLost, &NoMovesPrompt::UndoToWinnable, p);
     OnClick(e, p->btnRestartNoMoves, &NoMovesPrompt::Restart, p);

@@ -14,7 +14,7 @@ class BorderVfx : public test_support::GameSessionTest {};
 
 TEST_F(BorderVfx, AFinishedTubePlaysTheBorderAlongTheVisibleEdges) {
     StartLevel(LevelJson({{1, 0, 0, 0}, {1, 1, 1, 0}, {3, 3, 0, 0}, {0, 0, 0, 0}, {3, 3, 0, 0}}));
-    meta::VfxBgBorder* fx = meta::VfxBgBorder::instance.Get();
+    meta::VfxBgBorder* fx = gm().border.Get();
     ASSERT_NE(fx, nullptr);
     engine::Engine& e = session->engine();
     EXPECT_EQ(e.LiveParticles(fx->vfxBgBorder), 0u);

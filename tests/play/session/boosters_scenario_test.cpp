@@ -333,7 +333,7 @@ TEST_F(Boosters, ReplayAndSkipBetweenTheWinAndNextLeaveTheNextLevelAlone) {
     gm().SkipLevel();
     EXPECT_TRUE(hooks.placements.empty());
     EXPECT_EQ(Int("current_level1", 1), 2);
-    auto* levels = gameplay::DataLevelManager::instance;
+    auto* levels = gm().levels();
     ASSERT_NE(levels, nullptr);
     EXPECT_EQ(levels->GetMapChil(1), nullptr) << "level 2 has no record yet";
     ASSERT_NE(levels->GetMapChil(0), nullptr);
@@ -349,8 +349,8 @@ TEST_F(Boosters, ALevelThatStartsSolvedTakesNoBadgeFromTheLastLevelsBooster) {
     SetInt("is_use_item", 1);
     StartLevel(LevelJson({{2, 2, 2, 2}, {0, 0, 0, 0}}, 0, 1), Def(true));
     ASSERT_TRUE(gm().isWinning) << Dump().dump();
-    ASSERT_NE(gameplay::DataLevelManager::instance->GetMapChil(0), nullptr);
-    EXPECT_EQ(gameplay::DataLevelManager::instance->GetMapChil(0)->indexLEvelMap, 2);
+    ASSERT_NE(gm().levels()->GetMapChil(0), nullptr);
+    EXPECT_EQ(gm().levels()->GetMapChil(0)->indexLEvelMap, 2);
 }
 
 TEST_F(Boosters, SkippingALevelReplayedFromTheMapKeepsItsBadge) {
@@ -359,12 +359,12 @@ TEST_F(Boosters, SkippingALevelReplayedFromTheMapKeepsItsBadge) {
     Boot(Def());
     MapChil won = gm().mapChil;
     won.indexLEvelMap = 3;
-    gameplay::DataLevelManager::instance->AddOrChangeData(won, 3);
+    gm().levels()->AddOrChangeData(won, 3);
     gm().mapChil = won;
     gm().SkipLevel();
     EXPECT_EQ(Int("current_level1", 1), 4);
     EXPECT_EQ(Int("highest_level", 1), 10);
-    EXPECT_EQ(gameplay::DataLevelManager::instance->GetMapChil(2)->indexLEvelMap, 3);
+    EXPECT_EQ(gm().levels()->GetMapChil(2)->indexLEvelMap, 3);
 
     // A level never won starts over with no badge on a skip from the frontier.
     SetInt("current_level1", 10);
@@ -372,7 +372,7 @@ TEST_F(Boosters, SkippingALevelReplayedFromTheMapKeepsItsBadge) {
     gm().SkipLevel();
     EXPECT_EQ(Int("current_level1", 1), 11);
     EXPECT_EQ(Int("highest_level", 1), 11);
-    EXPECT_EQ(gameplay::DataLevelManager::instance->GetMapChil(9)->indexLEvelMap, -1);
+    EXPECT_EQ(gm().levels()->GetMapChil(9)->indexLEvelMap, -1);
 }
 
 TEST_F(Boosters, ReplayCountsTheFailureAndStartsTheSameLevelAgain) {
@@ -385,7 +385,7 @@ TEST_F(Boosters, ReplayCountsTheFailureAndStartsTheSameLevelAgain) {
     EXPECT_EQ(Int("amount_lose_noti_tube", 0), 1);
     EXPECT_EQ(gm().levelNumber, 8);
     EXPECT_EQ(gm().indexLevel, file);
-    EXPECT_EQ(gameplay::DataLevelManager::instance->GetMapChil(7)->countLose, 1);
+    EXPECT_EQ(gm().levels()->GetMapChil(7)->countLose, 1);
     Run("press btnReplay\nwait 0.2");
     EXPECT_TRUE(Shown("skipLevelButton"));
     EXPECT_TRUE(Shown("notiTube"));

@@ -361,7 +361,7 @@ TEST_F(GameScene, LidAndBackgroundSkins) {
     }
     UserDataManager::Instance().DataUser().curTheme = 9;
     gm().ChangeBg();
-    EXPECT_EQ(gameplay::BgControl::Instance()->current(), "bg:9");
+    EXPECT_EQ(e.FindObjectOfType<gameplay::BgControl>()->current(), "bg:9");
 }
 
 TEST(CameraSetup, HalfHeightByScreenShape) {
