@@ -93,13 +93,14 @@ void RemoteConfigController::LoadSceneSettings() {
 }
 
 void RemoteConfigController::Start() {
-    engine::Ref<RemoteConfigController> self(this);
-    platform::RemoteConfigClient().CheckDependencies([self](const platform::DependencyStatus& st) {
-        core::MainThreadDispatcher::Instance().RunOnMainThread([self, st] {
-            if (RemoteConfigController* c = self.Get())
-                c->OnDependencies(st);
+    // The answer comes on a worker thread; it runs on the main thread, and
+    // not at all once this object's node has gone.
+    const engine::Owner owner = engine().OwnerOf(node());
+    platform::RemoteConfigClient().CheckDependencies(
+        [this, owner](const platform::DependencyStatus& st) {
+            (void)core::MainThreadDispatcher::Instance().RunOnMainThread(
+                owner, [this, st] { OnDependencies(st); });
         });
-    });
 }
 
 void RemoteConfigController::OnDependencies(const platform::DependencyStatus& status) {
@@ -118,12 +119,10 @@ void RemoteConfigController::OnDependencies(const platform::DependencyStatus& st
 }
 
 void RemoteConfigController::Fetch() {
-    engine::Ref<RemoteConfigController> self(this);
-    platform::RemoteConfigClient().Fetch([self](const platform::RemoteConfigFetch& result) {
-        core::MainThreadDispatcher::Instance().RunOnMainThread([self, result] {
-            if (RemoteConfigController* c = self.Get())
-                c->OnFetched(result);
-        });
+    const engine::Owner owner = engine().OwnerOf(node());
+    platform::RemoteConfigClient().Fetch([this, owner](const platform::RemoteConfigFetch& result) {
+        (void)core::MainThreadDispatcher::Instance().RunOnMainThread(
+            owner, [this, result] { OnFetched(result); });
     });
 }
 

@@ -31,12 +31,11 @@ void TrackerController::Start() {
     if (!registered_)
         return;
     // The check answers on a worker thread: the flag is set on the main thread.
-    engine::Ref<TrackerController> self(this);
-    platform::AnalyticsClient().CheckDependencies([self](const platform::DependencyStatus& st) {
-        core::MainThreadDispatcher::Instance().RunOnMainThread([self, st] {
-            if (TrackerController* t = self.Get())
-                t->OnDependencies(st);
-        });
+    // Bound to this object's node: dropped once it has gone.
+    const engine::Owner owner = engine().OwnerOf(node());
+    platform::AnalyticsClient().CheckDependencies([this, owner](const platform::DependencyStatus& st) {
+        (void)core::MainThreadDispatcher::Instance().RunOnMainThread(
+            owner, [this, st] { OnDependencies(st); });
     });
 }
 
