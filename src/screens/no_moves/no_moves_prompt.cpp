@@ -113,6 +113,13 @@ void NoMovesPrompt::Update(float dt) {
     GameplayManager* gm = controller_.Get();
     if (watch_ == nullptr || gm == nullptr || !gm->hasBoard)
         return;
+    // The back key closes what this screen shows, as its close buttons do.
+    if (engine().GetKeyDown(engine::key::kEscape)) {
+        if (popupUp_)
+            ClosePopup();
+        else if (engine().ActiveSelf(noteLost))
+            CloseNote();
+    }
     if (gm->boardSerial() != boardSerial_) {
         // Another board (a level start or a rebuild): nothing shown is about it.
         boardSerial_ = gm->boardSerial();

@@ -117,6 +117,10 @@ TEST_F(NoMoves, CloseLeavesTheDeadEndAndDoesNotAskAgainForIt) {
     Run("undo\nwait 1");
     Pour(5, 14);
     EXPECT_TRUE(Shown("NoMovesPopup"));
+    // The back key closes it as the close button does.
+    Run("key Escape\nwait 1");
+    EXPECT_FALSE(Shown("NoMovesPopup"));
+    EXPECT_EQ(Board(), board);
 }
 
 TEST_F(NoMoves, ALostLineGetsTheQuietNoteOnceAndUndoRewindsPastIt) {
