@@ -94,7 +94,7 @@ AdGateValues IAAController::Gate() const {
     if (def_.gateValues)
         return def_.gateValues();
     AdGateValues v;
-    if (auto* rc = Analytics::RemoteConfigController::instance.Get()) {
+    if (auto* rc = Analytics::RemoteConfigController::Instance()) {
         v.fullads_enable = rc->fullads_enable;
         v.levelUnlockAds = rc->levelUnlockAds;
         v.ads_interval = rc->ads_interval;

@@ -33,7 +33,7 @@ struct AdGateValues {
 
 struct IAAControllerDef {
     core::MainThreadDispatcher* dispatcher = nullptr;  // null: the game's one instance
-    // Read at each request. Null: RemoteConfigController::instance (defaults without one).
+    // Read at each request. Null: RemoteConfigController::Instance() (defaults without one).
     std::function<AdGateValues()> gateValues;
     // The profile: level, remove-ads flag, and the two counters (each adds
     // one, saves and returns the new value). Null members: level 0, no

@@ -79,7 +79,7 @@ std::string RemoteConfigController::GetValue(const std::string& key) {
 }
 
 void RemoteConfigController::Awake() {
-    instance = engine::Ref<RemoteConfigController>(this);
+    instance_ = engine::Ref<RemoteConfigController>(this);
     LoadSceneSettings();
 }
 
@@ -172,7 +172,7 @@ void RemoteConfigController::LoadDefaultValue() {
 }
 
 void EnsureRemoteConfigController(engine::Engine& e) {
-    if (RemoteConfigController::instance.Get() != nullptr ||
+    if (RemoteConfigController::Instance() != nullptr ||
         e.FindObjectOfType<RemoteConfigController>() != nullptr)
         return;
     engine::NodeId n = e.CreateNode("RemoteConfigController");

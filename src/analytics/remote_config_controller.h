@@ -1,7 +1,7 @@
 #pragma once
 // The tunable values of the ad system, three of them fetched from remote
 // configuration at start and cached in the settings store for runs without
-// a successful fetch. The last controller to wake is `instance`.
+// a successful fetch. The last controller to wake is Instance().
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,7 +14,8 @@ namespace Analytics {
 
 class RemoteConfigController : public engine::BehaviourOf<RemoteConfigController> {
   public:
-    static inline engine::Ref<RemoteConfigController> instance;
+    // The registered controller (the last to wake), or null once it has gone.
+    static RemoteConfigController* Instance() { return instance_.Get(); }
 
     bool IsFetch = false;
     int32_t timeAdsForce = 30;
@@ -41,6 +42,9 @@ class RemoteConfigController : public engine::BehaviourOf<RemoteConfigController
 
     // Reads the scene settings (fullads_enable ...) from the configuration.
     void LoadSceneSettings();
+
+  private:
+    static inline engine::Ref<RemoteConfigController> instance_;
 };
 
 // A remote value as a finite number, or nullopt for anything else (text,

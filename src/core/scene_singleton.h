@@ -1,24 +1,21 @@
 #pragma once
-// The single-instance base of scene controllers. `instance` and
-// `instanceExisting` are class-wide; `dontDestroyOnLoad` is a per-object
-// scene setting, true at construction.
+// The single-instance base of the app-wide scene objects (the profile's,
+// the loading popup): the first to wake registers itself and survives scene
+// changes, a later one removes itself. `dontDestroyOnLoad` is a per-object
+// scene setting, true at construction. Instance() only reads the
+// registration: it never makes an object (whoever needs one builds it).
 //
-//   class BgControl : public core::SceneSingleton<BgControl> { ... };
-//   BgControl* bg = BgControl::Instance();
+//   class PopupLoading : public core::SceneSingleton<PopupLoading> { ... };
+//   PopupLoading* p = PopupLoading::Instance();  // null until one woke
 //
 // A derived class that overrides Awake or OnDestroy must call the base version.
-#include <string>
+#include <memory>
 #include <typeinfo>
 
-#include "base/log.h"
 #include "engine/behaviour.h"
 #include "engine/engine.h"
 
 namespace core {
-
-namespace detail {
-std::string ShortTypeName(const char* mangled);
-}
 
 template <typename T>
 class SceneSingleton : public engine::Behaviour {
@@ -30,29 +27,8 @@ class SceneSingleton : public engine::Behaviour {
 
     bool dontDestroyOnLoad = true;
 
-    // The registered object, else the first object of type T in the loaded
-    // scenes, else a new node named after T carrying a new T.
-    static T* Instance() {
-        if (T* t = instance.Get())
-            return t;
-        engine::Engine* e = engine::Engine::Current();
-        if (e == nullptr) {
-            base::log::Error("{}::Instance(): no engine is running; create an engine first",
-                             TypeName_());
-            return nullptr;
-        }
-        T* found = e->FindObjectOfType<T>();
-        if (found == nullptr) {
-            engine::NodeId node = e->CreateNode(TypeName_());
-            found = e->AddBehaviour<T>(node);  // its Awake registers it
-            if (found == nullptr)
-                return nullptr;
-        }
-        instance = engine::Ref<T>(found);
-        if (found->dontDestroyOnLoad)
-            e->DontDestroyOnLoad(found->node());
-        return found;
-    }
+    // The registered object, or null (none woke yet, or it has gone).
+    static T* Instance() { return instance.Get(); }
 
     static bool IsInstanceExisting() { return instanceExisting; }
 
@@ -65,7 +41,6 @@ class SceneSingleton : public engine::Behaviour {
     void Awake() override {
         T* self = static_cast<T*>(this);
         T* registered = instance.Get();
-        // Instance() may have registered this object before it woke.
         if (registered == nullptr || registered == self) {
             instance = engine::Ref<T>(self);
             instanceExisting = true;
@@ -80,9 +55,6 @@ class SceneSingleton : public engine::Behaviour {
         if (instance.Is(this))
             instanceExisting = false;
     }
-
-  private:
-    static std::string TypeName_() { return detail::ShortTypeName(typeid(T).name()); }
 };
 
 }  // namespace core

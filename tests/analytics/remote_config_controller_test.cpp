@@ -46,7 +46,7 @@ class RemoteConfigTest : public ::testing::Test {
             engine->Step(1.0f / 60);
             core::MainThreadDispatcher::Instance().Update(1.0 / 60);
         }
-        return RemoteConfigController::instance.Get();
+        return RemoteConfigController::Instance();
     }
 
     std::shared_ptr<test_support::RecordingTelemetry> telemetry;
@@ -153,7 +153,7 @@ TEST_F(RemoteConfigTest, OverHttpAnOfflineStartUsesTheCachedValuesElseTheDefault
         }
         base::log::StopCapture();
         EXPECT_TRUE(answered);
-        rc = RemoteConfigController::instance.Get();
+        rc = RemoteConfigController::Instance();
         return rc;
     };
     int deadPort = 0;

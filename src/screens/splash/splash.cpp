@@ -39,7 +39,7 @@ void Splash::Start() {
             LoadScene();
             return;
         }
-        auto* rc = Analytics::RemoteConfigController::instance.Get();
+        auto* rc = Analytics::RemoteConfigController::Instance();
         if (rc == nullptr || !rc->isFirebaseInitialized || rc->startapp_enable == 0) {
             LoadScene();
             return;

@@ -98,7 +98,7 @@ TEST_F(SplashTest, LaterLaunchesWaitTheRemoteTimeForTheAppOpenAd) {
         settings().SetInt("FIRSTOPEN", 1);
         engine_->LoadScene(meta::kSplashSceneIndex);
         engine_->Run(0.1f);
-        auto* rc = Analytics::RemoteConfigController::instance.Get();
+        auto* rc = Analytics::RemoteConfigController::Instance();
         ASSERT_NE(rc, nullptr);
         rc->isFirebaseInitialized = true;
         rc->startapp_enable = 1;
