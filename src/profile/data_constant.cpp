@@ -5,7 +5,6 @@
 #include "base/log.h"
 #include "core/config.h"
 
-DataConstant* DataConstant::instance = nullptr;
 
 namespace {
 
@@ -55,10 +54,10 @@ DataConstant DataConstant::Load() {
 
 void DataConstant::Awake() {
     *this = Load();
-    instance = this;
+    instance_ = this;
 }
 
 void DataConstant::OnDestroy() {
-    if (instance == this)
-        instance = nullptr;
+    if (instance_ == this)
+        instance_ = nullptr;
 }

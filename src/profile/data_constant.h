@@ -29,7 +29,7 @@ class DataConstant {
     static constexpr std::string_view twoDot = ":";
 
     // The published object; null until one wakes.
-    static DataConstant* instance;
+    static const DataConstant* Instance() { return instance_; }
 
     // Reads the authored values and publishes this object.
     void Awake();
@@ -52,7 +52,7 @@ class DataConstant {
     // The authored values (also what Awake reads); a missing value keeps the one below.
     static DataConstant Load();
     // The scene's values when it has them, else the authored ones.
-    static DataConstant Current() { return instance != nullptr ? *instance : Load(); }
+    static DataConstant Current() { return instance_ != nullptr ? *instance_ : Load(); }
 
     // Fallbacks only: the authored values live in assets/config/profile.json.
     int32_t levelActiveItem = 3;
@@ -65,4 +65,7 @@ class DataConstant {
     int32_t levelUnlockX3Time = 12;
     std::vector<engine::Picture> sprLevelMap;
     std::vector<engine::Picture> sprbgLevelMap;
+
+  private:
+    static inline DataConstant* instance_ = nullptr;
 };

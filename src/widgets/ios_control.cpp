@@ -4,20 +4,6 @@
 
 namespace meta {
 
-void IOSControl::Awake() {
-    if (instance && !instance.Is(this)) {
-        engine().DestroyBehaviour(id());
-        return;
-    }
-    instance = this;
-    engine().DontDestroyOnLoad(node());
-}
-
-void IOSControl::OnDestroy() {
-    if (instance.Is(this))
-        instance = {};
-}
-
 void IOSControl::ShowMessage(const std::string& msg, float seconds) {
     engine::Engine& e = engine();
     engine::Node* n = e.Get(textNoti);

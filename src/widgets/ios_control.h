@@ -3,6 +3,7 @@
 // survives scene changes, and a second one removes itself when it wakes.
 #include <string>
 
+#include "core/scene_singleton.h"
 #include "engine/behaviour.h"
 #include "engine/node.h"
 #include "engine/tasks.h"
@@ -13,12 +14,13 @@ class Engine;
 
 namespace meta {
 
-class IOSControl : public engine::Behaviour {
+// One per process (the first to wake; a later one removes its node), kept
+// across scene loads.
+class IOSControl : public core::SceneSingleton<IOSControl> {
   public:
     static constexpr float kShowSeconds = 1.0f;
     // The phone's short toast (the ad controller's Message) stays this long.
     static constexpr float kShortToastSeconds = 2.0f;
-    static inline engine::Ref<IOSControl> instance;
 
     engine::NodeId textNoti;  // the toast (a node with a text)
 
@@ -27,8 +29,6 @@ class IOSControl : public engine::Behaviour {
     void ShowMessage(const std::string& msg, float seconds = kShowSeconds);
     void Hide();
 
-    void Awake() override;
-    void OnDestroy() override;
     const char* TypeName() const override { return "IOSControl"; }
 
   private:

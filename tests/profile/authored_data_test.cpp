@@ -40,7 +40,7 @@ TEST(ThemeData, SkinListsOutOfIdOrderOrMalformedAreRejected) {
 TEST(DataConstant, AuthoredValuesLoadAndPublish) {
     DataConstant c;
     c.Awake();
-    EXPECT_EQ(DataConstant::instance, &c);
+    EXPECT_EQ(DataConstant::Instance(), &c);
     EXPECT_EQ(c.LevelActiveItem(), 3);
     EXPECT_EQ(c.LevelTutorialTube(), 5);
     EXPECT_EQ(c.LevelTutorialHint(), 10);
@@ -52,7 +52,7 @@ TEST(DataConstant, AuthoredValuesLoadAndPublish) {
     ASSERT_EQ(c.SprbgLevelMap().size(), 2u);
     EXPECT_EQ(c.SprLevelMap()[3].shape, "crown");
     c.OnDestroy();
-    EXPECT_EQ(DataConstant::instance, nullptr);
+    EXPECT_EQ(DataConstant::Instance(), nullptr);
 }
 
 TEST(SettingsKeys, TableHasOneRowPerKeyAndTypeWithBothPlayTimeEntries) {

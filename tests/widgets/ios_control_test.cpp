@@ -11,7 +11,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 TEST(IOSControl, AMessageStaysItsWholeSecondWhateverCameBefore) {
     engine::Engine e;
     meta::IOSControl* toast = meta::BuildIOSControl(e);
-    ASSERT_TRUE(meta::IOSControl::instance.Is(toast));
+    ASSERT_EQ(meta::IOSControl::Instance(), toast);
     auto shown = [&] { return e.ActiveSelf(toast->textNoti); };
     toast->ShowMessage("first");
     e.Run(0.6f, kFrame);
@@ -34,12 +34,12 @@ TEST(IOSControl, OnePerProcessSurvivingSceneChanges) {
     meta::IOSControl* first = meta::BuildIOSControl(e);
     const engine::BehaviourId second = meta::BuildIOSControl(e)->id();
     e.Step(kFrame);  // the second wakes, finds the first and removes itself
-    EXPECT_TRUE(meta::IOSControl::instance.Is(first));
+    EXPECT_EQ(meta::IOSControl::Instance(), first);
     EXPECT_EQ(e.GetBehaviour(second), nullptr) << "the second removed itself";
     e.LoadScene(0);
-    ASSERT_TRUE(meta::IOSControl::instance);
-    meta::IOSControl::instance->ShowMessage("after the scene change");
-    EXPECT_TRUE(e.ActiveSelf(meta::IOSControl::instance->textNoti));
+    ASSERT_NE(meta::IOSControl::Instance(), nullptr);
+    meta::IOSControl::Instance()->ShowMessage("after the scene change");
+    EXPECT_TRUE(e.ActiveSelf(meta::IOSControl::Instance()->textNoti));
 }
 
 }  // namespace

@@ -132,10 +132,10 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
         }
     }
     // The toast (the ad controller's Message), over the HUD and under the ad screens.
-    if (!meta::IOSControl::instance)
+    if (meta::IOSControl::Instance() == nullptr)
         meta::BuildIOSControl(e);
     InAppAdvertising::IAAController::SetMessageSink([](const std::string& text) {
-        if (meta::IOSControl* toast = meta::IOSControl::instance.Get())
+        if (meta::IOSControl* toast = meta::IOSControl::Instance())
             toast->ShowMessage(text, meta::IOSControl::kShortToastSeconds);
     });
     // The ad screens go over everything of the scene; the HUD keeps clear of
