@@ -191,7 +191,7 @@ class SqliteSettingsStore final : public ISettingsStore {
         if (pending_.empty() || frozen_)
             return {};
         // The last chance in this process: a longer wait is fine at close.
-        sqlite3_busy_timeout(db_, 2000);
+        sqlite3_busy_timeout(db_, std::max(0, def_.closeTimeoutMs));
         const size_t n = pending_.size();
         const std::string why = Commit(pending_);
         if (why.empty()) {
@@ -817,8 +817,8 @@ OpenOutcome TryOpen(const fs::path& path, const SqliteStoreDef& def) {
                 return base::MakeError(newer + " and its table is not one this version reads");
         } else if (def.playDefaultsIfNewer) {
             base::log::Error(
-                "settings: the database {} {}: it is left as it is; this run plays from the "
-                "defaults and stores nothing",
+                "settings: the database {} is not written: {}; it is left as it is, and this "
+                "run plays from the defaults and stores nothing",
                 base::EscapePath(path), newer);
             return MakeMemorySettingsStore();
         } else {

@@ -21,6 +21,9 @@ struct SqliteStoreDef {
     // Opens for reading only: nothing is created, written or moved aside; a
     // damaged database is an error, and a missing one an empty store.
     bool readOnly = false;
+    // How long the last attempt at close waits for the lock before the kept
+    // writes go to the recovery journal.
+    int closeTimeoutMs = 2000;
     // Seconds between attempts to land writes kept in memory.
     double retrySeconds = 1.0;
     // A database made by a newer version (a higher user_version) is never
