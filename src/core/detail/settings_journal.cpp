@@ -14,23 +14,28 @@ namespace {
 constexpr const char* kHeader = "watersort settings journal 1";
 
 std::string Hex(const std::string& bytes) {
-    std::string out = "x";
-    out.reserve(1 + bytes.size() * 2);
-    for (unsigned char c : bytes)
-        out += fmt::format("{:02x}", c);
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out(1 + bytes.size() * 2, 'x');
+    size_t at = 1;
+    for (unsigned char c : bytes) {
+        out[at++] = kDigits[c >> 4];
+        out[at++] = kDigits[c & 15];
+    }
     return out;
 }
 
 bool Unhex(const std::string& token, std::string& out) {
     if (token.empty() || token[0] != 'x' || token.size() % 2 != 1)
         return false;
-    out.clear();
-    for (size_t i = 1; i < token.size(); i += 2) {
-        unsigned v = 0;
-        auto [p, ec] = std::from_chars(token.data() + i, token.data() + i + 2, v, 16);
-        if (ec != std::errc() || p != token.data() + i + 2)
+    const auto digit = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
+    out.assign((token.size() - 1) / 2, '\0');
+    for (size_t i = 1, at = 0; i < token.size(); i += 2, ++at) {
+        const int hi = digit(token[i]), lo = digit(token[i + 1]);
+        if (hi < 0 || lo < 0)
             return false;
-        out += static_cast<char>(v);
+        out[at] = static_cast<char>(hi * 16 + lo);
     }
     return true;
 }
