@@ -4,8 +4,8 @@
 
 #include "analytics/remote_config_controller.h"
 #include "analytics/tracker.h"
-#include "base/saturate.h"
 #include "base/log.h"
+#include "base/saturate.h"
 #include "core/main_thread_dispatcher.h"
 
 namespace InAppAdvertising {
@@ -356,7 +356,7 @@ void IAAController::HideAdsAction() {
 
 void IAAController::AdsInterstitialShowSuccess() {
     const int32_t count = def_.addCountFullAds ? def_.addCountFullAds()
-                                                : (countFull_ = base::AddSaturated(countFull_, 1));
+                                               : (countFull_ = base::AddSaturated(countFull_, 1));
     using M = Analytics::ML_EVENT_TYPE;
     static constexpr M kEvents[] = {M::fs_force_ad_success_5,  M::fs_force_ad_success_10,
                                     M::fs_force_ad_success_15, M::fs_force_ad_success_20,

@@ -25,10 +25,9 @@ std::string TempSuffix() {
     // Unique within the process by the counter, across processes by the pid
     // and a random part (a name left by a crash, or planted, is not reused).
     static std::atomic<unsigned> counter{0};
-    thread_local std::mt19937 rng{std::random_device{}() ^
-                                  static_cast<unsigned>(std::chrono::steady_clock::now()
-                                                            .time_since_epoch()
-                                                            .count())};
+    thread_local std::mt19937 rng{
+        std::random_device{}() ^
+        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count())};
     return fmt::format(".tmp-{}-{}-{:08x}", ::getpid(), counter.fetch_add(1), rng());
 }
 
@@ -38,7 +37,8 @@ std::string Why(int err) {
 
 // Syncs the folder so the rename itself is on disk.
 void SyncFolder(const fs::path& folder) {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
     ::fsync(fd);

@@ -46,9 +46,10 @@ base::Result<fs::path> ResolveDataDir(const DataDirDef& def) {
     std::error_code ec;
     if (def.readOnly) {
         if (!fs::is_directory(dir, ec)) {
-            return base::MakeError(fmt::format(
-                "there is no data folder {}{}", base::EscapePath(dir),
-                fs::exists(dir, ec) ? " (a file of that name is there)" : " (nothing is stored there)"));
+            return base::MakeError(
+                fmt::format("there is no data folder {}{}", base::EscapePath(dir),
+                            fs::exists(dir, ec) ? " (a file of that name is there)"
+                                                : " (nothing is stored there)"));
         }
         fs::path absolute = fs::absolute(dir, ec);
         return ec ? dir : absolute;

@@ -49,8 +49,8 @@ base::Result<DataDirLock> DataDirLock::Acquire(const fs::path& folder) {
                 "(or give another --data-dir)",
                 base::EscapePath(folder), holder.empty() ? std::string("(unknown)") : holder));
         }
-        return base::MakeError(fmt::format("cannot lock {}: {}", base::EscapePath(file),
-                                           std::strerror(err)));
+        return base::MakeError(
+            fmt::format("cannot lock {}: {}", base::EscapePath(file), std::strerror(err)));
     }
     DataDirLock lock;
     lock.fd_ = fd;

@@ -21,12 +21,21 @@
 #include "base/log.h"
 #include "base/resources.h"
 #include "core/detail/settings_journal.h"
+#include "core/detail/sqlite_reading.h"
 #include "core/move_aside.h"
 
 namespace core {
 namespace {
 
 namespace fs = std::filesystem;
+using detail::CheckSchema;
+using detail::IsContentError;
+using detail::QueryText;
+using detail::SchemaCheck;
+using detail::Shown;
+using detail::StoredText;
+using detail::Unreadable;
+using detail::VersionOf;
 
 // Bumped when the table changes shape; written into PRAGMA user_version.
 constexpr int kSchemaVersion = 1;
@@ -62,17 +71,6 @@ constexpr std::array<const char*, kStmtCount> kStatementSql = {
     "SELECT key, type, value FROM settings ORDER BY key, type",
 };
 
-// The database could not be used because of what is in the file: moving it
-// aside and starting afresh loses nothing that could be read.
-struct Unreadable {
-    std::string why;
-};
-
-bool IsContentError(int rc) {
-    const int primary = rc & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
-}
-
 // Resets a statement (and drops its bindings) when a call is done with it.
 class StatementUse {
   public:
@@ -94,41 +92,6 @@ class StatementUse {
 void BindKey(sqlite3_stmt* s, const std::string& key) {
     // SQLITE_STATIC: the string outlives the statement's use (reset in ~StatementUse).
     sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-}
-
-// A column's value as text, whatever is stored: an integer's digits, a
-// real's shortest form, text converted to UTF-8 (a UTF-16 database's too),
-// a blob's bytes.
-std::string StoredText(sqlite3_stmt* s, int col) {
-    switch (sqlite3_column_type(s, col)) {
-        case SQLITE_INTEGER:
-            return std::to_string(sqlite3_column_int64(s, col));
-        case SQLITE_FLOAT:
-            return fmt::format("{}", sqlite3_column_double(s, col));
-        case SQLITE_BLOB: {
-            const auto* b = static_cast<const char*>(sqlite3_column_blob(s, col));
-            return b ? std::string(b, static_cast<size_t>(sqlite3_column_bytes(s, col)))
-                     : std::string();
-        }
-        case SQLITE_TEXT: {
-            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
-            return t ? std::string(t, static_cast<size_t>(sqlite3_column_bytes(s, col)))
-                     : std::string();
-        }
-        default:
-            return {};
-    }
-}
-
-// How a stored value that a typed read refuses is named in a message.
-std::string Shown(sqlite3_stmt* s, int col) {
-    const int t = sqlite3_column_type(s, col);
-    if (t == SQLITE_INTEGER || t == SQLITE_FLOAT)
-        return StoredText(s, col);
-    if (t == SQLITE_NULL)
-        return "NULL";
-    return fmt::format("'{}' ({})", base::Escape(StoredText(s, col)),
-                       t == SQLITE_TEXT ? "text" : "bytes");
 }
 
 std::string ValueText(const SettingsWrite& w) {
@@ -205,9 +168,9 @@ class SqliteSettingsStore final : public ISettingsStore {
         // replaces the old one whole.
         base::Result<void> kept =
             def_.journalFault && def_.journalFault()
-                ? base::Result<void>(base::MakeError(fmt::format(
-                      "cannot write {}: No space left on device (injected)",
-                      base::EscapePath(journalPath_))))
+                ? base::Result<void>(base::MakeError(
+                      fmt::format("cannot write {}: No space left on device (injected)",
+                                  base::EscapePath(journalPath_))))
                 : base::WriteFileAtomic(journalPath_, detail::EncodeJournal(pending_), 0600);
         if (kept) {
             journalOnDisk_ = true;
@@ -671,87 +634,7 @@ struct Connection {
     }
 };
 
-// Runs a one-row pragma or statement and returns its first column as text.
-std::variant<std::string, Unreadable, base::Error> QueryText(sqlite3* db, const char* sql) {
-    sqlite3_stmt* s = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
-    std::string text;
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_step(s);
-        if (rc == SQLITE_ROW) {
-            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-            if (t)
-                text = t;
-            rc = SQLITE_OK;
-        } else if (rc == SQLITE_DONE) {
-            rc = SQLITE_OK;
-        }
-    }
-    const std::string message = sqlite3_errmsg(db);
-    sqlite3_finalize(s);
-    if (rc == SQLITE_OK)
-        return text;
-    if (IsContentError(rc))
-        return Unreadable{message};
-    return base::MakeError(fmt::format("{} (\"{}\")", message, sql));
-}
-
-// What the settings table allows. The store reads and writes only its own
-// three columns, so others may be there; only when one of ours is missing (or
-// the key is not ours) is the table unreadable.
-struct SchemaCheck {
-    std::optional<Unreadable> unreadable;
-    // An extra column that is NOT NULL without a default: our rows cannot be
-    // inserted, though the table reads. Names it; empty when writable.
-    std::string cannotFill;
-};
-
-SchemaCheck CheckSchema(sqlite3* db) {
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA table_info(settings)", -1, &s, nullptr) != SQLITE_OK) {
-        return {Unreadable{sqlite3_errmsg(db)}, {}};
-    }
-    bool key = false, type = false, value = false, extraKey = false;
-    std::string cannotFill;
-    int rows = 0;
-    int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-        ++rows;
-        const auto* n = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
-        const std::string name = n ? n : "";
-        const int pk = sqlite3_column_int(s, 5);
-        if (name == "key" && pk == 1) {
-            key = true;
-        } else if (name == "type" && pk == 2) {
-            type = true;
-        } else if (name == "value" && pk == 0) {
-            value = true;
-        } else if (pk != 0) {
-            extraKey = true;  // (key, type) no longer names one entry
-        } else if (sqlite3_column_int(s, 3) != 0 && sqlite3_column_type(s, 4) == SQLITE_NULL &&
-                   cannotFill.empty()) {
-            cannotFill = name;
-        }
-    }
-    sqlite3_finalize(s);
-    if (rc != SQLITE_DONE)
-        return {Unreadable{sqlite3_errmsg(db)}, {}};
-    if (rows == 0)
-        return {};  // a new database: the table is created next
-    if (!key || !type || !value || extraKey)
-        return {Unreadable{"its settings table lacks the columns key, type and value as the "
-                           "store keeps them"},
-                {}};
-    return {std::nullopt, cannotFill};
-}
-
 using OpenOutcome = std::variant<std::unique_ptr<ISettingsStore>, Unreadable, base::Error>;
-
-// PRAGMA user_version as a number (0 when it does not read).
-long long VersionOf(const std::variant<std::string, Unreadable, base::Error>& v) {
-    const std::string* text = std::get_if<std::string>(&v);
-    return text ? std::strtoll(text->c_str(), nullptr, 10) : 0;
-}
 
 // The writes of the recovery journal beside `path`; none when there is none.
 // A journal that does not read is moved aside (a reading tool reports it).
@@ -762,8 +645,8 @@ base::Result<std::vector<SettingsWrite>> LoadJournal(const fs::path& path, bool 
         return std::vector<SettingsWrite>{};
     auto text = base::resources::ReadFile(journal);
     base::Result<std::vector<SettingsWrite>> writes =
-        text ? detail::DecodeJournal(*text) : base::Result<std::vector<SettingsWrite>>(
-                                                  base::MakeError(text.error()));
+        text ? detail::DecodeJournal(*text)
+             : base::Result<std::vector<SettingsWrite>>(base::MakeError(text.error()));
     if (writes)
         return writes;
     if (readOnly) {
@@ -808,9 +691,9 @@ OpenOutcome TryOpen(const fs::path& path, const SqliteStoreDef& def) {
         return std::move(*e);
     const long long fileVersion = VersionOf(version);
     if (fileVersion > kSchemaVersion) {
-        const std::string newer = fmt::format(
-            "it was made by a newer version of the game (format {}; this one knows {})",
-            fileVersion, kSchemaVersion);
+        const std::string newer =
+            fmt::format("it was made by a newer version of the game (format {}; this one knows {})",
+                        fileVersion, kSchemaVersion);
         if (def.readOnly) {
             // Reading harms nothing; the table is read if its columns are there.
             if (auto bad = CheckSchema(c.db).unreadable)

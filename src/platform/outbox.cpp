@@ -272,9 +272,9 @@ base::Result<std::unique_ptr<Outbox>> Outbox::OpenReadOnly(const fs::path& path)
     if (rc == SQLITE_CANTOPEN || rc == SQLITE_PERM || rc == SQLITE_IOERR || rc == SQLITE_BUSY)
         return base::MakeError(
             fmt::format("cannot read the telemetry outbox {}: {}", base::EscapePath(path), why));
-    return base::MakeError(fmt::format(
-        "the telemetry outbox {} is damaged ({}); nothing was changed", base::EscapePath(path),
-        base::Escape(why)));
+    return base::MakeError(
+        fmt::format("the telemetry outbox {} is damaged ({}); nothing was changed",
+                    base::EscapePath(path), base::Escape(why)));
 }
 
 Outbox::~Outbox() {

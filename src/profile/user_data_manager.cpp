@@ -317,8 +317,7 @@ void UserDataManager::OnApplicationPause(bool paused) {
 }
 
 int32_t UserDataManager::CountAdShown(AdShown kind) {
-    int32_t& count =
-        kind == AdShown::Rewarded ? dataUser_.countRewardAds : dataUser_.countFullAds;
+    int32_t& count = kind == AdShown::Rewarded ? dataUser_.countRewardAds : dataUser_.countFullAds;
     count = base::AddSaturated(count, 1);
     SaveData();
     return count;

@@ -82,12 +82,9 @@ TEST(AddSaturated, StopsAtTheEndsOfTheRange) {
         int64_t add;
         int32_t want;
     } const cases[] = {
-        {5, 1, 6},
-        {kMax, 1, kMax},
-        {kMax - 1, 1, kMax},
-        {0, std::numeric_limits<int64_t>::max(), kMax},
-        {kMin, -1, kMin},
-        {-3, std::numeric_limits<int64_t>::min(), kMin},
+        {5, 1, 6},           {kMax, 1, kMax},
+        {kMax - 1, 1, kMax}, {0, std::numeric_limits<int64_t>::max(), kMax},
+        {kMin, -1, kMin},    {-3, std::numeric_limits<int64_t>::min(), kMin},
     };
     for (const Case& c : cases)
         EXPECT_EQ(base::AddSaturated(c.value, c.add), c.want) << c.value << " + " << c.add;

@@ -78,8 +78,9 @@ TEST(Progress, AValueOfTheWrongTypeIsKeptAsideAsItWas) {
     meta::RepairProgress();
     const auto lines = base::log::StopCapture();
     auto& s = core::Settings();
-    EXPECT_EQ(s.GetString("current_level1.unreadable", ""), "ab\x1b"
-                                                           "c");
+    EXPECT_EQ(s.GetString("current_level1.unreadable", ""),
+              "ab\x1b"
+              "c");
     EXPECT_EQ(s.GetString("highest_level.unreadable", ""), "1099511627776");
     EXPECT_EQ(s.GetInt("current_level1", -1), 1);
     EXPECT_EQ(s.GetInt("highest_level", -1), 1);
