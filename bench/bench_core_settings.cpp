@@ -152,6 +152,53 @@ void BM_SettingsProgressionBatch(benchmark::State& state) {
 }
 BENCHMARK(BM_SettingsProgressionBatch)->Arg(100)->Arg(10000)->UseRealTime();
 
+// A close whose writes cannot land (a full disk for the database): the
+// progression keys and a record list of range(0) levels go to the recovery
+// journal; then the next open replays it into the database.
+void BM_SettingsCloseToJournalAndReplay(benchmark::State& state) {
+    std::string pattern = (fs::temp_directory_path() / "watersort-bench-XXXXXX").string();
+    const fs::path dir = mkdtemp(pattern.data());
+    const fs::path db = dir / "settings.db";
+    std::string doc = R"({"mapChils":[)";
+    for (int64_t i = 0; i < state.range(0); ++i)
+        doc += std::string(i ? "," : "") +
+               R"({"indexLEvelMap":2,"countLose":0,"countPlay":1,"indexLevel":-1})";
+    doc += "]}";
+    double closeMs = 0, replayMs = 0, journalBytes = 0;
+    int32_t v = 0;
+    for (auto _ : state) {
+        core::SqliteStoreDef full;
+        full.writeFault = [] { return true; };
+        full.closeTimeoutMs = 0;
+        auto store = std::move(core::OpenSqliteSettingsStore(db, full)).value();
+        core::SettingsBatch b;
+        b.SetInt("highest_level", ++v);
+        b.SetInt("current_level1", v);
+        b.SetString("data_level_user", doc);
+        store->Apply(b);
+        auto t0 = std::chrono::steady_clock::now();
+        if (!store->Close().ok())
+            std::abort();
+        closeMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                       .count();
+        store.reset();
+        journalBytes = static_cast<double>(fs::file_size(db.string() + ".recovery"));
+        t0 = std::chrono::steady_clock::now();
+        auto next = core::OpenSqliteSettingsStore(db);
+        replayMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                        .count();
+        if (!next || fs::exists(db.string() + ".recovery"))
+            std::abort();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["close_ms"] = closeMs / n;
+    state.counters["open_and_replay_ms"] = replayMs / n;
+    state.counters["journal_bytes"] = journalBytes;
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+BENCHMARK(BM_SettingsCloseToJournalAndReplay)->Arg(100)->Arg(10000)->UseRealTime();
+
 // Queue a frame's worth of actions, then run them in one frame.
 void BM_DispatcherQueueAndRun(benchmark::State& state) {
     core::MainThreadDispatcher d([] { return 0.0; });

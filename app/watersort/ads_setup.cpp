@@ -29,16 +29,10 @@ std::unique_ptr<InAppAdvertising::AdsSystem> StartAds(const AdsArgs& args, bool 
     c.profileLevel = [] { return UserDataManager::Instance().DataUser().level; };
     c.buyRemoveAds = [] { return UserDataManager::Instance().DataUser().buyRemoveAds; };
     c.addCountFullAds = [] {
-        auto& m = UserDataManager::Instance();
-        const int n = ++m.DataUser().countFullAds;
-        m.SaveData();
-        return n;
+        return UserDataManager::Instance().CountAdShown(UserDataManager::AdShown::Full);
     };
     c.addCountRewardAds = [] {
-        auto& m = UserDataManager::Instance();
-        const int n = ++m.DataUser().countRewardAds;
-        m.SaveData();
-        return n;
+        return UserDataManager::Instance().CountAdShown(UserDataManager::AdShown::Rewarded);
     };
     def.admob.isLocationVietNam = [] { return meta::InternetConnectionManager::IsLocationVietNam; };
     auto system = InAppAdvertising::AdsSystem::Create(std::move(def));

@@ -1,11 +1,14 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "ads_setup.h"
 #include "base/log.h"
 #include "base/resources.h"
 #include "core/data_dir.h"
+#include "core/data_dir_lock.h"
 #include "core/settings_store.h"
 #include "core/sqlite_settings_store.h"
 #include "headless_session.h"
@@ -15,7 +18,7 @@
 int main(int argc, char** argv) {
     CLI::App app{"watersort: a water-sort puzzle"};
     std::string assets;
-    std::string dataDir;
+    std::optional<std::string> dataDir;
     app.add_option("--assets", assets,
                    "folder of the game's authored data (default: $WATERSORT_ASSETS, else the "
                    "source tree's assets/)");
@@ -44,9 +47,18 @@ int main(int argc, char** argv) {
 
     // Without a place to keep progress the game would lose every move the
     // player makes: stop here with one line that says where it looked.
-    auto dir = core::ResolveDataDir(dataDir);
+    core::DataDirDef dirDef;
+    if (dataDir)
+        dirDef.given = *dataDir;
+    auto dir = core::ResolveDataDir(dirDef);
     if (!dir) {
         std::fprintf(stderr, "watersort: %s\n", dir.error().c_str());
+        return 1;
+    }
+    // One game at a time on a folder: held until the process ends.
+    auto folderLock = core::DataDirLock::Acquire(*dir);
+    if (!folderLock) {
+        std::fprintf(stderr, "watersort: %s\n", folderLock.error().c_str());
         return 1;
     }
     auto store = core::OpenSqliteSettingsStore(*dir / core::kSettingsFileName);
@@ -72,7 +84,11 @@ int main(int argc, char** argv) {
     }
     ads.reset();
     // Closed here, while the log still works: writes the store kept in memory
-    // get their last chance to land, and what cannot is reported.
-    core::InstallSettings(nullptr);
+    // get their last chance to land, else go to the recovery journal; what
+    // cannot be kept even there is said, and the run did not end well.
+    if (auto closed = core::CloseSettings(); !closed) {
+        std::fprintf(stderr, "watersort: progress lost: %s\n", closed.error().c_str());
+        return code != 0 ? code : 1;
+    }
     return code;
 }

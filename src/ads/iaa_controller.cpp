@@ -5,6 +5,7 @@
 #include "analytics/remote_config_controller.h"
 #include "analytics/tracker.h"
 #include "base/log.h"
+#include "base/saturate.h"
 #include "core/main_thread_dispatcher.h"
 
 namespace InAppAdvertising {
@@ -354,7 +355,8 @@ void IAAController::HideAdsAction() {
 }
 
 void IAAController::AdsInterstitialShowSuccess() {
-    const int32_t count = def_.addCountFullAds ? def_.addCountFullAds() : ++countFull_;
+    const int32_t count = def_.addCountFullAds ? def_.addCountFullAds()
+                                               : (countFull_ = base::AddSaturated(countFull_, 1));
     using M = Analytics::ML_EVENT_TYPE;
     static constexpr M kEvents[] = {M::fs_force_ad_success_5,  M::fs_force_ad_success_10,
                                     M::fs_force_ad_success_15, M::fs_force_ad_success_20,
@@ -366,7 +368,9 @@ void IAAController::AdsInterstitialShowSuccess() {
 }
 
 void IAAController::OnRewardSuccess() {
-    const int32_t count = def_.addCountRewardAds ? def_.addCountRewardAds() : ++countReward_;
+    const int32_t count = def_.addCountRewardAds
+                              ? def_.addCountRewardAds()
+                              : (countReward_ = base::AddSaturated(countReward_, 1));
     using M = Analytics::ML_EVENT_TYPE;
     if (count >= 1 && count <= 5) {
         const M e = static_cast<M>(static_cast<int32_t>(M::fs_reward_ad_success_1) + count - 1);

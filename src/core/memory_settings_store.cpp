@@ -145,6 +145,26 @@ void InstallSettings(std::unique_ptr<ISettingsStore> store) {
     Installed() = store ? std::move(store) : MakeMemorySettingsStore();
 }
 
+base::Result<void> CloseSettings() {
+    auto closed = Installed()->Close();
+    Installed() = MakeMemorySettingsStore();
+    return closed;
+}
+
+std::optional<std::string> ISettingsStore::GetStoredText(const std::string& key, ValueType type) {
+    if (!HasKey(key, type))
+        return std::nullopt;
+    switch (type) {
+        case ValueType::Int:
+            return std::to_string(GetInt(key, 0));
+        case ValueType::Float:
+            return fmt::format("{}", GetFloat(key, 0));
+        case ValueType::String:
+            return GetString(key, "");
+    }
+    return std::nullopt;
+}
+
 std::string ValueTypeName(ValueType type) {
     switch (type) {
         case ValueType::Int:

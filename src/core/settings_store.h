@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
+
 namespace core {
 
 enum class ValueType { Int = 0, Float = 1, String = 2 };
@@ -89,6 +91,17 @@ class ISettingsStore {
     // Writes kept in memory that have not landed yet.
     virtual size_t PendingWrites() { return 0; }
 
+    // The entry as stored, as text (an int's digits, a string's bytes), also
+    // when the typed read refuses it ('abc' or 2^40 under an int): a repair
+    // keeps the original. Absent: nullopt.
+    virtual std::optional<std::string> GetStoredText(const std::string& key, ValueType type);
+
+    // The end of the store's use (the game's exit): writes still kept in
+    // memory get a last attempt and, when that fails, go to a recovery
+    // journal beside the database, replayed at the next open. An error says
+    // what was lost when even that failed. Later calls do nothing.
+    virtual base::Result<void> Close() { return {}; }
+
     // Game code never checks a write (a failed write is logged and the game
     // carries on); tools that must tell the user take the last failure here.
     // Returns the message of the most recent failed write and forgets it.
@@ -101,6 +114,9 @@ std::unique_ptr<ISettingsStore> MakeMemorySettingsStore();
 // The store the game uses. Defaults to an in-memory store until one is installed.
 ISettingsStore& Settings();
 void InstallSettings(std::unique_ptr<ISettingsStore> store);
+// Closes the installed store (ISettingsStore::Close) and installs an empty
+// one in its place; the error says what could not be kept.
+base::Result<void> CloseSettings();
 
 std::string ValueTypeName(ValueType type);
 std::optional<ValueType> ParseValueType(const std::string& name);

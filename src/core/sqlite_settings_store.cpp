@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -15,14 +16,26 @@
 #include <utility>
 #include <variant>
 
+#include "base/atomic_file.h"
 #include "base/escape.h"
 #include "base/log.h"
+#include "base/resources.h"
+#include "core/detail/settings_journal.h"
+#include "core/detail/sqlite_reading.h"
 #include "core/move_aside.h"
 
 namespace core {
 namespace {
 
 namespace fs = std::filesystem;
+using detail::CheckSchema;
+using detail::IsContentError;
+using detail::QueryText;
+using detail::SchemaCheck;
+using detail::Shown;
+using detail::StoredText;
+using detail::Unreadable;
+using detail::VersionOf;
 
 // Bumped when the table changes shape; written into PRAGMA user_version.
 constexpr int kSchemaVersion = 1;
@@ -58,17 +71,6 @@ constexpr std::array<const char*, kStmtCount> kStatementSql = {
     "SELECT key, type, value FROM settings ORDER BY key, type",
 };
 
-// The database could not be used because of what is in the file: moving it
-// aside and starting afresh loses nothing that could be read.
-struct Unreadable {
-    std::string why;
-};
-
-bool IsContentError(int rc) {
-    const int primary = rc & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
-}
-
 // Resets a statement (and drops its bindings) when a call is done with it.
 class StatementUse {
   public:
@@ -92,28 +94,109 @@ void BindKey(sqlite3_stmt* s, const std::string& key) {
     sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
 }
 
+std::string ValueText(const SettingsWrite& w) {
+    return w.type == ValueType::Int     ? std::to_string(w.intValue)
+           : w.type == ValueType::Float ? fmt::format("{}", w.floatValue)
+                                        : w.stringValue;
+}
+
 class SqliteSettingsStore final : public ISettingsStore {
   public:
     SqliteSettingsStore(sqlite3* db, std::array<sqlite3_stmt*, kStmtCount> statements,
-                        fs::path path, SqliteStoreDef def)
-        : db_(db), stmts_(statements), path_(std::move(path)), def_(std::move(def)) {}
+                        fs::path path, SqliteStoreDef def, bool frozen)
+        : db_(db),
+          stmts_(statements),
+          path_(std::move(path)),
+          journalPath_(detail::JournalPathFor(path_)),
+          def_(std::move(def)),
+          frozen_(frozen) {}
 
     ~SqliteSettingsStore() override {
-        if (!pending_.empty()) {
-            // The last chance in this process: a longer wait is fine at close.
-            sqlite3_busy_timeout(db_, 2000);
-            const std::string why = Commit(pending_);
-            if (why.empty()) {
-                base::log::Info("settings: the {} writes kept in memory are stored in {}",
-                                pending_.size(), base::EscapePath(path_));
-            } else {
-                base::log::Error("settings: {} writes kept in memory could not be stored in {}: {}",
-                                 pending_.size(), base::EscapePath(path_), why);
-            }
-        }
+        if (auto closed = Close(); !closed)
+            base::log::Error("settings: {}", closed.error());
         for (sqlite3_stmt* s : stmts_)
             sqlite3_finalize(s);
         sqlite3_close_v2(db_);
+    }
+
+    // Takes the writes of a recovery journal found at open: they are the
+    // newest values, so reads answer from them at once; a writable store
+    // stores them now, or keeps retrying as with any kept write.
+    void AdoptJournal(const std::vector<SettingsWrite>& writes) {
+        std::lock_guard lock(mutex_);
+        journalOnDisk_ = true;
+        Keep(writes);
+        if (frozen_)
+            return;
+        lastAttempt_ = Clock::now();
+        failingSince_ = lastAttempt_;
+        const size_t n = pending_.size();
+        const std::string why = Commit(pending_);
+        if (why.empty()) {
+            pending_.clear();
+            RemoveJournal();
+            base::log::Info("settings: stored the {} writes of the recovery journal in {}", n,
+                            base::EscapePath(path_));
+            return;
+        }
+        base::log::Error(
+            "settings: the {} writes of the recovery journal {} cannot be stored in {} yet ({}); "
+            "kept in memory and retried",
+            n, base::EscapePath(journalPath_), base::EscapePath(path_), why);
+    }
+
+    base::Result<void> Close() override {
+        std::lock_guard lock(mutex_);
+        if (closed_)
+            return {};
+        closed_ = true;
+        // A store that may not write keeps its journal as it found it.
+        if (pending_.empty() || frozen_)
+            return {};
+        // The last chance in this process: a longer wait is fine at close.
+        sqlite3_busy_timeout(db_, std::max(0, def_.closeTimeoutMs));
+        const size_t n = pending_.size();
+        const std::string why = Commit(pending_);
+        if (why.empty()) {
+            base::log::Info("settings: the {} writes kept in memory are stored in {}", n,
+                            base::EscapePath(path_));
+            pending_.clear();
+            RemoveJournal();
+            return {};
+        }
+        // Every kept write, older journal writes included: the new journal
+        // replaces the old one whole.
+        base::Result<void> kept =
+            def_.journalFault && def_.journalFault()
+                ? base::Result<void>(base::MakeError(
+                      fmt::format("cannot write {}: No space left on device (injected)",
+                                  base::EscapePath(journalPath_))))
+                : base::WriteFileAtomic(journalPath_, detail::EncodeJournal(pending_), 0600);
+        if (kept) {
+            journalOnDisk_ = true;
+            base::log::Warning(
+                "settings: {} writes could not be stored in {} ({}); kept in the recovery "
+                "journal {}, stored at the next start",
+                n, base::EscapePath(path_), why, base::EscapePath(journalPath_));
+            return {};
+        }
+        return base::MakeError(fmt::format(
+            "{} writes ({}) could not be stored in {} ({}) nor kept in a recovery journal ({}); "
+            "they are lost",
+            n, Describe(pending_), base::EscapePath(path_), why, kept.error()));
+    }
+
+    std::optional<std::string> GetStoredText(const std::string& key, ValueType type) override {
+        std::lock_guard lock(mutex_);
+        if (const SettingsWrite* p = FindPending(key, type)) {
+            if (p->op != SettingsWrite::Op::Set)
+                return std::nullopt;
+            return ValueText(*p);
+        }
+        StatementUse use = Lookup(key, type);
+        if (!use.get())
+            return std::nullopt;
+        return StoredText(use.get(), 0);
     }
 
     int32_t GetInt(const std::string& key, int32_t def) override {
@@ -124,9 +207,11 @@ class SqliteSettingsStore final : public ISettingsStore {
         if (!use.get())
             return def;
         const int64_t v = sqlite3_column_int64(use.get(), 0);
-        if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
-            base::log::Error("settings: {} in {} holds {}, which is no int32; using {}", key,
-                             base::EscapePath(path_), v, def);
+        // Text such as 'abc' would read as 0: only an integer is an int.
+        if (sqlite3_column_type(use.get(), 0) != SQLITE_INTEGER ||
+            v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
+            base::log::Error("settings: \"{}\" in {} holds {}, which is no int32; using {}",
+                             base::Escape(key), base::EscapePath(path_), Shown(use.get(), 0), def);
             return def;
         }
         return static_cast<int32_t>(v);
@@ -140,13 +225,15 @@ class SqliteSettingsStore final : public ISettingsStore {
         if (!use.get())
             return def;
         // SQLite keeps a NaN as NULL.
-        if (sqlite3_column_type(use.get(), 0) == SQLITE_NULL) {
+        const int kind = sqlite3_column_type(use.get(), 0);
+        if (kind == SQLITE_NULL) {
             return std::numeric_limits<float>::quiet_NaN();
         }
         const double v = sqlite3_column_double(use.get(), 0);
-        if (std::isfinite(v) && std::fabs(v) > std::numeric_limits<float>::max()) {
-            base::log::Error("settings: {} in {} holds {}, beyond a float; using {}", key,
-                             base::EscapePath(path_), v, def);
+        if ((kind != SQLITE_FLOAT && kind != SQLITE_INTEGER) ||
+            (std::isfinite(v) && std::fabs(v) > std::numeric_limits<float>::max())) {
+            base::log::Error("settings: \"{}\" in {} holds {}, which is no float; using {}",
+                             base::Escape(key), base::EscapePath(path_), Shown(use.get(), 0), def);
             return def;
         }
         return static_cast<float>(v);
@@ -159,9 +246,7 @@ class SqliteSettingsStore final : public ISettingsStore {
         StatementUse use = Lookup(key, ValueType::String);
         if (!use.get())
             return def;
-        const auto* text = static_cast<const char*>(sqlite3_column_blob(use.get(), 0));
-        const int size = sqlite3_column_bytes(use.get(), 0);
-        return text ? std::string(text, static_cast<size_t>(size)) : std::string();
+        return StoredText(use.get(), 0);
     }
 
     void SetInt(const std::string& key, int32_t value) override {
@@ -231,28 +316,29 @@ class SqliteSettingsStore final : public ISettingsStore {
         sqlite3_stmt* s = use.get();
         int rc;
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-            const auto* k = static_cast<const char*>(sqlite3_column_blob(s, 0));
-            std::string key =
-                k ? std::string(k, static_cast<size_t>(sqlite3_column_bytes(s, 0))) : std::string();
+            // As text, so a UTF-16 database's keys read as UTF-8.
+            std::string key = StoredText(s, 0);
             const int type = sqlite3_column_int(s, 1);
+            const int kind = sqlite3_column_type(s, 2);
             switch (type) {
                 case static_cast<int>(ValueType::Int):
-                    rows[{std::move(key), type}] = std::to_string(sqlite3_column_int64(s, 2));
+                    // What is there, also when no int read would take it.
+                    rows[{std::move(key), type}] = StoredText(s, 2);
                     break;
                 case static_cast<int>(ValueType::Float): {
-                    const float v = sqlite3_column_type(s, 2) == SQLITE_NULL
+                    if (kind != SQLITE_NULL && kind != SQLITE_FLOAT && kind != SQLITE_INTEGER) {
+                        rows[{std::move(key), type}] = StoredText(s, 2);
+                        break;
+                    }
+                    const float v = kind == SQLITE_NULL
                                         ? std::numeric_limits<float>::quiet_NaN()
                                         : static_cast<float>(sqlite3_column_double(s, 2));
                     rows[{std::move(key), type}] = fmt::format("{}", v);
                     break;
                 }
-                case static_cast<int>(ValueType::String): {
-                    const auto* t = static_cast<const char*>(sqlite3_column_blob(s, 2));
-                    rows[{std::move(key), type}] =
-                        t ? std::string(t, static_cast<size_t>(sqlite3_column_bytes(s, 2)))
-                          : std::string();
+                case static_cast<int>(ValueType::String):
+                    rows[{std::move(key), type}] = StoredText(s, 2);
                     break;
-                }
                 default:
                     break;  // a row no build of the game writes
             }
@@ -263,10 +349,7 @@ class SqliteSettingsStore final : public ISettingsStore {
         for (const SettingsWrite& w : pending_) {
             switch (w.op) {
                 case SettingsWrite::Op::Set:
-                    rows[{w.key, static_cast<int>(w.type)}] =
-                        w.type == ValueType::Int     ? std::to_string(w.intValue)
-                        : w.type == ValueType::Float ? fmt::format("{}", w.floatValue)
-                                                     : w.stringValue;
+                    rows[{w.key, static_cast<int>(w.type)}] = ValueText(w);
                     break;
                 case SettingsWrite::Op::DeleteTyped:
                     rows.erase({w.key, static_cast<int>(w.type)});
@@ -299,7 +382,7 @@ class SqliteSettingsStore final : public ISettingsStore {
 
     void RetryPending() override {
         std::lock_guard lock(mutex_);
-        if (pending_.empty() || !RetryDue())
+        if (pending_.empty() || frozen_ || closed_ || !RetryDue())
             return;
         Flush();
     }
@@ -333,6 +416,11 @@ class SqliteSettingsStore final : public ISettingsStore {
     // Writes go to the database at once unless earlier ones are still
     // waiting; those land first, so the order holds.
     void Write(const std::vector<SettingsWrite>& writes) {
+        if (frozen_) {
+            // Said once at open: this database is not written.
+            Keep(writes);
+            return;
+        }
         if (!pending_.empty()) {
             Keep(writes);
             if (RetryDue())
@@ -390,6 +478,22 @@ class SqliteSettingsStore final : public ISettingsStore {
         base::log::Info("settings: {} writes kept in memory for {:.1f} s are stored in {}",
                         pending_.size(), seconds, base::EscapePath(path_));
         pending_.clear();
+        RemoveJournal();
+    }
+
+    // Once its writes are in the database the journal must go, or the next
+    // start would put its older values back.
+    void RemoveJournal() {
+        if (!journalOnDisk_)
+            return;
+        std::error_code ec;
+        fs::remove(journalPath_, ec);
+        if (ec) {
+            base::log::Error("settings: cannot remove the recovery journal {}: {}",
+                             base::EscapePath(journalPath_), ec.message());
+            return;
+        }
+        journalOnDisk_ = false;
     }
 
     // Runs the writes as one transaction; "" when they landed, else why not.
@@ -456,12 +560,18 @@ class SqliteSettingsStore final : public ISettingsStore {
     }
 
     static std::string Describe(const std::vector<SettingsWrite>& writes) {
+        // A bounded line however many writes wait.
+        constexpr size_t kNamed = 12;
         std::string keys;
-        for (const SettingsWrite& w : writes) {
+        for (size_t i = 0; i < writes.size() && i < kNamed; ++i) {
+            const SettingsWrite& w = writes[i];
             if (!keys.empty())
                 keys += ", ";
-            keys += w.op == SettingsWrite::Op::DeleteAll ? std::string("every key") : w.key;
+            keys += w.op == SettingsWrite::Op::DeleteAll ? std::string("every key")
+                                                         : base::Escape(w.key);
         }
+        if (writes.size() > kNamed)
+            keys += fmt::format(" and {} more", writes.size() - kNamed);
         return keys;
     }
 
@@ -499,7 +609,13 @@ class SqliteSettingsStore final : public ISettingsStore {
     sqlite3* db_;
     std::array<sqlite3_stmt*, kStmtCount> stmts_;
     fs::path path_;
+    fs::path journalPath_;
     SqliteStoreDef def_;
+    // Writes stay in memory and never reach the file (a read-only open, a
+    // table this version cannot fill); nothing goes to a journal either.
+    bool frozen_ = false;
+    bool journalOnDisk_ = false;
+    bool closed_ = false;
     std::optional<std::string> lastWriteError_;
     std::vector<SettingsWrite> pending_;  // writes not landed yet, oldest first
     Clock::time_point lastAttempt_{};
@@ -518,61 +634,34 @@ struct Connection {
     }
 };
 
-// Runs a one-row pragma or statement and returns its first column as text.
-std::variant<std::string, Unreadable, base::Error> QueryText(sqlite3* db, const char* sql) {
-    sqlite3_stmt* s = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
-    std::string text;
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_step(s);
-        if (rc == SQLITE_ROW) {
-            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-            if (t)
-                text = t;
-            rc = SQLITE_OK;
-        } else if (rc == SQLITE_DONE) {
-            rc = SQLITE_OK;
-        }
-    }
-    const std::string message = sqlite3_errmsg(db);
-    sqlite3_finalize(s);
-    if (rc == SQLITE_OK)
-        return text;
-    if (IsContentError(rc))
-        return Unreadable{message};
-    return base::MakeError(fmt::format("{} (\"{}\")", message, sql));
-}
-
-// The settings table must be exactly ours: (key, type) primary key and a value.
-std::optional<Unreadable> CheckSchema(sqlite3* db) {
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA table_info(settings)", -1, &s, nullptr) != SQLITE_OK) {
-        return Unreadable{sqlite3_errmsg(db)};
-    }
-    struct Column {
-        std::string name;
-        int pk;
-    };
-    std::vector<Column> columns;
-    int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
-        columns.push_back({name ? name : "", sqlite3_column_int(s, 5)});
-    }
-    sqlite3_finalize(s);
-    if (rc != SQLITE_DONE)
-        return Unreadable{sqlite3_errmsg(db)};
-    if (columns.empty())
-        return std::nullopt;  // a new database: the table is created next
-    const bool ours = columns.size() == 3 && columns[0].name == "key" && columns[0].pk == 1 &&
-                      columns[1].name == "type" && columns[1].pk == 2 &&
-                      columns[2].name == "value" && columns[2].pk == 0;
-    if (!ours)
-        return Unreadable{"its settings table has another shape"};
-    return std::nullopt;
-}
-
 using OpenOutcome = std::variant<std::unique_ptr<ISettingsStore>, Unreadable, base::Error>;
+
+// The writes of the recovery journal beside `path`; none when there is none.
+// A journal that does not read is moved aside (a reading tool reports it).
+base::Result<std::vector<SettingsWrite>> LoadJournal(const fs::path& path, bool readOnly) {
+    const fs::path journal = detail::JournalPathFor(path);
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(journal, ec)))
+        return std::vector<SettingsWrite>{};
+    auto text = base::resources::ReadFile(journal);
+    base::Result<std::vector<SettingsWrite>> writes =
+        text ? detail::DecodeJournal(*text)
+             : base::Result<std::vector<SettingsWrite>>(base::MakeError(text.error()));
+    if (writes)
+        return writes;
+    if (readOnly) {
+        return base::MakeError(
+            fmt::format("the recovery journal {} of the settings is damaged ({}); nothing was "
+                        "changed",
+                        base::EscapePath(journal), writes.error()));
+    }
+    auto moved = MoveAsideUnreadable(journal, "settings recovery journal");
+    if (!moved)
+        return base::MakeError(moved.error());
+    base::log::Error("settings: the recovery journal {} cannot be read ({}); moved it to {}",
+                     base::EscapePath(journal), writes.error(), base::EscapePath(*moved));
+    return std::vector<SettingsWrite>{};
+}
 
 OpenOutcome TryOpen(const fs::path& path, const SqliteStoreDef& def) {
     Connection c;
@@ -594,7 +683,32 @@ OpenOutcome TryOpen(const fs::path& path, const SqliteStoreDef& def) {
     sqlite3_busy_timeout(c.db, std::max(0, def.busyTimeoutMs));
 
     // The first statement reads the file header: a file that is not a
-    // database fails here. Already in WAL mode, setting it takes no lock.
+    // database fails here. The version comes before anything that may write.
+    auto version = QueryText(c.db, "PRAGMA user_version");
+    if (auto* u = std::get_if<Unreadable>(&version))
+        return std::move(*u);
+    if (auto* e = std::get_if<base::Error>(&version))
+        return std::move(*e);
+    const long long fileVersion = VersionOf(version);
+    if (fileVersion > kSchemaVersion) {
+        const std::string newer =
+            fmt::format("it was made by a newer version of the game (format {}; this one knows {})",
+                        fileVersion, kSchemaVersion);
+        if (def.readOnly) {
+            // Reading harms nothing; the table is read if its columns are there.
+            if (auto bad = CheckSchema(c.db).unreadable)
+                return base::MakeError(newer + " and its table is not one this version reads");
+        } else if (def.playDefaultsIfNewer) {
+            base::log::Error(
+                "settings: the database {} is not written: {}; it is left as it is, and this "
+                "run plays from the defaults and stores nothing",
+                base::EscapePath(path), newer);
+            return MakeMemorySettingsStore();
+        } else {
+            return base::MakeError(newer + "; nothing was changed");
+        }
+    }
+    // Already in WAL mode, setting it takes no lock.
     auto mode = QueryText(c.db, def.readOnly ? "PRAGMA journal_mode" : "PRAGMA journal_mode=WAL");
     if (auto* u = std::get_if<Unreadable>(&mode))
         return std::move(*u);
@@ -620,24 +734,38 @@ OpenOutcome TryOpen(const fs::path& path, const SqliteStoreDef& def) {
         return Unreadable{"integrity check: " + report};
     }
 
-    if (auto bad = CheckSchema(c.db))
-        return std::move(*bad);
+    SchemaCheck schema = CheckSchema(c.db);
+    if (schema.unreadable)
+        return std::move(*schema.unreadable);
     auto tables = QueryText(c.db, "SELECT count(*) FROM sqlite_master WHERE name = 'settings'");
     if (auto* e = std::get_if<base::Error>(&tables))
         return std::move(*e);
     const bool hasTable = std::get_if<std::string>(&tables) && std::get<std::string>(tables) == "1";
     if (def.readOnly && !hasTable)
         return MakeMemorySettingsStore();  // nothing stored yet
-    auto version = QueryText(c.db, "PRAGMA user_version");
-    const bool current = std::get_if<std::string>(&version) &&
-                         std::get<std::string>(version) == std::to_string(kSchemaVersion);
+    bool frozen = def.readOnly;
+    if (!def.readOnly && !schema.cannotFill.empty()) {
+        if (!def.playDefaultsIfNewer) {
+            return base::MakeError(fmt::format(
+                "its settings table has a column \"{}\" this version cannot fill; nothing was "
+                "changed",
+                base::Escape(schema.cannotFill)));
+        }
+        base::log::Error(
+            "settings: the settings table of {} has a column \"{}\" this version cannot fill: "
+            "reading it, and storing nothing this run",
+            base::EscapePath(path), base::Escape(schema.cannotFill));
+        frozen = true;
+    }
+    // A newer file is never marked down to this version.
+    const bool current = fileVersion >= kSchemaVersion;
     // Only a new database is written to here, so opening never waits on a
     // lock another process holds.
     char* err = nullptr;
     rc = SQLITE_OK;
     if (!def.readOnly && !hasTable)
         rc = sqlite3_exec(c.db, kCreateTable, nullptr, nullptr, &err);
-    if (rc == SQLITE_OK && !def.readOnly && !current) {
+    if (rc == SQLITE_OK && !frozen && !current) {
         rc = sqlite3_exec(c.db, fmt::format("PRAGMA user_version={}", kSchemaVersion).c_str(),
                           nullptr, nullptr, &err);
     }
@@ -660,9 +788,14 @@ OpenOutcome TryOpen(const fs::path& path, const SqliteStoreDef& def) {
             return base::MakeError(message);
         }
     }
-    auto store = std::make_unique<SqliteSettingsStore>(c.db, c.stmts, path, def);
+    auto store = std::make_unique<SqliteSettingsStore>(c.db, c.stmts, path, def, frozen);
     c.db = nullptr;
     c.stmts = {};
+    if (auto journal = LoadJournal(path, def.readOnly); !journal) {
+        return base::MakeError(journal.error());
+    } else if (!journal->empty()) {
+        store->AdoptJournal(*journal);
+    }
     return std::unique_ptr<ISettingsStore>(std::move(store));
 }
 

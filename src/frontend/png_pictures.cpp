@@ -4,10 +4,11 @@
 #include <SDL_image.h>
 
 #include <cstring>
-#include <fstream>
 
+#include "base/atomic_file.h"
 #include "base/json.h"
 #include "base/resources.h"
+#include "frontend/png_file.h"
 
 namespace frontend {
 namespace {
@@ -96,18 +97,14 @@ base::Result<void> WritePngPictures(const PictureSource& source,
                                                32, bitmap->width * 4, SDL_PIXELFORMAT_RGBA32);
         if (!s)
             return base::MakeError(std::string("cannot make a surface: ") + SDL_GetError());
-        const int rc = IMG_SavePNG(s, file.string().c_str());
+        auto saved = SavePngFile(s, file);
         SDL_FreeSurface(s);
-        if (rc != 0)
-            return base::MakeError("cannot write " + file.string() + ": " + IMG_GetError());
+        if (!saved)
+            return saved;
         index["pictures"].push_back(
             {{"name", name}, {"size", {info->size.x, info->size.y}}, {"slice", info->slice}});
     }
-    std::ofstream out(folder / "index.json");
-    out << index.dump(1) << "\n";
-    if (!out)
-        return base::MakeError("cannot write " + (folder / "index.json").string());
-    return {};
+    return base::WriteFileAtomic(folder / "index.json", index.dump(1) + "\n");
 }
 
 }  // namespace frontend

@@ -12,6 +12,7 @@
 #include "engine/engine.h"
 #include "engine/ui/rich_text.h"
 #include "frontend/glass_profile.h"
+#include "frontend/png_file.h"
 #include "frontend/rich_text_surface.h"
 
 namespace frontend {
@@ -722,11 +723,9 @@ base::Result<void> SdlRenderer::SaveScreenshot(const std::string& path) const {
         SDL_FreeSurface(s);
         return base::MakeError("cannot read the window's pixels: " + err);
     }
-    const int rc = IMG_SavePNG(s, path.c_str());
+    auto saved = SavePngFile(s, path);
     SDL_FreeSurface(s);
-    if (rc != 0)
-        return base::MakeError("cannot write " + path + ": " + IMG_GetError());
-    return {};
+    return saved;
 }
 
 }  // namespace frontend

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "base/atomic_file.h"
 #include "base/escape.h"
 #include "base/resources.h"
 
@@ -44,22 +45,7 @@ std::string WriteLevelText(const StructLevel& level) {
 }
 
 base::Result<void> WriteLevelFile(const std::filesystem::path& file, const StructLevel& level) {
-    std::filesystem::path tmp = file;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return base::MakeError("cannot write " + tmp.string());
-        out << WriteLevelText(level);
-        out.flush();
-        if (!out)
-            return base::MakeError("cannot write " + tmp.string());
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, file, ec);
-    if (ec)
-        return base::MakeError("cannot replace " + file.string() + ": " + ec.message());
-    return {};
+    return base::WriteFileAtomic(file, WriteLevelText(level));
 }
 
 }  // namespace level

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "base/escape.h"
 #include "base/log.h"
 #include "core/move_aside.h"
 
@@ -98,6 +99,21 @@ base::Result<std::vector<OutboxRow>> ReadAll(Stmt& s, sqlite3* db, const char* w
 
 constexpr const char* kColumns =
     "id, uid, time_micros, kind, name, params, status, reason, attempts";
+
+// Both tables have every column the outbox reads and writes.
+bool HasOurShape(sqlite3* db) {
+    sqlite3_stmt* s = nullptr;
+    for (const char* sql :
+         {"SELECT id, uid, time_micros, kind, name, params, status, reason, attempts FROM outbox "
+          "LIMIT 0",
+          "SELECT key, value FROM outbox_meta LIMIT 0"}) {
+        const int rc = sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+        sqlite3_finalize(s);
+        if (rc != SQLITE_OK)
+            return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -191,15 +207,15 @@ base::Result<std::unique_ptr<Outbox>> Outbox::Open(const fs::path& path, OutboxL
             const int err = sqlite3_errcode(db);
             contentFault = err == SQLITE_NOTADB || err == SQLITE_CORRUPT;
         }
-        if (!contentFault && ok)
-            ok = box->Exec(kSchema);
         if (!contentFault && ok) {
-            Stmt shape(db,
-                       "SELECT id, uid, time_micros, kind, name, params, status, reason,"
-                       " attempts FROM outbox LIMIT 0");
-            if (!shape)
-                contentFault = true;
+            ok = box->Exec(kSchema);
+            // A plain SQL error here is a table of another shape in the way
+            // (an index on a column it lacks): the file's content, not the disk.
+            if (!ok)
+                contentFault = (sqlite3_errcode(db) & 0xff) == SQLITE_ERROR;
         }
+        if (!contentFault && ok && !HasOurShape(db))
+            contentFault = true;
         if (!contentFault && ok)
             return box;
         const std::string why = ok ? std::string("it is not a readable outbox") : ok.error();
@@ -217,6 +233,48 @@ base::Result<std::unique_ptr<Outbox>> Outbox::Open(const fs::path& path, OutboxL
             path.string(), why, moved->string());
     }
     return base::MakeError("cannot open the telemetry outbox " + path.string());
+}
+
+base::Result<std::unique_ptr<Outbox>> Outbox::OpenReadOnly(const fs::path& path) {
+    std::unique_ptr<Outbox> box(new Outbox());
+    box->path_ = path;
+    std::error_code ec;
+    const bool missing = !fs::exists(path, ec) && !ec;
+    // Nothing stored yet: an empty outbox in memory, and no file made.
+    const std::string name = missing ? std::string(":memory:") : path.string();
+    const int flags = missing ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY : SQLITE_OPEN_READONLY;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+        std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        return base::MakeError(
+            fmt::format("cannot open the telemetry outbox {}: {}", base::EscapePath(path), msg));
+    }
+    sqlite3_busy_timeout(db, 5000);
+    box->db_ = db;
+    if (missing) {
+        if (auto ok = box->Exec(kSchema); !ok)
+            return base::MakeError("telemetry outbox: " + ok.error());
+        return box;
+    }
+    std::string why;
+    Stmt check(db, "PRAGMA quick_check(1)");
+    if (!check) {
+        why = sqlite3_errmsg(db);
+    } else if (check.Step() != SQLITE_ROW || check.Text(0) != "ok") {
+        why = check.Text(0).empty() ? std::string(sqlite3_errmsg(db)) : check.Text(0);
+    } else if (!HasOurShape(db)) {
+        why = "it is not a readable outbox";
+    }
+    if (why.empty())
+        return box;
+    const int rc = sqlite3_errcode(db) & 0xff;
+    if (rc == SQLITE_CANTOPEN || rc == SQLITE_PERM || rc == SQLITE_IOERR || rc == SQLITE_BUSY)
+        return base::MakeError(
+            fmt::format("cannot read the telemetry outbox {}: {}", base::EscapePath(path), why));
+    return base::MakeError(
+        fmt::format("the telemetry outbox {} is damaged ({}); nothing was changed",
+                    base::EscapePath(path), base::Escape(why)));
 }
 
 Outbox::~Outbox() {

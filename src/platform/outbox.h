@@ -69,6 +69,9 @@ class Outbox {
     // one starts; anything else (no permission, a folder in the way) is an error.
     static base::Result<std::unique_ptr<Outbox>> Open(const std::filesystem::path& path,
                                                       OutboxLimits limits = {});
+    // For the reading tools: nothing is created, written or moved aside. A
+    // missing file is an empty outbox; a damaged one is an error.
+    static base::Result<std::unique_ptr<Outbox>> OpenReadOnly(const std::filesystem::path& path);
     ~Outbox();
     Outbox(const Outbox&) = delete;
     Outbox& operator=(const Outbox&) = delete;

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/atomic_file.h"
 #include "base/json.h"
 #include "base/log.h"
 #include "platform/system_language.h"
@@ -64,20 +65,12 @@ void WriteCache(const std::filesystem::path& file, const Cache& c) {
     base::Json j;
     j["etag"] = c.etag;
     j["entries"] = c.entries;
-    const std::filesystem::path tmp = file.string() + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << j.dump(2, ' ', false, base::Json::error_handler_t::replace);
-        out.flush();
-        if (!out) {
-            base::log::Error("remote config: cannot write {}", tmp.string());
-            return;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, file, ec);
-    if (ec)
-        base::log::Error("remote config: cannot replace {}: {}", file.string(), ec.message());
+    // A new file of a unique name, renamed into place: a link planted at the
+    // name is never followed.
+    if (auto ok = base::WriteFileAtomic(
+            file, j.dump(2, ' ', false, base::Json::error_handler_t::replace), 0600);
+        !ok)
+        base::log::Error("remote config: {}", ok.error());
 }
 
 bool ValidEtag(const std::string& etag) {

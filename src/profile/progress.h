@@ -14,8 +14,10 @@ inline bool IsValidLevelNumber(int64_t n) {
     return n >= 1 && n <= kMaxLevelNumber;
 }
 
-// A stored progress key outside 1..kMaxLevelNumber is damaged: its value is
-// kept aside under "<key>.unreadable", one error line names it, and the key
+// A stored progress key outside 1..kMaxLevelNumber, or not a whole number at
+// all ('abc', 2^40), is damaged: its original value is kept aside under
+// "<key>.unreadable" (an int when it fits one, else its text), one error line
+// shows it escaped, and the key
 // becomes the highest valid level of the two (1 when neither is valid).
 // Absent keys stay absent. Runs before anything reads progress.
 void RepairProgress();

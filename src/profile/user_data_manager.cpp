@@ -9,6 +9,7 @@
 #include "analytics/tracker.h"
 #include "base/json.h"
 #include "base/log.h"
+#include "base/saturate.h"
 #include "profile/progress.h"
 #include "profile/settings_keys.h"
 #include "profile/ticks.h"
@@ -305,12 +306,21 @@ void UserDataManager::OnApplicationPause(bool paused) {
     } else {
         // Count whole seconds and carry the fraction to the next pause.
         const double whole = std::floor(elapsed);
-        dataUser_.timePlay += static_cast<int32_t>(whole);
+        // Saturates: a clock that jumps years ahead must not wrap the total.
+        dataUser_.timePlay =
+            base::AddSaturated(dataUser_.timePlay, static_cast<int64_t>(std::min(whole, 1e15)));
         lastTimePlay_ += whole;
     }
     SaveData();
     if (def_.setUserProperty)
         def_.setUserProperty("time_play", std::to_string(dataUser_.timePlay));
+}
+
+int32_t UserDataManager::CountAdShown(AdShown kind) {
+    int32_t& count = kind == AdShown::Rewarded ? dataUser_.countRewardAds : dataUser_.countFullAds;
+    count = base::AddSaturated(count, 1);
+    SaveData();
+    return count;
 }
 
 void UserDataManager::OnApplicationQuit() {

@@ -57,6 +57,10 @@ class UserDataManager {
 
     // Writes the profile under "dud27"; nothing before Init.
     void SaveData();
+    // One more interstitial or rewarded ad seen (countFullAds, countRewardAds,
+    // stopping at the int32 maximum), saved; returns the new count.
+    enum class AdShown { Full, Rewarded };
+    int32_t CountAdShown(AdShown kind);
 
     // Add `amout` (may be negative; callers check the balance first). No save.
     void SetCoin(int32_t amout) { dataUser_.coin += amout; }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -78,17 +79,58 @@ TEST(DataDir, FolderThatCannotBeCreatedIsAnErrorNamingIt) {
 }
 
 TEST(DataDir, ReadOnlyFolderIsAnErrorNamingIt) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes through permission bits";
     test_support::TempDir tmp;
     const fs::path dir = tmp.path() / "ro";
     fs::create_directory(dir);
     chmod(dir.c_str(), 0500);
-    auto r = core::ResolveDataDir(dir);
+    core::DataDirDef def;
+    def.given = dir;
+    // Root writes through permission bits: the probe then answers as the
+    // kernel does for anyone else, so the check runs under CI's root too.
+    if (geteuid() == 0)
+        def.probeFault = [](const fs::path&) { return EACCES; };
+    auto r = core::ResolveDataDir(def);
     chmod(dir.c_str(), 0700);
     ASSERT_FALSE(r.ok());
     EXPECT_NE(r.error().find("not writable"), std::string::npos) << r.error();
     EXPECT_NE(r.error().find(dir.string()), std::string::npos) << r.error();
+    EXPECT_TRUE(fs::is_empty(dir)) << "a probe was left behind";
+}
+
+TEST(DataDir, AnEmptyGivenFolderIsRefusedNotTheDefault) {
+    test_support::TempDir tmp;
+    ScopedEnv home("HOME", tmp.path().c_str());
+    ScopedEnv xdg("XDG_DATA_HOME", nullptr);
+    core::DataDirDef def;
+    def.given = fs::path();
+    auto r = core::ResolveDataDir(def);
+    ASSERT_FALSE(r.ok());
+    EXPECT_NE(r.error().find("--data-dir is empty"), std::string::npos) << r.error();
+    EXPECT_FALSE(fs::exists(tmp.path() / ".local")) << "the default folder was used";
+}
+
+// Reading commands: a mistyped folder is an error and is not made; an
+// existing one is neither probed nor changed.
+TEST(DataDir, ReadOnlyResolveCreatesAndWritesNothing) {
+    test_support::TempDir tmp;
+    const fs::path typo = tmp.path() / "wtaersort";
+    core::DataDirDef def;
+    def.given = typo;
+    def.readOnly = true;
+    def.probeFault = [](const fs::path&) {
+        ADD_FAILURE() << "a read-only resolve wrote a probe";
+        return EACCES;
+    };
+    auto missing = core::ResolveDataDir(def);
+    ASSERT_FALSE(missing.ok());
+    EXPECT_NE(missing.error().find(typo.string()), std::string::npos) << missing.error();
+    EXPECT_FALSE(fs::exists(typo));
+    fs::create_directory(typo);
+    chmod(typo.c_str(), 0500);  // readable, not writable: fine for reading
+    auto there = core::ResolveDataDir(def);
+    chmod(typo.c_str(), 0700);
+    ASSERT_TRUE(there.ok()) << there.error();
+    EXPECT_EQ(*there, typo);
 }
 
 }  // namespace

@@ -83,19 +83,73 @@ TEST(Outbox, PastTheCapTheOldestUnsentRowsAreDroppedCountedAndLoggedOnce) {
     EXPECT_EQ(box->List({})->back().name, "e7");
 }
 
+void MakeFile(const std::filesystem::path& path, const char* content) {
+    if (std::string(content).starts_with("sql:")) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, content + 4, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    } else {
+        std::ofstream(path) << content;
+    }
+}
+
+bool MovedAside(const std::filesystem::path& dir) {
+    bool moved = false;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        moved |= e.path().filename().string().find(".unreadable-") != std::string::npos;
+    return moved;
+}
+
+// Content the outbox cannot use: the game moves it aside so analytics go on;
+// the reading tools report it and leave it where it is.
+struct BadOutbox {
+    const char* name;
+    const char* content;  // "sql:..." runs in a new database
+};
+const BadOutbox kBadOutboxes[] = {
+    {"not a database", "this is not a database, but it is long enough to have a header......"},
+    {"outbox of another shape", "sql:CREATE TABLE outbox (id INTEGER PRIMARY KEY, body TEXT)"},
+    {"meta of another shape", "sql:CREATE TABLE outbox_meta (k TEXT, v TEXT)"},
+};
+
 TEST(Outbox, AFileThatIsNotAnOutboxIsMovedAsideAndAFreshOneStarts) {
+    for (const BadOutbox& c : kBadOutboxes) {
+        SCOPED_TRACE(c.name);
+        test_support::TempDir dir;
+        const auto path = dir.path() / platform::kOutboxFileName;
+        MakeFile(path, c.content);
+        base::log::SetMinLevel(base::LogLevel::Off);
+        auto box = Open(dir);
+        base::log::SetMinLevel(base::LogLevel::Info);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(*box->CountPending(), 0);
+        std::vector<OutboxRow> rows{Row("after")};
+        EXPECT_TRUE(box->Append(rows).ok());
+        EXPECT_TRUE(MovedAside(dir.path()));
+    }
+}
+
+TEST(Outbox, AReadOnlyOpenReportsDamageAndCreatesNothing) {
+    for (const BadOutbox& c : kBadOutboxes) {
+        SCOPED_TRACE(c.name);
+        test_support::TempDir dir;
+        const auto path = dir.path() / platform::kOutboxFileName;
+        MakeFile(path, c.content);
+        base::log::SetMinLevel(base::LogLevel::Off);
+        auto box = Outbox::OpenReadOnly(path);
+        base::log::SetMinLevel(base::LogLevel::Info);
+        ASSERT_FALSE(box.ok());
+        EXPECT_NE(box.error().find("damaged"), std::string::npos) << box.error();
+        EXPECT_FALSE(MovedAside(dir.path()));
+        EXPECT_TRUE(std::filesystem::exists(path));
+    }
     test_support::TempDir dir;
     const auto path = dir.path() / platform::kOutboxFileName;
-    std::ofstream(path) << "this is not a database, but it is long enough to have a header......";
-    base::log::SetMinLevel(base::LogLevel::Off);
-    auto box = Open(dir);
-    base::log::SetMinLevel(base::LogLevel::Info);
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(*box->CountPending(), 0);
-    bool movedAside = false;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-        movedAside |= e.path().filename().string().find(".unreadable-") != std::string::npos;
-    EXPECT_TRUE(movedAside);
+    auto empty = Outbox::OpenReadOnly(path);
+    ASSERT_TRUE(empty.ok()) << empty.error();
+    EXPECT_TRUE((*empty)->List({})->empty());
+    EXPECT_FALSE(std::filesystem::exists(path)) << "a reading open made the file";
 }
 
 TEST(Outbox, AFileThatCannotBeMovedAsideIsAnErrorNotAnException) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "base/json.h"
 #include "platform/remote_config_client.h"
 #include "support/local_http_server.h"
@@ -105,6 +107,40 @@ TEST(RemoteConfigFetch, NoServerIsAFailureWithinTheTimeout) {
     auto f = Client("http://127.0.0.1:" + std::to_string(port) + "/f", dir.path()).FetchNow();
     EXPECT_FALSE(f.ok);
     EXPECT_FALSE(Client("", dir.path()).FetchNow().ok);
+}
+
+}  // namespace
+
+namespace {
+
+// A link planted at the cache's old temporary name (or at the cache itself)
+// must not carry the fetched template outside the data folder.
+TEST(RemoteConfigFetch, ALinkAtTheCacheNamesIsNotFollowed) {
+    LocalHttpServer server([](const test_support::RecordedRequest&, httplib::Response& res) {
+        res.status = 200;
+        res.set_content(R"({"entries":{"levelUnlockAds":"3"},"state":"UPDATE"})",
+                        "application/json");
+    });
+    test_support::TempDir dir;
+    const std::filesystem::path outside = dir.path() / "outside.txt";
+    const std::filesystem::path data = dir.path() / "data";
+    std::filesystem::create_directory(data);
+    for (const char* name : {"remote_config.json.tmp", "remote_config.json"}) {
+        SCOPED_TRACE(name);
+        { std::ofstream(outside) << "precious"; }
+        std::filesystem::remove(data / "remote_config.json");
+        std::filesystem::remove(data / "remote_config.json.tmp");
+        std::filesystem::create_symlink(outside, data / name);
+        auto r = Client(server.url() + "/fetch", data).FetchNow();
+        ASSERT_TRUE(r.ok) << r.error;
+        std::ifstream f(outside);
+        std::string text;
+        f >> text;
+        EXPECT_EQ(text, "precious");
+        EXPECT_FALSE(std::filesystem::is_symlink(data / "remote_config.json"));
+        EXPECT_EQ(Client(server.url() + "/fetch", data).FetchNow().entries.at("levelUnlockAds"),
+                  "3");
+    }
 }
 
 }  // namespace

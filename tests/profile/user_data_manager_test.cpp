@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <limits>
 #include <optional>
 
 #include "base/log.h"
@@ -350,6 +351,26 @@ TEST_F(ProfileTest, InstanceIsReadyOnFirstUseAndInitRunsOnce) {
     EXPECT_TRUE(m.isFirstSession());
     EXPECT_EQ(m.DataUser().coin, 10);
     UserDataManager::InstallInstance(nullptr);
+}
+
+// Counters near the int32 maximum stop there, and what is stored stays there.
+TEST_F(ProfileTest, CountersStopAtTheInt32Maximum) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    auto m = Launch();
+    m->DataUser().timePlay = kMax - 5;
+    appSeconds = 1e12;  // a clock decades ahead
+    m->OnApplicationPause(true);
+    EXPECT_EQ(m->DataUser().timePlay, kMax);
+    m->DataUser().countRewardAds = kMax - 1;
+    m->DataUser().countFullAds = kMax;
+    EXPECT_EQ(m->CountAdShown(UserDataManager::AdShown::Rewarded), kMax);
+    EXPECT_EQ(m->CountAdShown(UserDataManager::AdShown::Rewarded), kMax);
+    EXPECT_EQ(m->CountAdShown(UserDataManager::AdShown::Full), kMax);
+    auto stored = base::ParseRecord<DataUser>(Stored());
+    ASSERT_TRUE(stored.ok()) << stored.error();
+    EXPECT_EQ(stored->timePlay, kMax);
+    EXPECT_EQ(stored->countRewardAds, kMax);
+    EXPECT_EQ(stored->countFullAds, kMax);
 }
 
 }  // namespace

@@ -1,17 +1,20 @@
 // watersort-tools events list|tail|export|upload [FILE] [--name N] [--since T] [--json]
 // Reads the analytics outbox (telemetry.db in the data folder) and, on
 // request, uploads what is pending.
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include <fmt/format.h>
 
+#include "base/atomic_file.h"
 #include "core/data_dir.h"
 #include "platform/http_client.h"
 #include "platform/outbox.h"
@@ -29,7 +32,7 @@ struct Options {
     bool json = false;
     int count = 10;
     bool noFollow = false;
-    std::string dataDir;
+    std::optional<std::string> dataDir;
     std::string telemetryEndpoint;
 };
 
@@ -46,8 +49,13 @@ int Fail(int code, const std::string& message) {
 // Unix seconds, or a UTC time "YYYY-MM-DDTHH:MM:SS" (a trailing Z allowed).
 bool ParseSince(const std::string& text, int64_t& micros) {
     char* end = nullptr;
+    errno = 0;
     const long long secs = std::strtoll(text.c_str(), &end, 10);
     if (!text.empty() && *end == '\0') {
+        // Microseconds must fit an int64 (up to the year 294,000 or so).
+        constexpr long long kMaxSeconds = std::numeric_limits<int64_t>::max() / 1000000;
+        if (errno == ERANGE || secs < -kMaxSeconds || secs > kMaxSeconds)
+            return false;
         micros = static_cast<int64_t>(secs) * 1000000;
         return true;
     }
@@ -87,9 +95,22 @@ std::string Line(const platform::OutboxRow& r, bool json) {
 }
 
 base::Result<std::shared_ptr<platform::Outbox>> OpenOutbox(const Options& o) {
-    auto dir = core::ResolveDataDir(o.dataDir);
+    // Only the upload writes; the rest reads and never makes a folder or a
+    // file, nor moves a damaged one aside (it is reported).
+    const bool reading = o.action != "upload";
+    core::DataDirDef dd;
+    if (o.dataDir)
+        dd.given = *o.dataDir;
+    dd.readOnly = reading;
+    auto dir = core::ResolveDataDir(dd);
     if (!dir)
         return base::MakeError(dir.error());
+    if (reading) {
+        auto box = platform::Outbox::OpenReadOnly(*dir / platform::kOutboxFileName);
+        if (!box)
+            return base::MakeError(box.error());
+        return std::shared_ptr<platform::Outbox>(std::move(*box));
+    }
     const platform::TelemetryConfig cfg = platform::LoadTelemetryConfig();
     platform::OutboxLimits limits;
     limits.maxUnsentRows = cfg.maxUnsentRows;
@@ -183,7 +204,8 @@ int Run(const Options& o) {
     int64_t since = 0;
     if (!o.since.empty() && !ParseSince(o.since, since))
         return Fail(tools_app::kExitBadInput,
-                    "--since takes Unix seconds or a UTC time YYYY-MM-DDTHH:MM:SS[Z]");
+                    "--since takes Unix seconds (at most 9223372036854) or a UTC time "
+                    "YYYY-MM-DDTHH:MM:SS[Z]");
     if (o.action == "export" && o.file.empty())
         return Fail(tools_app::kExitBadInput, "export needs a FILE");
     auto box = OpenOutbox(o);
@@ -209,17 +231,15 @@ int Run(const Options& o) {
         auto rows = (*box)->List(f);
         if (!rows)
             return Fail(tools_app::kExitFailure, rows.error());
-        std::ofstream out(o.file, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return Fail(tools_app::kExitFailure, "cannot write " + o.file);
+        std::string text;
         size_t n = 0;
         for (const auto& r : *rows) {
-            out << Line(r, true) << '\n';
+            text += Line(r, true) + '\n';
             ++n;
         }
-        out.flush();
-        if (!out)
-            return Fail(tools_app::kExitFailure, "cannot write " + o.file);
+        // A new file renamed into place: a link at the name is replaced, not followed.
+        if (auto ok = base::WriteFileAtomic(o.file, text); !ok)
+            return Fail(tools_app::kExitFailure, ok.error());
         std::printf("%zu rows written to %s\n", n, o.file.c_str());
         return tools_app::kExitOk;
     }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -31,7 +32,7 @@ struct Options {
     std::string action;
     std::string file;
     int port = 0;
-    std::string dataDir;
+    std::optional<std::string> dataDir;
     std::string endpoint;
 };
 
@@ -140,7 +141,10 @@ int Serve(const Options& o) {
 int Run(const Options& o) {
     if (o.action == "serve")
         return Serve(o);
-    auto dir = core::ResolveDataDir(o.dataDir);
+    core::DataDirDef dd;
+    if (o.dataDir)
+        dd.given = *o.dataDir;
+    auto dir = core::ResolveDataDir(dd);
     if (!dir)
         return Fail(tools_app::kExitFailure, dir.error());
     auto store = core::OpenSqliteSettingsStore(*dir / core::kSettingsFileName);

@@ -24,7 +24,7 @@ struct Options {
     std::string key;
     std::optional<std::string> value;
     std::optional<std::string> type;
-    std::string dataDir;
+    std::optional<std::string> dataDir;
 };
 
 // Keys and values in messages are escaped by the caller; paths come escaped.
@@ -89,7 +89,13 @@ int Run(const Options& o) {
     if (!isSet && o.value)
         return BadInput(fmt::format("{} takes no VALUE", o.action));
 
-    auto dir = core::ResolveDataDir(o.dataDir);
+    const bool reading = o.action == "list" || o.action == "get";
+    // Reading never makes a folder: a mistyped one is an error, not a new one.
+    core::DataDirDef dd;
+    if (o.dataDir)
+        dd.given = *o.dataDir;
+    dd.readOnly = reading;
+    auto dir = core::ResolveDataDir(dd);
     if (!dir)
         return Failure(dir.error());
     // Reading commands open read-only: a damaged database is reported, not
@@ -99,7 +105,8 @@ int Run(const Options& o) {
     core::SqliteStoreDef sd;
     sd.busyTimeoutMs = 5000;
     sd.keepFailedWrites = false;
-    sd.readOnly = o.action == "list" || o.action == "get";
+    sd.readOnly = reading;
+    sd.playDefaultsIfNewer = false;  // a newer version's file is refused, not ignored
     auto opened = core::OpenSqliteSettingsStore(*dir / core::kSettingsFileName, sd);
     if (!opened)
         return Failure(opened.error());

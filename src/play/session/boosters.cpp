@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "base/saturate.h"
 #include "core/constants.h"
 #include "core/settings_store.h"
 #include "engine/engine.h"
@@ -90,7 +91,7 @@ void Boosters::HintBtn() {
     }
     if (ms::Get(ms::kAmountHint) <= 0) {
         RequestReward(core::Constants::RA_HINT, [this] {
-            ms::Set(ms::kAmountHint, ms::Get(ms::kAmountHint) + 1);
+            ms::Set(ms::kAmountHint, base::AddSaturated(ms::Get(ms::kAmountHint), 1));
             gm_.RefreshHudCounters();
             EnterHint();
         });

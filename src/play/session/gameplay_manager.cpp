@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/saturate.h"
 #include "core/settings_store.h"
 #include "engine/engine.h"
 #include "level/pour_rule.h"
@@ -37,7 +38,7 @@ void GameplayManager::Awake() {
     const std::string firstOpen(ms::kFirstOpenTime.key);
     if (store.GetString(firstOpen, "").empty())
         store.SetString(firstOpen, std::to_string(meta::UtcNowTicks()));
-    ms::Set(ms::kCountSession, ms::Get(ms::kCountSession) + 1);
+    ms::Set(ms::kCountSession, base::AddSaturated(ms::Get(ms::kCountSession), 1));
     UserDataManager::Instance().Init();
 
     const PlayTuning t = LoadPlayTuning();
@@ -155,7 +156,7 @@ bool GameplayManager::StartLevel(const StructLevel& level,
     hooks->OnLevelStartTutorials(indexLevel);
     CheckEndBool();
     CheckEndGame();
-    ms::Set(ms::kTotalTimePlayStarts, ms::Get(ms::kTotalTimePlayStarts) + 1);
+    ms::Set(ms::kTotalTimePlayStarts, base::AddSaturated(ms::Get(ms::kTotalTimePlayStarts), 1));
     PlayHooks* h = hooks;
     DelayDoFunction(0.1f, [h] { h->CallRate(); });
     return true;

@@ -4,6 +4,7 @@
 
 #include "base/log.h"
 #include "base/resources.h"
+#include "base/saturate.h"
 #include "core/constants.h"
 #include "core/settings_store.h"
 #include "engine/engine.h"
@@ -169,14 +170,15 @@ void LevelSession::Replay() {
         const bool normal = gm_.typeGameplay == TypeGameplay::normal;
         core::SettingsBatch batch;
         if (normal && highest >= c.levelCheckSkipLevel)
-            batch.SetInt(std::string(ms::kAmountLose.key), ms::Get(ms::kAmountLose) + 1);
+            batch.SetInt(std::string(ms::kAmountLose.key),
+                         base::AddSaturated(ms::Get(ms::kAmountLose), 1));
         if (highest >= c.levelNotiTube)
             batch.SetInt(std::string(ms::kAmountLoseNotiTube.key),
-                         ms::Get(ms::kAmountLoseNotiTube) + 1);
+                         base::AddSaturated(ms::Get(ms::kAmountLoseNotiTube), 1));
         batch.SetInt(std::string(ms::kUseBonusBottle.key), 0);
         batch.SetString(std::string(ms::kCurrentLevelSave.key), "");
         if (normal && gm_.recordsProgress && gm_.levels() != nullptr) {
-            ++gm_.mapChil.countLose;
+            gm_.mapChil.countLose = base::AddSaturated(gm_.mapChil.countLose, 1);
             gm_.levels()->AddOrChangeData(gm_.mapChil, gm_.levelNumber, &batch);
         }
         core::Settings().Apply(batch);

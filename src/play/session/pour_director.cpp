@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/log.h"
+#include "base/saturate.h"
 #include "core/settings_store.h"
 #include "engine/engine.h"
 #include "level/pour_rule.h"
@@ -34,7 +35,7 @@ void PourDirector::CallClickFirstBootle() {
     gm_.isCheckFirstClick = true;
     if (gm_.typeGameplay != TypeGameplay::normal)
         return;
-    ++gm_.mapChil.countPlay;
+    gm_.mapChil.countPlay = base::AddSaturated(gm_.mapChil.countPlay, 1);
     // Kept in the list now, written with its next save.
     if (gm_.recordsProgress && gm_.levels() != nullptr) {
         if (MapChil* r = gm_.levels()->GetMapChil(gm_.levelNumber - 1))
