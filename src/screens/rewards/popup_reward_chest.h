@@ -30,7 +30,7 @@ class PopupRewardChest : public engine::Behaviour {
     int32_t rewardDiamond = 0, rewardRollback = 0, rewardAddStick = 0;
     // Where the icons settle, from the reward group's centre.
     static constexpr float kIconX = 150, kIconY = 70;
-    static constexpr float kClaimDelay = 3.0f;  // seconds after the reward shows
+    static constexpr float kClaimDelay = 1.5f;  // seconds after the reward shows
 
     // Runs once the popup has gone after a claim (the scene goes on to the next level).
     std::function<void()> onClaimed;
