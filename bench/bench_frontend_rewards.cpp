@@ -55,8 +55,7 @@ struct Figures {
             sum += v;
         const double mean = all.empty() ? 0 : sum / static_cast<double>(all.size());
         std::printf("%-44s %6.3f ms mean %6.3f median %6.3f p99 %6.3f worst (%zu frames)\n", name,
-                    mean, all[all.size() / 2], all[all.size() * 99 / 100], all.back(),
-                    all.size());
+                    mean, all[all.size() / 2], all[all.size() * 99 / 100], all.back(), all.size());
     }
 };
 

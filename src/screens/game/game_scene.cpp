@@ -114,12 +114,12 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
 
     // The win popup and its rewards; the free-gem popup is handed to the
     // screens bound after it.
-    const RewardScreens rewards = BindRewardScreens(e, *layout, ctx, gm->random ? gm->random : DefaultRandomInt());
+    const RewardScreens rewards =
+        BindRewardScreens(e, *layout, ctx, gm->random ? gm->random : DefaultRandomInt());
     gm->winScreen = rewards.popupWin;
     if (RewardControl* freeGem = rewards.popupFreeGem) {
-        ctx.openFreeGemPopup = e.Bind(freeGem->node(), [freeGem, ctx] {
-            OpenFreeGemPopup(*freeGem, ctx);
-        });
+        ctx.openFreeGemPopup =
+            e.Bind(freeGem->node(), [freeGem, ctx] { OpenFreeGemPopup(*freeGem, ctx); });
     }
     NoMovesPrompt::Bind(e, *layout, def.deadEnd, gm);
     UIControl* hud = UIControl::Bind(e, *layout, gm);

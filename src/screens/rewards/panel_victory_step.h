@@ -14,8 +14,8 @@ class PanelVictoryStep : public engine::Behaviour {
     engine::NodeId animator;  // plays "VictoryStep" and "VictoryStepback"
     engine::NodeId objPopup;
     engine::NodeId txt;
-    const std::array<const char*, 7> strWinGame{"Fantastic", "Crazy",     "Incredible", "Excellent",
-                                                "Great",     "Awesome",   "Wonderful"};
+    const std::array<const char*, 7> strWinGame{"Fantastic", "Crazy",   "Incredible", "Excellent",
+                                                "Great",     "Awesome", "Wonderful"};
     // A draw from 0 to 99 (the scene builder's random source).
     std::function<int(int, int)> randomInt;
 

@@ -162,10 +162,7 @@ void PopupRewardChest::ShowReward() {
     ui::SetText(e, textGem, fmt::format("{}", rewardDiamond));
     ui::SetText(e, textAddStick, fmt::format("x{}", rewardAddStick));
     ui::SetText(e, textUndo, fmt::format("x{}", rewardRollback));
-    e.tweens()
-        .Scale(btnClaim, 1.0f, 0.5f)
-        .SetDelay(kClaimDelay)
-        .SetEase(engine::Ease::InBounce);
+    e.tweens().Scale(btnClaim, 1.0f, 0.5f).SetDelay(kClaimDelay).SetEase(engine::Ease::InBounce);
 }
 
 void PopupRewardChest::ClaimReward() {

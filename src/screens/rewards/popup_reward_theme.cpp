@@ -129,9 +129,9 @@ void PopupRewardTheme::Settle(bool claim) {
     for (engine::NodeId b : {btnClaim, btnClaimAds, btnLostIt})
         ui::SetInteractable(e, b, false);
     if (ctx_.profile != nullptr) {
-        const int used = rewards::SettleSkin(
-            *ctx_.profile, idNewTheme,
-            claim ? rewards::SkinChoice::Claim : rewards::SkinChoice::LostIt);
+        const int used =
+            rewards::SettleSkin(*ctx_.profile, idNewTheme,
+                                claim ? rewards::SkinChoice::Claim : rewards::SkinChoice::LostIt);
         // A background shows at once; a tube or lid comes with the next board.
         if (used == static_cast<int>(TypeSkin::Theme)) {
             if (GameplayManager* gm = ctx_.play.Get())

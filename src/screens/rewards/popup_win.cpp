@@ -145,20 +145,19 @@ void PopupWin::ShowPopup() {
     audioWin.Play(e.audio());
     if (victory != nullptr)
         victory->ShowWin();
-    const bool played =
-        e.PlayClip(animator, "PopupWin",
-                   {e.Bind(node(),
-                           [this](std::string_view ev) {
-                               if (ev == "SetLevelChestProgress")
-                                   SetLevelChestProgress();
-                               else if (ev == "SetThemeReward")
-                                   SetThemeReward();
-                               else if (ev == "RunSlider")
-                                   RunSlider();
-                               else if (ev == "EndAnim")
-                                   EndAnim();
-                           }),
-                    {}});
+    const bool played = e.PlayClip(animator, "PopupWin",
+                                   {e.Bind(node(),
+                                           [this](std::string_view ev) {
+                                               if (ev == "SetLevelChestProgress")
+                                                   SetLevelChestProgress();
+                                               else if (ev == "SetThemeReward")
+                                                   SetThemeReward();
+                                               else if (ev == "RunSlider")
+                                                   RunSlider();
+                                               else if (ev == "EndAnim")
+                                                   EndAnim();
+                                           }),
+                                    {}});
     if (!played) {
         // No clip: the steps at once rather than a popup that never opens.
         SetLevelChestProgress();

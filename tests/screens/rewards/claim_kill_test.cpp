@@ -51,12 +51,14 @@ TEST(ClaimKill, AClaimIsOnDiskWhenTheGameIsKilledATenthOfASecondLater) {
         (*store)->SetString(std::string(ms::kProfile.key), base::WriteRecord(profile));
     }
     const fs::path level = dir.path() / "level.json";
-    std::ofstream(level) << R"({"typeLevel":0,"no":1,"data":[{"stick":[2,2,2,0]},{"stick":[2,0,0,0]}]})";
+    std::ofstream(level)
+        << R"({"typeLevel":0,"no":1,"data":[{"stick":[2,2,2,0]},{"stick":[2,0,0,0]}]})";
     const fs::path script = dir.path() / "claim.txt";
     // The marker line (a dump) comes right after the claim; the long waits
     // (quick in real time on a still board) keep the game running until the kill.
-    std::string text = "tap 1\ntap 0\nwait 7\npress btnClaimAll\nwait 2\nad reward\nwait 1\n"
-                       "press btnClaim\ndump\n";
+    std::string text =
+        "tap 1\ntap 0\nwait 7\npress btnClaimAll\nwait 2\nad reward\nwait 1\n"
+        "press btnClaim\ndump\n";
     for (int i = 0; i < 100; ++i)
         text += "wait 3600\n";
     std::ofstream(script) << text;
@@ -68,10 +70,14 @@ TEST(ClaimKill, AClaimIsOnDiskWhenTheGameIsKilledATenthOfASecondLater) {
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const std::string e = exe.string(), sc = script.string(), dd = data.string(),
                       lv = level.string();
-    std::vector<char*> argv = {const_cast<char*>(e.c_str()),  const_cast<char*>("--headless"),
-                               const_cast<char*>("--script"), const_cast<char*>(sc.c_str()),
-                               const_cast<char*>("--data-dir"), const_cast<char*>(dd.c_str()),
-                               const_cast<char*>("--level-file"), const_cast<char*>(lv.c_str()),
+    std::vector<char*> argv = {const_cast<char*>(e.c_str()),
+                               const_cast<char*>("--headless"),
+                               const_cast<char*>("--script"),
+                               const_cast<char*>(sc.c_str()),
+                               const_cast<char*>("--data-dir"),
+                               const_cast<char*>(dd.c_str()),
+                               const_cast<char*>("--level-file"),
+                               const_cast<char*>(lv.c_str()),
                                nullptr};
     pid_t pid = -1;
     ASSERT_EQ(posix_spawn(&pid, e.c_str(), &actions, nullptr, argv.data(), environ), 0);
@@ -88,8 +94,8 @@ TEST(ClaimKill, AClaimIsOnDiskWhenTheGameIsKilledATenthOfASecondLater) {
 
     auto store = core::OpenSqliteSettingsStore(data / core::kSettingsFileName);
     ASSERT_TRUE(store.ok()) << store.error();
-    auto profile = base::ParseRecord<DataUser>(
-        (*store)->GetString(std::string(ms::kProfile.key), ""));
+    auto profile =
+        base::ParseRecord<DataUser>((*store)->GetString(std::string(ms::kProfile.key), ""));
     ASSERT_TRUE(profile.ok());
     EXPECT_TRUE(profile->coin == 10 || profile->coin == 20) << profile->coin;
     EXPECT_EQ(profile->currentLevelChest, 0);

@@ -39,7 +39,8 @@ class RewardRules : public test_support::MemorySettingsFixture {
     }
     // The profile as stored, read back as a later launch would.
     DataUser Stored() {
-        auto p = base::ParseRecord<DataUser>(settings().GetString(std::string(ms::kProfile.key), ""));
+        auto p =
+            base::ParseRecord<DataUser>(settings().GetString(std::string(ms::kProfile.key), ""));
         EXPECT_TRUE(p.ok());
         return p.ok() ? *p : DataUser{};
     }
@@ -87,8 +88,8 @@ TEST_F(RewardRules, TheSkinBarStaysWithinZeroToFiveAndAFullOneMovesOnOnceSettled
         int level, next, count;
     };
     // A new profile (-3/5 unclamped), part-way, exactly full, and past full (6/5, 7/5).
-    for (const Case c : {Case{0, 8, 0}, Case{3, 8, 0}, Case{5, 8, 2}, Case{8, 8, 5},
-                         Case{9, 8, 5}, Case{40, 8, 5}}) {
+    for (const Case c : {Case{0, 8, 0}, Case{3, 8, 0}, Case{5, 8, 2}, Case{8, 8, 5}, Case{9, 8, 5},
+                         Case{40, 8, 5}}) {
         p->DataUser().level = c.level;
         p->DataUser().nextLevelSkin = c.next;
         const auto bars = gameplay::rewards::ReadBars(*p);
@@ -121,11 +122,11 @@ TEST_F(RewardRules, AClaimUnlocksBySkinKindAndLostItNeverGivesAnAdGatedSkin) {
         int used;  // kind put in use, -1 none
     };
     const Case cases[] = {
-        {3, SkinChoice::Claim, false, true, 0},   // a background
-        {4, SkinChoice::Claim, false, true, 1},   // a tube: not the background
-        {5, SkinChoice::Claim, true, true, 2},    // a lid, paid by the ad
-        {4, SkinChoice::LostIt, false, true, -1}, // kept, not in use
-        {4, SkinChoice::LostIt, true, false, -1}, // ad-gated: nothing for free
+        {3, SkinChoice::Claim, false, true, 0},    // a background
+        {4, SkinChoice::Claim, false, true, 1},    // a tube: not the background
+        {5, SkinChoice::Claim, true, true, 2},     // a lid, paid by the ad
+        {4, SkinChoice::LostIt, false, true, -1},  // kept, not in use
+        {4, SkinChoice::LostIt, true, false, -1},  // ad-gated: nothing for free
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);

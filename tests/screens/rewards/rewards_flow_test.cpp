@@ -10,6 +10,8 @@
 #include "screens/rewards/popup_reward_chest.h"
 #include "screens/rewards/popup_reward_theme.h"
 #include "screens/rewards/popup_win.h"
+#include "screens/rewards/reward_control.h"
+#include "screens/rewards/rewards.h"
 #include "support/game_session.h"
 #include "support/reward_hooks.h"
 
@@ -203,6 +205,29 @@ TEST_F(RewardsFlow, ClaimAllPaysTheItemForEachAdWatched) {
     EXPECT_EQ(ms::Get(count), before + 2);
     EXPECT_EQ(hooks.events.size(), 2u);
     EXPECT_TRUE(Chest().shown()) << "the popup stays open";
+}
+
+TEST_F(RewardsFlow, TheFreeGemPopupPaysFiftyGemsForAnAdAndClosesEitherWay) {
+    auto& popup = *E().FindObjectOfType<gameplay::RewardControl>(true);
+    gameplay::SceneContext ctx;
+    ctx.engine = &E();
+    ctx.play = &gm();
+    ctx.hooks = &hooks;
+    ctx.profile = &UserDataManager::Instance();
+    gameplay::OpenFreeGemPopup(popup, ctx);
+    Run("wait 0.5");
+    ASSERT_TRUE(popup.shown());
+    EXPECT_EQ(Text("textFreeGem"), "+50 gems");
+    Run("press btnUseFreeGem\npress btnUseFreeGem\nwait 0.5");
+    EXPECT_EQ(hooks.placements, std::vector<std::string>{"ra_free_gem"}) << "asked once";
+    EXPECT_EQ(Stored().coin, gameplay::kFreeGemAmount);
+    EXPECT_FALSE(popup.shown());
+
+    gameplay::OpenFreeGemPopup(popup, ctx);
+    Run("wait 0.5\npress btnCloseFreeGem\nwait 0.5");
+    EXPECT_FALSE(popup.shown());
+    EXPECT_EQ(Stored().coin, gameplay::kFreeGemAmount) << "closed: nothing asked, nothing paid";
+    EXPECT_FALSE(session->engine().ActiveSelf(gm().objBlockRaycast)) << "the blocker let go";
 }
 
 }  // namespace
