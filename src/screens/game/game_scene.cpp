@@ -21,6 +21,8 @@
 #include "screens/hud/hud_banner_inset.h"
 #include "screens/hud/ui_control.h"
 #include "screens/no_moves/no_moves_prompt.h"
+#include "screens/rewards/popup_reward_chest.h"
+#include "screens/rewards/popup_reward_theme.h"
 #include "screens/rewards/popup_win.h"
 #include "screens/rewards/reward_control.h"
 #include "screens/rewards/rewards.h"
@@ -124,6 +126,12 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
     NoMovesPrompt::Bind(e, *layout, def.deadEnd, gm);
     UIControl* hud = UIControl::Bind(e, *layout, gm);
     gm->uiControl = hud;
+    if (hud != nullptr && rewards.ok()) {
+        hud->popupWin = rewards.popupWin->node();
+        hud->popupRewardSkin = rewards.popupRewardSkin->node();
+        hud->popupRewardChest = rewards.popupRewardChest->node();
+        hud->popupFreeGem = rewards.popupFreeGem->node();
+    }
     if (hud != nullptr) {
         auto* inset = e.AddBehaviour<HudBannerInset>(hud->node());
         inset->panels = {hud->node(), boardCanvas};
