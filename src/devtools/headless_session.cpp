@@ -246,7 +246,8 @@ bool HeadlessSession::Execute(const ScriptCommand& c, std::ostream& out, std::os
                 ads && !line.empty() && line.back() == '}')
                 line.insert(line.size() - 1, ",\"ads\":" + ads->DumpJson() + ",\"rewardsEarned\":" +
                                                  std::to_string(rewardsEarned_));
-            out << line << '\n';
+            // Flushed: a watcher (the claim kill test) acts on the line as it comes.
+            out << line << std::endl;
             return true;
         }
         case K::Ad: {

@@ -39,6 +39,7 @@ std::vector<SettingInfo> Build() {
         Row(kCurrentLevelSave, "the level in progress (StruceLevelSave) as JSON; \"\" when none"),
         Row(kAmountHint, "hints left"),
         Row(kAmountUndo, "undos left"),
+        Row(kAmountExtraTube, "extra tubes won in chests"),
         Row(kAmountLose, "failed attempts counted towards the skip button"),
         Row(kAmountLoseNotiTube, "failed attempts counted towards the extra-tube hint bubble"),
         Row(kIsTutorialTube, "1 once the extra-tube tutorial ran"),

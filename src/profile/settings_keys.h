@@ -40,6 +40,8 @@ inline constexpr IntSetting kHighestLevel{"highest_level", 1};  // the HUD's ite
 inline constexpr StringSetting kCurrentLevelSave{"currentLevel", ""};
 inline constexpr IntSetting kAmountHint{"amount_hint", 5};
 inline constexpr IntSetting kAmountUndo{"amount_undo", 5};
+// Extra tubes won in reward chests, spent by the extra-tube button before an ad.
+inline constexpr IntSetting kAmountExtraTube{"amount_extra_tube", 0};
 inline constexpr IntSetting kAmountLose{"amount_lose", 0};
 inline constexpr IntSetting kAmountLoseNotiTube{"amount_lose_noti_tube", 0};
 inline constexpr IntSetting kIsTutorialTube{"is_tutorial_tube", 0};

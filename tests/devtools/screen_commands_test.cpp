@@ -29,13 +29,13 @@ TEST_F(ScreenCommands, UiListsTheWinScreenAndPressGoesOnFromIt) {
     StartLevel(LevelJson({{2, 2, 2, 0}, {2, 0, 0, 0}}), def);
     auto d = Run("ui");
     ASSERT_EQ(d.size(), 1u);
-    base::Json title = Entry(d[0], "Title");
+    base::Json title = Entry(d[0], "textWinTitle");
     ASSERT_FALSE(title.is_null()) << d[0].dump();
     EXPECT_EQ(title["active"], false);
     EXPECT_EQ(Entry(d[0], "Message")["type"], "text");
 
     d = Run("tap 1\ntap 0\nwait 3\nui");
-    title = Entry(d[0], "Title");
+    title = Entry(d[0], "textWinTitle");
     EXPECT_EQ(title["active"], true);
     EXPECT_EQ(title["text"], "Level 1 complete!");
     EXPECT_EQ(title["interactable"], true);
@@ -53,8 +53,8 @@ TEST_F(ScreenCommands, PressReportsAMissingHiddenOrCoveredNode) {
     EXPECT_EQ(session->Run(*parsed, out, err), 1);
     EXPECT_EQ(err.str(), "line 1: press btnNope: no node has that name\n");
 
-    Run("press WinScreen");
-    EXPECT_EQ(lastErr, "line 1: press WinScreen: the node is not shown\n");
+    Run("press PopupWin");
+    EXPECT_EQ(lastErr, "line 1: press PopupWin: the node is not shown\n");
 
     gm().ChangeToCantBack();  // the input blocker over the board
     Run("press RowUp");

@@ -298,7 +298,7 @@ TEST_F(WindowedGame, TheWinShowsThePanelWithItsNextButtonOverTheDimmedBoard) {
         WidgetsOnScreen(level,
                         "tap 0\ntap 2\nwait 1.5\ntap 1\ntap 2\nwait 1.5\ntap 0\ntap 1\nwait 1.5\n"
                         "tap 3\ntap 1\nwait 3",
-                        {"btnNext", "Panel"});
+                        {"btnNext", "btnAdsWinReward", "Panel"});
     auto window = [](engine::Vec2 p) {
         return std::to_string(static_cast<int>(p.x)) + "," +
                std::to_string(kH - static_cast<int>(p.y));
@@ -317,10 +317,13 @@ TEST_F(WindowedGame, TheWinShowsThePanelWithItsNextButtonOverTheDimmedBoard) {
     ASSERT_EQ(r.code, 0) << r.err;
     Png shot(png);
     ASSERT_NE(shot.s, nullptr) << IMG_GetError();
-    // Next: green beside its label; the panel white beside the title; the
-    // corner of the screen dimmed.
+    // Next blue beside its label, the ad button green beside its mark; the
+    // panel white between the bars; the corner of the screen dimmed.
     const engine::Vec2 next = at.at("btnNext") + engine::Vec2{-110, 0};
-    EXPECT_TRUE(Near(shot.At(next), kHintGreen, 16)) << Show(shot.At(next));
+    EXPECT_TRUE(Near(shot.At(next), {59 / 255.0f, 130 / 255.0f, 246 / 255.0f, 1}, 16))
+        << Show(shot.At(next));
+    const engine::Vec2 ads = at.at("btnAdsWinReward") + engine::Vec2{-200, 0};
+    EXPECT_TRUE(Near(shot.At(ads), kHintGreen, 16)) << Show(shot.At(ads));
     const engine::Vec2 panel = at.at("Panel") + engine::Vec2{-240, 0};
     EXPECT_TRUE(Near(shot.At(panel), {1, 1, 1, 1}, 16)) << Show(shot.At(panel));
     const SDL_Color corner = shot.At({8, kH - 8});

@@ -11,8 +11,9 @@
 #include "engine/engine.h"
 #include "play/session/gameplay_manager.h"
 #include "play/session/tutorials.h"
+#include "profile/user_data_manager.h"
 #include "screens/hud/ui_control.h"
-#include "screens/win/win_screen.h"
+#include "screens/rewards/popup_win.h"
 #include "support/game_session.h"
 #include "support/reach_check.h"
 #include "support/temp_dir.h"
@@ -162,9 +163,13 @@ TEST_F(GameGallery, ThePlayScreenItsHintModeAdsAndWinPopupFitEveryShape) {
             EXPECT_GT(close.x1, s.w - 80 * E().camera().CanvasScale()) << at << ": top-right";
             EXPECT_GT(close.y1, s.h - 80 * E().camera().CanvasScale()) << at;
             E().SetActive(N("AdScreen"), false);
+            // Both bars part-way, so no hand-off locks Next (each run counts a win).
+            DataUser& profile = UserDataManager::Instance().DataUser();
+            profile.currentLevelChest = 1;
+            profile.nextLevelSkin = profile.level + 2;
             gm().winScreen->Show(1);
             Run("wait 1.5");
-            ASSERT_TRUE(session->engine().FindObjectOfType<gameplay::WinScreen>()->nextReady());
+            ASSERT_TRUE(session->engine().FindObjectOfType<gameplay::PopupWin>()->nextReady());
             Expect(at + ", the win popup");
             EXPECT_TRUE(engine::ReachOf(E(), N("btnNext")).reachable) << at;
             session.reset();

@@ -183,7 +183,7 @@ void Boosters::AddBottleAds() {
     }
     if (!gm_.CanGrowExtraTube())
         return;
-    RequestReward(core::Constants::RA_EXTRA_TUBE, [this] {
+    auto grant = [this] {
         if (!gm_.CanGrowExtraTube()) {
             gm_.RefreshHudCounters();  // another reward reached the limit first
             return;
@@ -197,7 +197,14 @@ void Boosters::AddBottleAds() {
         gm_.RefreshHudCounters();
         if (gm_.uiControl != nullptr)
             gm_.uiControl->DeactiveNotiTube();
-    });
+    };
+    // Extra tubes won in a reward chest are spent before an ad is asked for.
+    if (const int won = ms::Get(ms::kAmountExtraTube); won > 0) {
+        ms::Set(ms::kAmountExtraTube, won - 1);
+        grant();
+        return;
+    }
+    RequestReward(core::Constants::RA_EXTRA_TUBE, std::move(grant));
 }
 
 // ---------------------------------------------------------------- skip

@@ -3,6 +3,7 @@
 #include "ads/iaa_controller.h"
 #include "analytics/feature_records.h"
 #include "analytics/tracker.h"
+#include "platform/analytics_client.h"
 
 namespace gameplay {
 
@@ -26,6 +27,19 @@ void PlayHooks::LogEventMLWinLevel(int levelNumber) {
 
 void PlayHooks::LogEventMLwin1level() {
     Analytics::Tracker::LogEventMLwin1level();
+}
+
+void PlayHooks::LogDirectEvent(std::string_view name) {
+    platform::AnalyticsClient().LogEvent(std::string(name), {});
+}
+
+void PlayHooks::LogBoosterIn(bool extraTube) {
+    using B = Analytics::Feature_BOOSTER;
+    B record;
+    record.action_name = B::ACTION_NAME::_in;
+    record.currency = B::CURRENCY::_ads;
+    record.product_id = extraTube ? B::PRODUCT_ID::_morepillar : B::PRODUCT_ID::_rollback;
+    Analytics::Tracker::LogEvent(record);
 }
 
 namespace {

@@ -28,6 +28,11 @@ class PlayHooks {
     virtual void LevelStatus(const LevelStatusEvent& event);
     virtual void LogEventMLWinLevel(int levelNumber);
     virtual void LogEventMLwin1level();
+    // An event sent as it is, without a record ("show_reward_ad_win_reward").
+    virtual void LogDirectEvent(std::string_view name);
+    // The booster event of an item received for an ad (`extraTube`: the
+    // extra tube, else the undo).
+    virtual void LogBoosterIn(bool extraTube);
 
     // ---- ads ----
     // The interstitial at `placement`; `done` runs when it closed, or at once

@@ -21,7 +21,11 @@
 #include "screens/hud/hud_banner_inset.h"
 #include "screens/hud/ui_control.h"
 #include "screens/no_moves/no_moves_prompt.h"
-#include "screens/win/win_screen.h"
+#include "screens/rewards/popup_reward_chest.h"
+#include "screens/rewards/popup_reward_theme.h"
+#include "screens/rewards/popup_win.h"
+#include "screens/rewards/reward_control.h"
+#include "screens/rewards/rewards.h"
 #include "widgets/ios_control.h"
 #include "widgets/ui_layout.h"
 
@@ -109,12 +113,25 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
     ctx.hooks = gm->hooks;
     ctx.profile = &UserDataManager::Instance();
     ctx.canvas = uiCanvas;
-    (void)ctx;
 
-    gm->winScreen = WinScreen::Bind(e, *layout, gm);
+    // The win popup and its rewards; the free-gem popup is handed to the
+    // screens bound after it.
+    const RewardScreens rewards =
+        BindRewardScreens(e, *layout, ctx, gm->random ? gm->random : DefaultRandomInt());
+    gm->winScreen = rewards.popupWin;
+    if (RewardControl* freeGem = rewards.popupFreeGem) {
+        ctx.openFreeGemPopup =
+            e.Bind(freeGem->node(), [freeGem, ctx] { OpenFreeGemPopup(*freeGem, ctx); });
+    }
     NoMovesPrompt::Bind(e, *layout, def.deadEnd, gm);
     UIControl* hud = UIControl::Bind(e, *layout, gm);
     gm->uiControl = hud;
+    if (hud != nullptr && rewards.ok()) {
+        hud->popupWin = rewards.popupWin->node();
+        hud->popupRewardSkin = rewards.popupRewardSkin->node();
+        hud->popupRewardChest = rewards.popupRewardChest->node();
+        hud->popupFreeGem = rewards.popupFreeGem->node();
+    }
     if (hud != nullptr) {
         auto* inset = e.AddBehaviour<HudBannerInset>(hud->node());
         inset->panels = {hud->node(), boardCanvas};

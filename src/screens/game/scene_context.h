@@ -5,6 +5,8 @@
 // build a screen on a scene of its own and a screen never outlives what it
 // uses: the play controller is a Ref (null once the scene has gone), the
 // profile and the hooks outlive every scene.
+#include <functional>
+
 #include "engine/behaviour.h"
 #include "engine/node.h"
 
@@ -31,6 +33,9 @@ struct SceneContext {
     UserDataManager* profile = nullptr;
     // The UI canvas ("GameCanvas"): where popups built on their own go.
     engine::NodeId canvas;
+    // Opens the free-gem popup (a rewarded ad for gems); empty until the
+    // rewards are bound. Bound to the popup's node: a call after it went does nothing.
+    std::function<void()> openFreeGemPopup;
 };
 
 }  // namespace gameplay

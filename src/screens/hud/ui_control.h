@@ -36,6 +36,8 @@ class UIControl : public engine::BehaviourOf<UIControl>, public HudView {
     engine::NodeId txtTimex3, objtxtTimex3;
     engine::NodeId objBlockAds, canvasBlockAds, txtBlock;
     engine::NodeId panelMain;
+    // The win popup and the reward popups (screens/rewards), set by the scene builder.
+    engine::NodeId popupWin, popupRewardSkin, popupRewardChest, popupFreeGem;
 
     // The play controller its buttons call (the scene builder's).
     engine::Ref<GameplayManager> controller;

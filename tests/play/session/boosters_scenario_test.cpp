@@ -10,7 +10,7 @@
 #include "play/session/data_level_manager.h"
 #include "profile/ticks.h"
 #include "screens/hud/ui_control.h"
-#include "screens/win/win_screen.h"
+#include "screens/rewards/popup_win.h"
 #include "support/game_session.h"
 #include "support/reward_hooks.h"
 #include "widgets/ios_control.h"
@@ -328,7 +328,7 @@ TEST_F(Boosters, ReplayAndSkipBetweenTheWinAndNextLeaveTheNextLevelAlone) {
     Run("press btnNext");
     EXPECT_TRUE(gm().IsWinScreenShown());
     Run("wait 1.2");
-    ASSERT_TRUE(session->engine().FindObjectOfType<gameplay::WinScreen>()->nextReady());
+    ASSERT_TRUE(session->engine().FindObjectOfType<gameplay::PopupWin>()->nextReady());
     gm().Replay();
     gm().SkipLevel();
     EXPECT_TRUE(hooks.placements.empty());

@@ -9,7 +9,7 @@
 #include "play/board/effect_done_bottle.h"
 #include "play/model/playable_level.h"
 #include "play/session/data_level_manager.h"
-#include "screens/win/win_screen.h"
+#include "screens/rewards/popup_win.h"
 #include "support/game_session.h"
 #include "support/test_support.h"
 
@@ -215,7 +215,7 @@ TEST_F(LevelFlow, ALevelFromAFileLeavesStoredProgressUntouched) {
     }
     ASSERT_TRUE(gm().IsWinScreenShown());
     EXPECT_EQ(session->engine()
-                  .Get(session->engine().FindObjectOfType<gameplay::WinScreen>()->title)
+                  .Get(session->engine().FindObjectOfType<gameplay::PopupWin>()->title)
                   ->text->text,
               "Level 1900 complete!");
     // The stored level 1 starts from its own file afterwards.

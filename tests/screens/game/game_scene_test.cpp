@@ -17,7 +17,7 @@
 #include "play/model/coordinates.h"
 #include "screens/game/game_scene.h"
 #include "screens/game/scene_objects.h"
-#include "screens/win/win_screen.h"
+#include "screens/rewards/popup_win.h"
 #include "support/game_session.h"
 #include "support/test_support.h"
 
@@ -322,7 +322,7 @@ TEST_F(GameScene, TheLastFinishBurstIsDrawnAboveTheWinsDimming) {
     Run("wait 0.05");
     auto* effect = e.FindObjectOfType<gameplay::EffectDoneBottle>();
     ASSERT_NE(effect, nullptr) << "the burst still plays";
-    const engine::NodeId win = e.FindObjectOfType<gameplay::WinScreen>()->node();
+    const engine::NodeId win = e.FindObjectOfType<gameplay::PopupWin>()->node();
     ASSERT_EQ(e.Parent(effect->node()), e.Parent(win));
     EXPECT_GT(e.SiblingIndex(effect->node()), e.SiblingIndex(win));
     EXPECT_GT(e.LiveParticles(e.FindChild(effect->node(), "vfxConfettiColor")), 0u);
