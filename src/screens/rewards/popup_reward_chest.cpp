@@ -88,7 +88,7 @@ PopupRewardChest* PopupRewardChest::Bind(engine::Engine& e, const engine::Layout
     c->ctx_ = ctx;
     e.Get(n.particleSystem)->particles = Burst(70, 350, 900, -700);
     e.Get(n.particleSystem2)->particles = Burst(40, 150, 450, -200);
-    UsePlayBlocker(*popup);
+    UsePlayBlocker(*popup, ctx.play);
     ui::OnClick(e, n.btnClaim, root, [c] { c->ClaimReward(); });
     ui::OnClick(e, n.btnClaimAll, root, [c] { c->ClaimAll(); });
     return c;

@@ -66,7 +66,7 @@ PopupRewardTheme* PopupRewardTheme::Bind(engine::Engine& e, const engine::Layout
     t->iconTheme = icon;
     t->textTitle = title;
     t->ctx_ = ctx;
-    UsePlayBlocker(*popup);
+    UsePlayBlocker(*popup, ctx.play);
     ui::OnClick(e, claim, root, [t] { t->ClickClaim(); });
     ui::OnClick(e, claimAds, root, [t] { t->ClickClaimAds(); });
     ui::OnClick(e, lost, root, [t] { t->ClickLostIt(); });

@@ -10,7 +10,8 @@ namespace gameplay {
 namespace ui = rewards::detail;
 
 RewardControl* RewardControl::Bind(engine::Engine& e, const engine::LayoutInstance& layout,
-                                   const std::string& root, const std::string& prefix) {
+                                   const std::string& root, const std::string& prefix,
+                                   engine::Ref<GameplayManager> controller) {
     engine::NodeId r, panel, ima, text, use, close;
     engine::LayoutBinder bind(layout, "the reward popup " + root);
     bind.Node(root, r)
@@ -33,7 +34,7 @@ RewardControl* RewardControl::Bind(engine::Engine& e, const engine::LayoutInstan
     c->text = text;
     c->btnUse = use;
     c->btnClose = close;
-    UsePlayBlocker(*popup);
+    UsePlayBlocker(*popup, controller);
     ui::OnClick(e, use, r, [c] { c->Use(); });
     ui::OnClick(e, close, r, [c] { c->Close(); });
     return c;

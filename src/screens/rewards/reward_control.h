@@ -14,6 +14,8 @@ class Popup;
 
 namespace gameplay {
 
+class GameplayManager;
+
 class RewardControl : public engine::Behaviour {
   public:
     engine::NodeId anim;  // the panel playing "popupin" / "popupout"
@@ -26,7 +28,8 @@ class RewardControl : public engine::Behaviour {
     // named by `prefix` (e.g. "FreeGem": imaFreeGem, textFreeGem,
     // btnUseFreeGem, btnCloseFreeGem); null (reported) when broken.
     static RewardControl* Bind(engine::Engine& e, const engine::LayoutInstance& layout,
-                               const std::string& root, const std::string& prefix);
+                               const std::string& root, const std::string& prefix,
+                               engine::Ref<GameplayManager> controller);
 
     void Open(const std::string& spr, std::function<void()> action, const std::string& line = {});
     // Runs the kept action once, then closes.

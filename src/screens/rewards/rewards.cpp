@@ -19,7 +19,7 @@ RewardScreens BindRewardScreens(engine::Engine& e, const engine::LayoutInstance&
     s.panelVictoryStep = PanelVictoryStep::Bind(e, layout);
     s.popupRewardChest = PopupRewardChest::Bind(e, layout, ctx);
     s.popupRewardSkin = PopupRewardTheme::Bind(e, layout, ctx);
-    s.popupFreeGem = RewardControl::Bind(e, layout, "popupFreeGem", "FreeGem");
+    s.popupFreeGem = RewardControl::Bind(e, layout, "popupFreeGem", "FreeGem", ctx.play);
     if (s.panelVictoryStep == nullptr || s.popupRewardChest == nullptr ||
         s.popupRewardSkin == nullptr || s.popupFreeGem == nullptr)
         return {};
