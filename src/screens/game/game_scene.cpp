@@ -20,6 +20,7 @@
 #include "screens/game/scene_objects.h"
 #include "screens/hud/hud_banner_inset.h"
 #include "screens/hud/ui_control.h"
+#include "screens/map/map_list_control.h"
 #include "screens/no_moves/no_moves_prompt.h"
 #include "screens/win/win_screen.h"
 #include "widgets/ios_control.h"
@@ -109,12 +110,14 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
     ctx.hooks = gm->hooks;
     ctx.profile = &UserDataManager::Instance();
     ctx.canvas = uiCanvas;
-    (void)ctx;
 
     gm->winScreen = WinScreen::Bind(e, *layout, gm);
     NoMovesPrompt::Bind(e, *layout, def.deadEnd, gm);
     UIControl* hud = UIControl::Bind(e, *layout, gm);
     gm->uiControl = hud;
+    // The level map, opened by the HUD's map button.
+    if (MapListControl* map = MapListControl::Bind(e, *layout, ctx); map && hud)
+        hud->onOpenMap = e.Bind(map->node(), [map] { map->Open(); });
     if (hud != nullptr) {
         auto* inset = e.AddBehaviour<HudBannerInset>(hud->node());
         inset->panels = {hud->node(), boardCanvas};
