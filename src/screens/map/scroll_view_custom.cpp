@@ -271,7 +271,14 @@ void ScrollViewCustom::ShowRowsInView() {
     // Rows wholly outside the visible area are hidden: nothing to draw, and
     // no tile a finger could not see stays a tap target.
     engine::Engine& e = engine();
-    const float half = ViewHeight() / 2 + highRow / 2;
+    // A row counts as in view while its tiles are (the row's own rectangle
+    // has a margin round them).
+    float tileHalf = highRow / 2;
+    if (RowMapChilControl* first = RowAt(0); first && !first->mapChilControls.empty())
+        if (const MapChilControl* t = first->mapChilControls.front().Get())
+            if (const engine::Node* tn = e.TryGet(t->node()))
+                tileHalf = std::min(tileHalf, tn->size.y / 2);
+    const float half = ViewHeight() / 2 + tileHalf;
     for (auto& r : rectRowTrs) {
         RowMapChilControl* row = r.Get();
         if (row == nullptr)
