@@ -19,7 +19,7 @@ class ScrollViewCustom;
 
 // The map's nodes, by their names in the layout.
 struct MapListNodes {
-    engine::NodeId popupRoot;  // "MapListControl": the popup (dims the screen)
+    engine::NodeId popupRoot;      // "MapListControl": the popup (dims the screen)
     engine::NodeId btnOutsideMap;  // the dimming around the panel: a tap there closes
     engine::NodeId panelMap, txtTitleMap;
     engine::NodeId scrollView;   // "ScrollViewCustom": the visible area of the list

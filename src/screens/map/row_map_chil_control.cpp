@@ -43,8 +43,11 @@ void RowMapChilControl::ReInit(int indexLine, int hightLevel, float timeScale) {
         Fill(indexLine, hightLevel, false);
         for (auto& t : mapChilControls)
             if (MapChilControl* tile = t.Get())
-                engine().tweens().Scale(tile->node(), 1.0f, half).SetUnscaled().SetEase(
-                    engine::Ease::OutBack);
+                engine()
+                    .tweens()
+                    .Scale(tile->node(), 1.0f, half)
+                    .SetUnscaled()
+                    .SetEase(engine::Ease::OutBack);
     });
 }
 

@@ -47,8 +47,9 @@ void ScrollViewCustom::Prepare() {
     momentum_ = engine::Momentum(momentumDef);
     if (!records) {
         records = [](int index) -> const MapChil* {
-            return DataLevelManager::instance != nullptr ? DataLevelManager::instance->GetMapChil(index)
-                                                         : nullptr;
+            return DataLevelManager::instance != nullptr
+                       ? DataLevelManager::instance->GetMapChil(index)
+                       : nullptr;
         };
     }
 }

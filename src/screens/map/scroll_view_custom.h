@@ -25,18 +25,18 @@ class ScrollViewCustom : public engine::Behaviour {
     engine::NodeId myrectTrs;    // the visible area: this node (give it a mask)
     engine::NodeId rowTemplate;  // a hidden row holding one tile; copies are the rows
     std::vector<engine::Ref<RowMapChilControl>> rectRowTrs;  // the pool, P rows
-    float highRow = 140;  // row height
-    int poolRows = 8;     // P as authored; grown to cover the visible height
+    float highRow = 140;                                     // row height
+    int poolRows = 8;  // P as authored; grown to cover the visible height
     bool isDrag = false;
     float deltaMoveY = 0;  // this frame's move, in the list's units
     float hightGrid = 0;   // highRow × P
     float topPos = 0, bottomPos = 0;
-    float limitPosTop = 0;  // the first row's highest place (its top place)
-    int minRow = 0;         // line shown by the top row of the pool
-    int highestLevel = 0;   // tile index of the highest level reached
-    int currentlevel = 0;   // tile index of the current level
-    bool isInit = false;    // the list moves only while true
-    int tileCount = 0;      // tiles there are levels for (0: no end)
+    float limitPosTop = 0;   // the first row's highest place (its top place)
+    int minRow = 0;          // line shown by the top row of the pool
+    int highestLevel = 0;    // tile index of the highest level reached
+    int currentlevel = 0;    // tile index of the current level
+    bool isInit = false;     // the list moves only while true
+    int tileCount = 0;       // tiles there are levels for (0: no end)
     float wheelRows = 1.0f;  // rows one wheel notch travels
     engine::MomentumDef momentumDef;
     MapLook look;

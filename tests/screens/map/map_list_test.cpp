@@ -115,13 +115,11 @@ TEST_F(MapList, FlingsOfAnySpeedKeepEveryRowsLinesInOrderAndSlowToAStop) {
         bool up;
     };
     // Pixels a frame from a gentle drag to far more than the whole pool.
-    const Fling flings[] = {{"scroll ScrollViewCustom 300 6", true},
-                            {"scroll ScrollViewCustom 4000 2", true},
-                            {"scroll ScrollViewCustom -4000 2", false},
-                            {"scroll ScrollViewCustom 20000 1", true},
-                            {"scroll ScrollViewCustom -20000 1", false},
-                            {"wheel ScrollViewCustom -3", true},
-                            {"wheel ScrollViewCustom 3", false}};
+    const Fling flings[] = {
+        {"scroll ScrollViewCustom 300 6", true},     {"scroll ScrollViewCustom 4000 2", true},
+        {"scroll ScrollViewCustom -4000 2", false},  {"scroll ScrollViewCustom 20000 1", true},
+        {"scroll ScrollViewCustom -20000 1", false}, {"wheel ScrollViewCustom -3", true},
+        {"wheel ScrollViewCustom 3", false}};
     for (const Fling& f : flings) {
         SCOPED_TRACE(f.script);
         const int before = List().minRow;
