@@ -44,6 +44,7 @@ void ScrollViewCustom::Prepare() {
     prepared_ = true;
     if (!myrectTrs)
         myrectTrs = node();
+    momentumDef.maxSpeed = std::max(1.0f, maxRowsPerSecond * highRow);
     momentum_ = engine::Momentum(momentumDef);
     if (!records) {
         records = [](int index) -> const MapChil* {

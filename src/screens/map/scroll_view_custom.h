@@ -38,7 +38,11 @@ class ScrollViewCustom : public engine::Behaviour {
     bool isInit = false;     // the list moves only while true
     int tileCount = 0;       // tiles there are levels for (0: no end)
     float wheelRows = 1.0f;  // rows one wheel notch travels
-    engine::MomentumDef momentumDef;
+    // The fastest a fling moves, in rows a second: each row that comes into
+    // view draws five new numbers, and at this speed (1.5 rows a frame at
+    // 60 frames a second) the software renderer keeps its frame budget.
+    float maxRowsPerSecond = 90.0f;
+    engine::MomentumDef momentumDef;  // its maxSpeed is set from maxRowsPerSecond
     MapLook look;
     // A tile's record (null: none); default: the scene's DataLevelManager.
     std::function<const MapChil*(int index)> records;
