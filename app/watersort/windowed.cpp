@@ -56,6 +56,55 @@ void PushMouse(Uint32 type, int x, int y) {
     SDL_PushEvent(&ev);
 }
 
+// A scripted drag (--drag T:X,Y:DX,DY[:FRAMES]): pressed at X,Y at time T,
+// moved evenly by DX,DY window pixels over FRAMES frames, released at once
+// (a fling at DX,DY / FRAMES pixels a frame).
+struct Drag {
+    float time = 0;
+    int x = 0, y = 0, dx = 0, dy = 0, frames = 6;
+    int step = -1;  // -1 not started; 0..frames moving; frames + 1 done
+};
+
+bool ParseDrag(const std::string& s, Drag& d) {
+    float t = 0;
+    int x = 0, y = 0, dx = 0, dy = 0, frames = 6;
+    char tail = 0;
+    const int n =
+        std::sscanf(s.c_str(), "%f:%d,%d:%d,%d:%d%c", &t, &x, &y, &dx, &dy, &frames, &tail);
+    if ((n != 5 && n != 6) || t < 0 || frames < 1 || frames > 600)
+        return false;
+    d = {t, x, y, dx, dy, frames, -1};
+    return true;
+}
+
+void PushMotion(int x, int y) {
+    SDL_Event ev{};
+    ev.type = SDL_MOUSEMOTION;
+    ev.motion.which = 0;
+    ev.motion.state = SDL_BUTTON_LMASK;
+    ev.motion.x = x;
+    ev.motion.y = y;
+    SDL_PushEvent(&ev);
+}
+
+// The drags' events for this frame.
+void PushDrags(std::vector<Drag>& drags, double scriptTime) {
+    for (Drag& d : drags) {
+        if (d.step < 0) {
+            if (scriptTime + 1e-4 >= d.time) {
+                PushMouse(SDL_MOUSEBUTTONDOWN, d.x, d.y);
+                d.step = 0;
+            }
+        } else if (d.step < d.frames) {
+            ++d.step;
+            PushMotion(d.x + d.dx * d.step / d.frames, d.y + d.dy * d.step / d.frames);
+        } else if (d.step == d.frames) {
+            PushMouse(SDL_MOUSEBUTTONUP, d.x + d.dx, d.y + d.dy);
+            ++d.step;
+        }
+    }
+}
+
 // A scripted window event (--event T:NAME). Scripted times (--click,
 // --event, --after) count frames of 1/60 s from the start, so they are game
 // seconds except for frames spent in the background, where the game stands still.
@@ -171,7 +220,7 @@ int SaveShot(const WindowedArgs& args, frontend::SdlRenderer& renderer, engine::
 int RunLoop(const WindowedArgs& args, frontend::Display& d, engine::Engine& e,
             frontend::SdlRenderer& renderer, frontend::SdlAudio& sound,
             frontend::ImGuiLayer* overlay, engine::AppLifecycle& life, std::vector<Click>& clicks,
-            const std::vector<ScriptedEvent>& events, bool scripted) {
+            std::vector<Drag>& drags, const std::vector<ScriptedEvent>& events, bool scripted) {
     // The layout rectangles (F9, for layout authors), then the developer
     // overlay, go over the frame the engine just drew.
     bool showRects = false;
@@ -203,6 +252,7 @@ int RunLoop(const WindowedArgs& args, frontend::Display& d, engine::Engine& e,
             clicks[nextClick].down = true;
             ++nextClick;
         }
+        PushDrags(drags, scriptTime);
         while (nextEvent < events.size() && scriptTime + 1e-4 >= events[nextEvent].time)
             PushScripted(events[nextEvent++], d.window());
         SDL_Event ev;
@@ -292,6 +342,9 @@ void AddWindowedOptions(CLI::App& app, WindowedArgs& a) {
     app.add_option("--click", a.clicks,
                    "T:X,Y: a click at window point X,Y (from the top-left) at T seconds; may "
                    "repeat");
+    app.add_option("--drag", a.drags,
+                   "T:X,Y:DX,DY[:FRAMES]: at T seconds, press at window point X,Y, move by "
+                   "DX,DY pixels over FRAMES frames (6) and let go: a drag or a fling; may repeat");
     app.add_option("--event", a.events,
                    "T:NAME: at T seconds, a window event: minimise, restore, focus-lost, "
                    "focus-gained, close, key:NAME (an SDL key name, e.g. key:F12) or "
@@ -321,6 +374,18 @@ int RunWindowed(const WindowedArgs& args) {
     }
     std::sort(clicks.begin(), clicks.end(),
               [](const Click& a, const Click& b) { return a.time < b.time; });
+    std::vector<Drag> drags;
+    for (const std::string& s : args.drags) {
+        Drag d;
+        if (!ParseDrag(s, d)) {
+            std::fprintf(stderr,
+                         "watersort: --drag %s: expected T:X,Y:DX,DY[:FRAMES], e.g. "
+                         "4:360,900:0,-600:3\n",
+                         s.c_str());
+            return 2;
+        }
+        drags.push_back(d);
+    }
     std::vector<ScriptedEvent> events;
     for (const std::string& s : args.events) {
         ScriptedEvent ev;
@@ -348,7 +413,8 @@ int RunWindowed(const WindowedArgs& args) {
         game.startLevel = std::move(*level);
     }
 
-    const bool scripted = !args.screenshot.empty() || !clicks.empty() || !events.empty();
+    const bool scripted =
+        !args.screenshot.empty() || !clicks.empty() || !drags.empty() || !events.empty();
     // Our own handlers, so a signal runs the game's quit handling like a closed window.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     CatchQuitSignals();
@@ -396,5 +462,5 @@ int RunWindowed(const WindowedArgs& args) {
     if (!overlay)
         std::fprintf(stderr, "watersort: %s\n", overlay.error().c_str());
     return RunLoop(args, d, e, *renderer, *sound, overlay ? overlay->get() : nullptr, life, clicks,
-                   events, scripted);
+                   drags, events, scripted);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // `watersort` with a window: the splash, then the game scene, played with
 // mouse, touch and keys. --screenshot writes a PNG after --after seconds and
-// exits; --click replays taps and --event window events (for tests and demos).
+// exits; --click replays taps, --drag drags and --event window events (for tests and demos).
 #include <string>
 #include <vector>
 
@@ -16,6 +16,7 @@ struct WindowedArgs {
     bool dump = false;                // print the board line with the screenshot
     bool software = false;            // SDL's software renderer
     std::vector<std::string> clicks;  // "T:X,Y": a click at window point X,Y at time T
+    std::vector<std::string> drags;   // "T:X,Y:DX,DY[:FRAMES]": a drag or fling (--drag)
     std::vector<std::string> events;  // "T:NAME": a window event at script time T (--event)
     std::string levelFile;            // start from this level file (set by main)
 };

@@ -54,6 +54,34 @@ std::string ParseScreenCommand(const std::vector<std::string>& w, ScriptCommand&
         c.name = w[1];
         return {};
     }
+    if (w[0] == "scroll" || w[0] == "wheel") {
+        const bool wheel = w[0] == "wheel";
+        c.kind = wheel ? ScriptCommand::Kind::Wheel : ScriptCommand::Kind::Scroll;
+        const char* usage = wheel ? "'wheel' needs a node name and notches (e.g. wheel "
+                                    "ScrollViewCustom -3; positive turns away from the player)"
+                                  : "'scroll' needs a node name, the pixels the finger moves up "
+                                    "(negative: down) and optionally its frames (e.g. scroll "
+                                    "ScrollViewCustom 600 4)";
+        float amount = 0;
+        size_t used = 0;
+        bool ok = w.size() == 3 || (!wheel && w.size() == 4);
+        try {
+            if (ok) {
+                amount = std::stof(w[2], &used);
+                ok = used == w[2].size() && std::isfinite(amount) && std::fabs(amount) <= 100000;
+            }
+        } catch (...) {
+            ok = false;
+        }
+        c.frames = 6;
+        if (ok && w.size() == 4)
+            ok = ParseIntWord(w[3], c.frames) && c.frames >= 1 && c.frames <= 600;
+        if (!ok)
+            return usage;
+        c.name = w[1];
+        c.amount = amount;
+        return {};
+    }
     c.kind = ScriptCommand::Kind::Ui;
     return w.size() == 1 ? std::string() : "'ui' takes no argument";
 }
@@ -85,6 +113,13 @@ bool ParseLifecycleCommand(const std::string& k, const std::vector<std::string>&
     if (w.size() != 1)
         bad = "'" + k + "' takes no argument";
     return true;
+}
+
+bool IsAtOrBelow(const engine::Engine& e, engine::NodeId n, engine::NodeId top) {
+    for (; n; n = e.Parent(n))
+        if (n == top)
+            return true;
+    return false;
 }
 
 }  // namespace
@@ -151,13 +186,13 @@ base::Result<std::vector<ScriptCommand>> ParseScript(std::string_view text) {
             c.name = w.size() > 1 ? w[1] : "";
             if (show)
                 c.args = {w[2], w[3]};
-        } else if (k == "press" || k == "ui") {
+        } else if (k == "press" || k == "ui" || k == "scroll" || k == "wheel") {
             bad = ParseScreenCommand(w, c);
         } else if (!ParseLifecycleCommand(k, w, c, bad)) {
             bad = "unknown command '" + k +
                   "' (tap I, wait S, dump, undo, rebuild, next, pause, resume, minimise, "
-                  "restore, quit, key NAME, x3 on|off, hint on|off, press NAME, ui, ad "
-                  "close|reward|fail|show)";
+                  "restore, quit, key NAME, x3 on|off, hint on|off, press NAME, scroll NAME DY "
+                  "[FRAMES], wheel NAME N, ui, ad close|reward|fail|show)";
         }
         if (!bad.empty())
             errors += "line " + std::to_string(lineNo) + ": " + bad + "\n";
@@ -308,6 +343,9 @@ bool HeadlessSession::Execute(const ScriptCommand& c, std::ostream& out, std::os
             return true;
         case K::Press:
             return Press(c, err);
+        case K::Scroll:
+        case K::Wheel:
+            return Scroll(c, err);
         case K::Ui:
             PrintUi(out);
             return true;
@@ -315,36 +353,84 @@ bool HeadlessSession::Execute(const ScriptCommand& c, std::ostream& out, std::os
     return true;
 }
 
-bool HeadlessSession::Press(const ScriptCommand& c, std::ostream& err) {
+bool HeadlessSession::FingerOn(const ScriptCommand& c, std::ostream& err, engine::Vec2& at,
+                               bool& found) {
     engine::Engine& e = *engine_;
+    const char* verb = c.kind == ScriptCommand::Kind::Press    ? "press"
+                       : c.kind == ScriptCommand::Kind::Scroll ? "scroll"
+                                                               : "wheel";
+    const char* undone = c.kind == ScriptCommand::Kind::Press ? "not pressed" : "not scrolled";
     const engine::NodeId node = e.FindNode(c.name);
+    found = static_cast<bool>(node);
     if (!node) {
-        err << "line " << c.line << ": press " << c.name << ": no node has that name\n";
+        err << "line " << c.line << ": " << verb << " " << c.name << ": no node has that name\n";
         return false;
     }
     if (!e.ActiveInHierarchy(node)) {
-        err << "line " << c.line << ": press " << c.name << ": the node is not shown\n";
-        return true;
+        err << "line " << c.line << ": " << verb << " " << c.name << ": the node is not shown\n";
+        return false;
     }
     // Only where a finger could: on screen, and not under something that takes the tap.
     const engine::Reach r = engine::ReachOf(e, node);
     if (!r.onScreen) {
         const engine::WindowRect w = engine::ToWindow(e, r.rect);
-        err << "line " << c.line << ": press " << c.name << ": the node is off screen (at " << w.x
-            << "," << w.y << " size " << w.w << "x" << w.h << " in a " << e.camera().ScreenWidth()
-            << "x" << e.camera().ScreenHeight() << " window); not pressed\n";
+        err << "line " << c.line << ": " << verb << " " << c.name << ": the node is off screen (at "
+            << w.x << "," << w.y << " size " << w.w << "x" << w.h << " in a "
+            << e.camera().ScreenWidth() << "x" << e.camera().ScreenHeight() << " window); "
+            << undone << "\n";
+        return false;
+    }
+    if (!r.reachable && c.kind != ScriptCommand::Kind::Press && IsAtOrBelow(e, r.cover, node)) {
+        // A drag or a wheel turn that starts on a button inside (a list's
+        // rows) goes on to the list, as a finger's does.
+        const engine::ScreenRect v = e.VisibleRectOf(node);
+        at = {(v.x0 + v.x1) / 2, (v.y0 + v.y1) / 2};
         return true;
     }
     if (!r.reachable) {
         const engine::Node* h = e.TryGet(r.cover);
-        err << "line " << c.line << ": press " << c.name << ": "
+        err << "line " << c.line << ": " << verb << " " << c.name << ": "
             << (h ? "covered by '" + h->name + "', which takes the tap"
                   : std::string("nothing there takes a tap"))
-            << "; not pressed\n";
+            << "; " << undone << "\n";
+        return false;
+    }
+    at = r.tapAt;
+    return true;
+}
+
+bool HeadlessSession::Press(const ScriptCommand& c, std::ostream& err) {
+    engine::Vec2 at;
+    bool found = false;
+    if (!FingerOn(c, err, at, found))
+        return found;  // a name no node has stops the script; else the script goes on
+    engine_->PostTap(at);
+    engine_->Step(kFrame);
+    return true;
+}
+
+bool HeadlessSession::Scroll(const ScriptCommand& c, std::ostream& err) {
+    engine::Vec2 at;
+    bool found = false;
+    if (!FingerOn(c, err, at, found))
+        return found;
+    engine::Engine& e = *engine_;
+    if (c.kind == ScriptCommand::Kind::Wheel) {
+        e.PostScroll(at, {0, c.amount});
+        e.Step(kFrame);
         return true;
     }
-    const engine::Vec2 at = r.tapAt;
-    e.PostTap(at);
+    // A finger put down, moved evenly over the frames and lifted at once:
+    // a fling at amount / frames pixels a frame (screen y runs up).
+    e.PostPointerDown(at);
+    e.Step(kFrame);
+    engine::Vec2 p = at;
+    for (int i = 1; i <= c.frames; ++i) {
+        p = {at.x, at.y + c.amount * static_cast<float>(i) / static_cast<float>(c.frames)};
+        e.PostPointerMove(p);
+        e.Step(kFrame);
+    }
+    e.PostPointerUp(p);
     e.Step(kFrame);
     return true;
 }

@@ -56,7 +56,9 @@ struct ScriptCommand {
         Minimise,
         Restore,
         Quit,
-        Ad
+        Ad,
+        Scroll,
+        Wheel
     };
     Kind kind = Kind::Dump;
     int line = 0;
@@ -66,6 +68,8 @@ struct ScriptCommand {
     std::string name;               // press; ad: close, reward, fail or show
     std::vector<std::string> args;  // ad show: format, placement
     int key = 0;                    // key: the engine's key code
+    float amount = 0;               // scroll: window pixels up; wheel: notches away
+    int frames = 0;                 // scroll: frames the finger takes
 };
 
 // Every bad line is reported ("line N: ..."), one per line of the error.
@@ -97,6 +101,10 @@ class HeadlessSession {
 
   private:
     bool Press(const ScriptCommand& c, std::ostream& err);
+    // Where a finger reaches the node of `c.name` (false with a note when
+    // none: hidden, off screen, covered); `found` false for no such node.
+    bool FingerOn(const ScriptCommand& c, std::ostream& err, engine::Vec2& at, bool& found);
+    bool Scroll(const ScriptCommand& c, std::ostream& err);
     void PrintUi(std::ostream& out);
     bool ExecuteLifecycle(const ScriptCommand& c, std::ostream& err);
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "frontend/font_size.h"
+
 namespace frontend {
 namespace {
 constexpr const char* kNoDisplay =
@@ -70,6 +72,7 @@ base::Result<std::unique_ptr<Display>> Display::Open(const DisplayDef& def) {
         return base::MakeError(std::string("cannot start SDL_ttf (") + TTF_GetError() +
                                "); install libsdl2-ttf-2.0-0");
     d->ttf_ = true;
+    ForgetFontPx();
     d->font_ = TTF_OpenFont(def.fontPath.c_str(), 32);
     if (!d->font_) {
         return base::MakeError("cannot open the font " + def.fontPath +
@@ -79,8 +82,10 @@ base::Result<std::unique_ptr<Display>> Display::Open(const DisplayDef& def) {
 }
 
 Display::~Display() {
-    if (font_)
+    if (font_) {
         TTF_CloseFont(font_);
+        ForgetFontPx();
+    }
     if (ttf_)
         TTF_Quit();
     if (renderer_)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/ui/rich_text.h"
+#include "frontend/font_size.h"
 
 namespace frontend {
 namespace {
@@ -34,7 +35,7 @@ SDL_Surface* RenderRichText(TTF_Font* font, std::string_view text, float baseSiz
     int line = 0;
     // A line with nothing on it keeps the height of the base size.
     auto fontAt = [&](int px, int& ascent, int& descent) {
-        TTF_SetFontSize(font, px);
+        frontend::SetFontPx(font, px);
         ascent = TTF_FontAscent(font);
         descent = -TTF_FontDescent(font);
     };

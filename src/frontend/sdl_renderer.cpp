@@ -11,6 +11,7 @@
 #include "base/log.h"
 #include "engine/engine.h"
 #include "engine/ui/rich_text.h"
+#include "frontend/font_size.h"
 #include "frontend/glass_profile.h"
 #include "frontend/png_file.h"
 #include "frontend/rich_text_surface.h"
@@ -249,7 +250,7 @@ void SdlRenderer::InstallTextMeasure(engine::Engine& engine) const {
         if (text.empty() || size <= 0)
             return 0.0f;
         const int px = std::clamp(static_cast<int>(std::lround(size)), 4, 400);
-        TTF_SetFontSize(font, px);
+        frontend::SetFontPx(font, px);
         const std::string s(text);
         int w = 0, h = 0;
         if (TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0)
@@ -317,7 +318,7 @@ const SdlRenderer::TextEntry* SdlRenderer::TextFor(const DrawItem& item, float s
     e->rgb = rgb;
     e->lastFrame = frame_;
     e->drawScale = 1;
-    TTF_SetFontSize(font_, px);
+    SetFontPx(font_, px);
     TTF_SetFontWrappedAlign(font_, t.align == engine::TextAlign::Left ? TTF_WRAPPED_ALIGN_LEFT
                                    : t.align == engine::TextAlign::Right
                                        ? TTF_WRAPPED_ALIGN_RIGHT
@@ -538,6 +539,23 @@ void SdlRenderer::Render(const engine::Engine& engine) {
     float maskTop = 1.0f;
     static const std::vector<Vec2> kRectOutline{{0, 0.5f}, {1, 0.5f}};
     const std::vector<Vec2>* outline = &kRectOutline;
+    // Upright items under an upright rectangular mask (a scrolling list) are
+    // cut by SDL's clip rectangle and keep its fast copies: cut into
+    // triangles, a list of tiles cost the software renderer 30 ms a frame.
+    bool clipOn = false;
+    SDL_Rect clipRect{};
+    auto setClip = [&](const SDL_Rect* r) {
+        if (r == nullptr ? !clipOn
+                         : clipOn && r->x == clipRect.x && r->y == clipRect.y &&
+                               r->w == clipRect.w && r->h == clipRect.h)
+            return;
+        Flush();
+        batchTexture_ = nullptr;
+        clipOn = r != nullptr;
+        if (r != nullptr)
+            clipRect = *r;
+        SDL_RenderSetClipRect(renderer_, r);
+    };
 
     for (const DrawItem& item : list_.items) {
         if (item.color.a <= 0.002f)
@@ -625,7 +643,39 @@ void SdlRenderer::Render(const engine::Engine& engine) {
         quad.Push({x1, y0});
         quad.Push({x1, y1});
         quad.Push({x0, y1});
-        if (!item.clipped) {
+        const bool upright =
+            std::fabs(item.toScreen.b) < 1e-6f && std::fabs(item.toScreen.c) < 1e-6f;
+        bool rectClip = false;
+        if (item.clipped && upright) {
+            const engine::NodeId mask =
+                FindMask(engine, item.kind == DrawItem::Kind::Particle ? item.node
+                                                                       : engine.Parent(item.node));
+            const engine::Node* mn = engine.TryGet(mask);
+            if (mn != nullptr && mn->image &&
+                !(mn->image->fillMethod == engine::FillMethod::Vertical &&
+                  mn->image->fillAmount < 1.0f) &&
+                cache_.book().MaskOutline(mn->image->sprite) == nullptr) {
+                const Affine mm = engine.NodeToScreen(mask);
+                if (std::fabs(mm.b) < 1e-6f && std::fabs(mm.c) < 1e-6f) {
+                    const Vec2 a = mm.Apply({-mn->size.x / 2, -mn->size.y / 2});
+                    const Vec2 b = mm.Apply({mn->size.x / 2, mn->size.y / 2});
+                    const int left = static_cast<int>(std::lround(std::min(a.x, b.x)));
+                    const int right = static_cast<int>(std::lround(std::max(a.x, b.x)));
+                    const int top =
+                        static_cast<int>(std::lround(screenHeight_ - std::max(a.y, b.y)));
+                    const int bottom =
+                        static_cast<int>(std::lround(screenHeight_ - std::min(a.y, b.y)));
+                    if (right <= left || bottom <= top)
+                        continue;  // nothing of the mask is seen
+                    const SDL_Rect r{left, top, right - left, bottom - top};
+                    setClip(&r);
+                    rectClip = true;
+                }
+            }
+        }
+        if (!rectClip)
+            setClip(nullptr);
+        if (!item.clipped || rectClip) {
             // Upright pictures take SDL's own copy, much faster than triangles
             // on the software renderer.
             const Affine& m = item.toScreen;
@@ -690,6 +740,7 @@ void SdlRenderer::Render(const engine::Engine& engine) {
             Emit(tex, item, piece, qx0, qy0, qw, qh);
         }
     }
+    setClip(nullptr);
     Flush();
     ClearOnce();
     cache_.EndFrame();

@@ -1,6 +1,6 @@
 // Every screen at every window shape the way a finger meets it: each shipped
 // layout on its own, and the game scene with its HUD, hint mode, the ad
-// banner, the ad screen, the win popup and the guides, at phone and desktop
+// banner, the ad screen, the win popup, the level map and the guides, at phone and desktop
 // shapes and after a resize. Every shown tap target is whole inside the
 // window, reachable (or under a modal backdrop), and overlaps no other.
 #include <gtest/gtest.h>
@@ -211,6 +211,23 @@ TEST_F(GameGallery, TheGuidesFitEveryShapeAndTheirButtonStaysReachable) {
             Expect(at + ", the first guide");
             session.reset();
         }
+    }
+}
+
+TEST_F(GameGallery, TheLevelMapFitsEveryShapeAtRestAndMidFling) {
+    for (const Shape s : kShapes) {
+        const std::string at = Name(s);
+        StartBusyHud(s);
+        core::Settings().SetInt("highest_level", 60);
+        Run("press btnMap\nwait 0.5");
+        ASSERT_TRUE(E().ActiveInHierarchy(N("ScrollViewCustom"))) << at << ": " << lastErr;
+        Expect(at + ", the map");
+        for (const char* b : {"btnCloseMap", "btnGotoLocation", "btnLevel10"})
+            EXPECT_TRUE(engine::ReachOf(E(), N(b)).reachable) << at << " " << b;
+        // Rows part way out of the list at both ends.
+        Run("scroll ScrollViewCustom 170 4\nwait 0.05");
+        Expect(at + ", the map mid-fling");
+        session.reset();
     }
 }
 

@@ -63,6 +63,14 @@ inline bool UnderAModal(const engine::Engine& e, engine::NodeId cover) {
     return false;
 }
 
+// `outer` is `inner` or one of its ancestors.
+inline bool Holds(const engine::Engine& e, engine::NodeId outer, engine::NodeId inner) {
+    for (engine::NodeId n = inner; n; n = e.Parent(n))
+        if (n == outer)
+            return true;
+    return false;
+}
+
 inline std::string Describe(const engine::Engine& e, const engine::ScreenRect& r) {
     const engine::WindowRect w = engine::ToWindow(e, r);
     auto f = [](float v) { return std::to_string(static_cast<int>(std::lround(v))); };
@@ -101,8 +109,14 @@ inline std::vector<std::string> FingerProblems(const engine::Engine& e) {
             const TapTarget& b = *reached[j];
             if (a.handler == b.handler)
                 continue;
-            const engine::ScreenRect& p = a.reach.rect;
-            const engine::ScreenRect& q = b.reach.rect;
+            // A scrolling list holds its rows' buttons: a tap goes to the
+            // button, a drag to the list, so they are meant to overlap.
+            if (Holds(e, a.handler, b.handler) || Holds(e, b.handler, a.handler))
+                continue;
+            // What a finger meets is what a mask lets it see: a row half out
+            // of its list is a target only inside the list.
+            const engine::ScreenRect p = e.VisibleRectOf(a.node);
+            const engine::ScreenRect q = e.VisibleRectOf(b.node);
             const float ox = std::min(p.x1, q.x1) - std::max(p.x0, q.x0);
             const float oy = std::min(p.y1, q.y1) - std::max(p.y0, q.y0);
             if (ox > 1 && oy > 1)

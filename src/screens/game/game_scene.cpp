@@ -20,6 +20,7 @@
 #include "screens/game/scene_objects.h"
 #include "screens/hud/hud_banner_inset.h"
 #include "screens/hud/ui_control.h"
+#include "screens/map/map_list_control.h"
 #include "screens/no_moves/no_moves_prompt.h"
 #include "screens/rewards/popup_reward_chest.h"
 #include "screens/rewards/popup_reward_theme.h"
@@ -132,6 +133,9 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
         hud->popupRewardChest = rewards.popupRewardChest->node();
         hud->popupFreeGem = rewards.popupFreeGem->node();
     }
+    // The level map, opened by the HUD's map button.
+    if (MapListControl* map = MapListControl::Bind(e, *layout, ctx); map && hud)
+        hud->onOpenMap = e.Bind(map->node(), [map] { map->Open(); });
     if (hud != nullptr) {
         auto* inset = e.AddBehaviour<HudBannerInset>(hud->node());
         inset->panels = {hud->node(), boardCanvas};

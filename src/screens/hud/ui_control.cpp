@@ -314,6 +314,8 @@ void UIControl::OpenMapList() {
     GameplayManager* g = Gm();
     if (g != nullptr && g->isHinting)
         g->CloseHint();
+    if (onOpenMap)
+        onOpenMap();
 }
 
 void UIControl::ShowTimeX3(int seconds) {

@@ -4,6 +4,7 @@
 // the extra-tube bubble, the triple-speed label, the hint-mode look and the
 // message banner. Which buttons are shown follows the player's progress
 // through DataConstant's thresholds. The buttons call the play controller.
+#include <functional>
 #include <string>
 
 #include "engine/behaviour.h"
@@ -74,6 +75,8 @@ class UIControl : public engine::BehaviourOf<UIControl>, public HudView {
     void ActiveEndPanel() override;
     // The level map; hint mode ends first so the map cannot carry it to another level.
     void OpenMapList();
+    // Opens the level map (set by the scene builder; none: the button only ends hint mode).
+    std::function<void()> onOpenMap;
     // The triple-speed label: shown with `seconds` left as mm:ss, hidden at 0.
     void ShowTimeX3(int seconds) override;
 

@@ -299,6 +299,7 @@ TEST_F(Boosters, SkipOrMapInHintModeLeaveANormalHud) {
     Run("press btnHint\npress btnMap");
     EXPECT_FALSE(gm().isHinting);
     EXPECT_FALSE(Shown("popupHint"));
+    Run("wait 0.5\nkey Escape\nwait 0.5");  // the map opened over the board; closed again
 
     Run("press btnHint\npress skipLevelButton");
     EXPECT_EQ(gm().levelNumber, 9);
