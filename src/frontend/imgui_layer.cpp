@@ -189,6 +189,75 @@ void DrawGrid(const engine::DebugGrid& g, float availableWidth, std::function<vo
     ImGui::PopID();
 }
 
+// The window's items in order: runs of rows as one two-column table,
+// buttons, text inputs (edited in a fixed buffer, so an idle frame allocates
+// nothing) and choices; items sharing a `line` side by side.
+void DrawItems(engine::DebugWindow& w, std::function<void()>& clicked) {
+    using Kind = engine::DebugItem::Kind;
+    size_t i = 0;
+    int previousLine = 0;
+    while (i < w.items.size()) {
+        engine::DebugItem& item = w.items[i];
+        if (item.kind == Kind::Row) {
+            if (ImGui::BeginTable("rows", 2)) {
+                for (; i < w.items.size() && w.items[i].kind == Kind::Row; ++i) {
+                    ImGui::TableNextRow();
+                    ImGui::TableNextColumn();
+                    ImGui::TextUnformatted(w.items[i].label.c_str());
+                    ImGui::TableNextColumn();
+                    ImGui::TextUnformatted(w.items[i].value.c_str());
+                }
+                ImGui::EndTable();
+            } else {
+                while (i < w.items.size() && w.items[i].kind == Kind::Row)
+                    ++i;
+            }
+            previousLine = 0;
+            continue;
+        }
+        if (item.line != 0 && item.line == previousLine)
+            ImGui::SameLine();
+        previousLine = item.line;
+        ImGui::PushID(static_cast<int>(i));
+        switch (item.kind) {
+            case Kind::Button:
+                if (ImGui::Button(item.label.c_str()))
+                    clicked = item.onClick;
+                break;
+            case Kind::Input: {
+                char buffer[512];
+                const size_t n = std::min(item.value.size(), sizeof(buffer) - 1);
+                std::copy_n(item.value.data(), n, buffer);
+                buffer[n] = '\0';
+                ImGui::SetNextItemWidth(ImGui::GetFontSize() * 14);
+                if (ImGui::InputText(item.label.c_str(), buffer, sizeof(buffer)))
+                    item.value = buffer;
+                break;
+            }
+            case Kind::Choice: {
+                const char* shown = item.choice >= 0 &&
+                                            item.choice < static_cast<int>(item.options.size())
+                                        ? item.options[static_cast<size_t>(item.choice)].c_str()
+                                        : "";
+                ImGui::SetNextItemWidth(ImGui::GetFontSize() * 10);
+                if (ImGui::BeginCombo(item.label.c_str(), shown)) {
+                    for (size_t k = 0; k < item.options.size(); ++k) {
+                        const bool selected = static_cast<int>(k) == item.choice;
+                        if (ImGui::Selectable(item.options[k].c_str(), selected))
+                            item.choice = static_cast<int>(k);
+                    }
+                    ImGui::EndCombo();
+                }
+                break;
+            }
+            case Kind::Row:
+                break;
+        }
+        ImGui::PopID();
+        ++i;
+    }
+}
+
 }  // namespace
 
 void ImGuiLayer::Draw(engine::DebugPanel& panel) {
@@ -208,7 +277,7 @@ void ImGuiLayer::Draw(engine::DebugPanel& panel) {
     // What a window's content may take of the screen's width.
     const float contentWidth =
         ImGui::GetIO().DisplaySize.x - 2 * kWindowMargin - 2 * ImGui::GetStyle().WindowPadding.x;
-    for (const engine::DebugWindow& w : panel.windows()) {
+    for (engine::DebugWindow& w : panel.windows()) {
         if (!w.open)
             continue;
         ImGui::SetNextWindowPos({kWindowMargin, y}, ImGuiCond_Appearing);
@@ -216,22 +285,7 @@ void ImGuiLayer::Draw(engine::DebugPanel& panel) {
         ImGui::Begin(
             w.title.c_str(), nullptr,
             ImGuiWindowFlags_AlwaysAutoResize | (w.grid.Empty() ? 0 : ImGuiWindowFlags_NoMove));
-        if (ImGui::BeginTable("rows", 2)) {
-            for (const engine::DebugItem& item : w.items) {
-                if (item.kind != engine::DebugItem::Kind::Row)
-                    continue;
-                ImGui::TableNextRow();
-                ImGui::TableNextColumn();
-                ImGui::TextUnformatted(item.label.c_str());
-                ImGui::TableNextColumn();
-                ImGui::TextUnformatted(item.value.c_str());
-            }
-            ImGui::EndTable();
-        }
-        for (const engine::DebugItem& item : w.items) {
-            if (item.kind == engine::DebugItem::Kind::Button && ImGui::Button(item.label.c_str()))
-                clicked = item.onClick;
-        }
+        DrawItems(w, clicked);
         if (!w.grid.Empty())
             DrawGrid(w.grid, contentWidth, clicked);
         const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
