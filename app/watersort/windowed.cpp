@@ -382,7 +382,9 @@ int RunWindowed(const WindowedArgs& args) {
     renderer->RegisterSizes(e.sprites());
     renderer->InstallTextMeasure(e);
     meta::RegisterSplashScene(e);
-    game.developerTools = [](engine::Engine& en) { gameplay::BuildDeveloperWindow(en); };
+    game.developerTools = [dataDir = args.dataDir](engine::Engine& en) {
+        gameplay::BuildDeveloperWindow(en, dataDir);
+    };
     gameplay::RegisterGameScene(e, std::move(game));
     // The profile's scene object from the first frame on (it survives the
     // change of scene; the game scene's copy removes itself), so a pause or a

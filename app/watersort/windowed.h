@@ -18,6 +18,7 @@ struct WindowedArgs {
     std::vector<std::string> clicks;  // "T:X,Y": a click at window point X,Y at time T
     std::vector<std::string> events;  // "T:NAME": a window event at script time T (--event)
     std::string levelFile;            // start from this level file (set by main)
+    std::string dataDir;              // where the developer tools write (set by main)
 };
 
 void AddWindowedOptions(CLI::App& app, WindowedArgs& args);

@@ -22,6 +22,7 @@ struct DebugItem {
     int choice = 0;                    // choices: index into options
     // Items with the same non-zero line are drawn side by side.
     int line = 0;
+    bool hidden = false;  // kept (with what was typed) but not drawn: another page
 };
 
 // A grid of cells drawn under a window's rows (the ads table): text cells,

@@ -198,9 +198,15 @@ void DrawItems(engine::DebugWindow& w, std::function<void()>& clicked) {
     int previousLine = 0;
     while (i < w.items.size()) {
         engine::DebugItem& item = w.items[i];
+        if (item.hidden) {
+            ++i;
+            continue;
+        }
         if (item.kind == Kind::Row) {
             if (ImGui::BeginTable("rows", 2)) {
                 for (; i < w.items.size() && w.items[i].kind == Kind::Row; ++i) {
+                    if (w.items[i].hidden)
+                        continue;
                     ImGui::TableNextRow();
                     ImGui::TableNextColumn();
                     ImGui::TextUnformatted(w.items[i].label.c_str());

@@ -109,6 +109,8 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
     ctx.hooks = gm->hooks;
     ctx.profile = &UserDataManager::Instance();
     ctx.canvas = uiCanvas;
+    ctx.openDeveloperPanel =
+        e.Bind(gmNode, [&e] { e.debugPanel().SetWindowOpen(kDeveloperPanelTitle, true); });
     (void)ctx;
 
     gm->winScreen = WinScreen::Bind(e, *layout, gm);

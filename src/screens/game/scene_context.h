@@ -5,6 +5,8 @@
 // build a screen on a scene of its own and a screen never outlives what it
 // uses: the play controller is a Ref (null once the scene has gone), the
 // profile and the hooks outlive every scene.
+#include <functional>
+
 #include "engine/behaviour.h"
 #include "engine/node.h"
 
@@ -31,6 +33,14 @@ struct SceneContext {
     UserDataManager* profile = nullptr;
     // The UI canvas ("GameCanvas"): where popups built on their own go.
     engine::NodeId canvas;
+    // Opens the developer panel (the "Developer" window of the overlay):
+    // the settings popup's hidden taps call it once "CheatEnable" is stored.
+    // Set by the scene builder, bound to the scene; does nothing in a build
+    // without the developer window.
+    std::function<void()> openDeveloperPanel;
 };
+
+// The title of the developer panel's window in the engine's debug panel.
+inline constexpr const char* kDeveloperPanelTitle = "Developer";
 
 }  // namespace gameplay
