@@ -133,6 +133,7 @@ BatchRun RunBatch(BatchTool tool, std::vector<NamedLevel> levels, const fs::path
     def.threads = options.threads;
     def.solver.writeLog = false;  // the report carries the lines, one level at a time
     def.solver.maxNodes = options.maxNodes;
+    def.solver.walkBack = options.walkBack || tool != BatchTool::PrintNewDesign;
     const size_t total = batch.size();
     const auto results = solver::SolveBatch(
         batch, def, [&](size_t, const solver::SolveResult&, size_t done) {
@@ -149,8 +150,8 @@ BatchRun RunBatch(BatchTool tool, std::vector<NamedLevel> levels, const fs::path
         const bool solved = Solved(row.result);
         if (tool == BatchTool::AddSolution)
             run.report.Line(fmt::format("Level {0}", level.no));
-        for (const std::string& m : row.result.messages)
-            run.report.Line(m);
+        // The solver's own lines stay with the row (rows[i].result.messages):
+        // a batch of thousands would bury the problems under them.
         if (!solved) {
             ++run.report.problems;
             run.report.Line(fmt::format("{}: {}", row.name, solver::OutcomeName(row.result.outcome)));

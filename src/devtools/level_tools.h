@@ -74,6 +74,9 @@ struct BatchRow {
 struct BatchOptions {
     int threads = 0;  // 0: every core
     int32_t maxNodes = 2000000;
+    // Walk each answer back into its move text. Off, a solved level reports
+    // only its move count (a re-verification needs no more) and costs less.
+    bool walkBack = true;
     // After each level: levels done and the total (from the solving thread,
     // one call at a time).
     std::function<void(size_t done, size_t total)> progress;
