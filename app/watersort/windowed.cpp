@@ -199,6 +199,9 @@ int RunLoop(const WindowedArgs& args, frontend::Display& d, engine::Engine& e,
             }
         }
         while (nextClick < clicks.size() && scriptTime + 1e-4 >= clicks[nextClick].time) {
+            // The pointer is put there too: the developer overlay (ImGui)
+            // reads where the mouse is from the window, not from the press.
+            SDL_WarpMouseInWindow(d.window(), clicks[nextClick].x, clicks[nextClick].y);
             PushMouse(SDL_MOUSEBUTTONDOWN, clicks[nextClick].x, clicks[nextClick].y);
             clicks[nextClick].down = true;
             ++nextClick;

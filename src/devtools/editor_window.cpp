@@ -214,7 +214,7 @@ void EditorWindows::BuildEditor() {
                return ok ? std::string("random level started") : ok.error();
            }));
     for (int k = 0; k < 10; ++k) {
-        button(fmt::format("Row {}", k + 1).c_str(), 2, act([this, k] {
+        button(fmt::format("Row {}", k + 1).c_str(), k < 5 ? 2 : 5, act([this, k] {
                    auto ok = editor_.ShowColor(k);
                    return ok ? fmt::format("editing row {}", k + 1) : ok.error();
                }));

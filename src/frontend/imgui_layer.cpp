@@ -6,6 +6,7 @@
 #include <imgui_impl_sdlrenderer.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cassert>
 #include <filesystem>
 #include <functional>
@@ -203,7 +204,11 @@ void DrawItems(engine::DebugWindow& w, std::function<void()>& clicked) {
             continue;
         }
         if (item.kind == Kind::Row) {
-            if (ImGui::BeginTable("rows", 2)) {
+            // One table a run of rows, fitted to its texts: a window that
+            // sizes itself gives a stretching table no width to stretch into.
+            char id[32];
+            std::snprintf(id, sizeof(id), "rows%zu", i);
+            if (ImGui::BeginTable(id, 2, ImGuiTableFlags_SizingFixedFit)) {
                 for (; i < w.items.size() && w.items[i].kind == Kind::Row; ++i) {
                     if (w.items[i].hidden)
                         continue;
