@@ -6,8 +6,8 @@
 
 #include "base/escape.h"
 #include "base/resources.h"
-#include "devtools/headless_session.h"
 #include "devtools/developer_window.h"
+#include "devtools/headless_session.h"
 #include "level/struct_level.h"
 #include "play/model/playable_level.h"
 #include "play/session/gameplay_manager.h"

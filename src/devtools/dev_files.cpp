@@ -43,8 +43,9 @@ base::Result<fs::path> UnderFolder(const fs::path& root, std::string_view relati
         if (part.empty() || part == ".")
             continue;
         if (auto ok = CheckName(part, "path part"); !ok)
-            return base::MakeError(fmt::format("{} would leave the data folder or is not a path: {}",
-                                               base::Escape(relative), ok.error()));
+            return base::MakeError(
+                fmt::format("{} would leave the data folder or is not a path: {}",
+                            base::Escape(relative), ok.error()));
         out /= std::string(part);
     }
     return out;
@@ -56,8 +57,7 @@ base::Result<void> WriteTextFile(const fs::path& file, std::string_view text) {
         fs::create_directories(file.parent_path(), ec);
     if (ec)
         return base::MakeError(fmt::format("cannot make the folder {}: {}",
-                                           base::EscapePath(file.parent_path()),
-                                           ec.message()));
+                                           base::EscapePath(file.parent_path()), ec.message()));
     // A name of its own per write, so two tools never share a temporary file.
     std::random_device rd;
     fs::path tmp = file;
@@ -68,16 +68,15 @@ base::Result<void> WriteTextFile(const fs::path& file, std::string_view text) {
         out.flush();
         if (!out) {
             fs::remove(tmp, ec);
-            return base::MakeError(
-                fmt::format("cannot write {}", base::EscapePath(file)));
+            return base::MakeError(fmt::format("cannot write {}", base::EscapePath(file)));
         }
     }
     fs::rename(tmp, file, ec);
     if (ec) {
         std::error_code ignored;
         fs::remove(tmp, ignored);
-        return base::MakeError(fmt::format("cannot replace {}: {}",
-                                           base::EscapePath(file), ec.message()));
+        return base::MakeError(
+            fmt::format("cannot replace {}: {}", base::EscapePath(file), ec.message()));
     }
     return {};
 }
@@ -126,16 +125,15 @@ bool NaturalLess(std::string_view a, std::string_view b) {
 base::Result<std::vector<std::string>> ListFolder(const fs::path& folder) {
     std::error_code ec;
     if (!fs::is_directory(folder, ec))
-        return base::MakeError(
-            fmt::format("{} is not a folder", base::EscapePath(folder)));
+        return base::MakeError(fmt::format("{} is not a folder", base::EscapePath(folder)));
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(folder, ec)) {
         if (e.is_regular_file() && e.path().extension() != ".meta")
             names.push_back(e.path().filename().string());
     }
     if (ec)
-        return base::MakeError(fmt::format("cannot read the folder {}: {}",
-                                           base::EscapePath(folder), ec.message()));
+        return base::MakeError(
+            fmt::format("cannot read the folder {}: {}", base::EscapePath(folder), ec.message()));
     std::sort(names.begin(), names.end(),
               [](const std::string& x, const std::string& y) { return NaturalLess(x, y); });
     return names;

@@ -127,28 +127,27 @@ void DeveloperWindow::BuildLevelPage() {
     w.Choice("Folder", {"Level", "LevelHard", "SpecialLevel"});
     add("Folder");
     w.SetButton("Go to level", e.Bind(node(), [this] {
-                    engine::DebugWindow& win = engine().debugPanel().Window(kTitle);
-                    auto ok = cheats_->GotoLevel(win.InputText("Level number"),
-                                                 win.ChoiceIndex("Folder"));
-                    Show({ok ? std::string("level started") : ok.error()});
-                }));
+        engine::DebugWindow& win = engine().debugPanel().Window(kTitle);
+        auto ok = cheats_->GotoLevel(win.InputText("Level number"), win.ChoiceIndex("Folder"));
+        Show({ok ? std::string("level started") : ok.error()});
+    }));
     add("Go to level");
     w.SetButton("Win level", e.Bind(node(), [this] { cheats_->WinLevel(); }));
     add("Win level");
     w.SetButton("Add 10000 gems", e.Bind(node(), [this] {
-                    cheats_->AddGem();
-                    Show({"10000 gems added"});
-                }));
+        cheats_->AddGem();
+        Show({"10000 gems added"});
+    }));
     add("Add 10000 gems");
     w.SetButton("Switch ads", e.Bind(node(), [this] {
-                    cheats_->OnOFFAds();
-                    Refresh();
-                }));
+        cheats_->OnOFFAds();
+        Refresh();
+    }));
     add("Switch ads");
     w.SetButton("Switch UI", e.Bind(node(), [this] {
-                    cheats_->OnOFFUI();
-                    Refresh();
-                }));
+        cheats_->OnOFFUI();
+        Refresh();
+    }));
     add("Switch UI");
     w.SetRow("Ads", "-");
     add("Ads");
@@ -178,9 +177,9 @@ void DeveloperWindow::BuildColorPage() {
         cheats_->listLast = TypedInt(win.InputText("List to"), cheats_->listFirst);
     };
     w.SetButton("Check colours", e.Bind(node(), [this, list] {
-                    list();
-                    ShowReport(cheats_->CheckLevel(), "colour check");
-                }));
+        list();
+        ShowReport(cheats_->CheckLevel(), "colour check");
+    }));
     const auto batch = [this, list](devtools::BatchTool tool, const char* name) {
         return [this, list, tool, name] {
             list();
@@ -210,13 +209,13 @@ void DeveloperWindow::BuildColorPage() {
     w.Input("Collection file", "");
     w.Input("Level start", "1");
     w.SetButton("Convert", e.Bind(node(), [this, list] {
-                    list();
-                    engine::DebugWindow& win = engine().debugPanel().Window(kTitle);
-                    const auto tool = static_cast<devtools::Converter>(win.ChoiceIndex("Converter"));
-                    ShowReport(cheats_->RunConverter(tool, win.InputText("Collection file"),
-                                                     TypedInt(win.InputText("Level start"), 1)),
-                               std::string(devtools::ConverterName(tool)));
-                }));
+        list();
+        engine::DebugWindow& win = engine().debugPanel().Window(kTitle);
+        const auto tool = static_cast<devtools::Converter>(win.ChoiceIndex("Converter"));
+        ShowReport(cheats_->RunConverter(tool, win.InputText("Collection file"),
+                                         TypedInt(win.InputText("Level start"), 1)),
+                   std::string(devtools::ConverterName(tool)));
+    }));
     items.insert(items.end(), {"Converter", "Collection file", "Level start", "Convert"});
     for (engine::DebugItem& item : w.items) {
         if (item.label == "Check colours" || item.label == "Add solution" ||
@@ -229,17 +228,16 @@ void DeveloperWindow::BuildAdventurePage() {
     engine::Engine& e = engine();
     engine::DebugWindow& w = e.debugPanel().Window(kTitle);
     w.SetButton("Adventure swap", e.Bind(node(), [this] {
-                    engine::DebugWindow& win = engine().debugPanel().Window(kTitle);
-                    cheats_->listFirst = TypedInt(win.InputText("List from"), 1);
-                    cheats_->listLast = TypedInt(win.InputText("List to"), cheats_->listFirst);
-                    devtools::BatchRun run =
-                        cheats_->RunBatchTool(devtools::BatchTool::SwapLevelAdventure);
-                    std::vector<std::string> lines = run.report.lines;
-                    lines.push_back(fmt::format("Adventure swap: {} levels, {} files, {} unsolved",
-                                                run.rows.size(), run.report.written.size(),
-                                                run.report.problems));
-                    Show(std::move(lines));
-                }));
+        engine::DebugWindow& win = engine().debugPanel().Window(kTitle);
+        cheats_->listFirst = TypedInt(win.InputText("List from"), 1);
+        cheats_->listLast = TypedInt(win.InputText("List to"), cheats_->listFirst);
+        devtools::BatchRun run = cheats_->RunBatchTool(devtools::BatchTool::SwapLevelAdventure);
+        std::vector<std::string> lines = run.report.lines;
+        lines.push_back(fmt::format("Adventure swap: {} levels, {} files, {} unsolved",
+                                    run.rows.size(), run.report.written.size(),
+                                    run.report.problems));
+        Show(std::move(lines));
+    }));
     w.SetButton("Adventure matrix", e.Bind(node(), [this] { editors_->OpenAdventure(); }));
     pageItems_[2] = {"Adventure swap", "Adventure matrix"};
     for (engine::DebugItem& item : w.items) {

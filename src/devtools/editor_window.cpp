@@ -115,7 +115,8 @@ void EditorWindows::Refresh() {
     w.Type("Tubes per row", tubes);
     w.Choice("Files", editor_.files.empty() ? std::vector<std::string>{"(none)"} : editor_.files);
     const StructLevel shown = editor_.Shown();
-    w.SetRow("Level", fmt::format("{} tubes in {} rows", shown.data.size(), shown.sortStick.size()));
+    w.SetRow("Level",
+             fmt::format("{} tubes in {} rows", shown.data.size(), shown.sortStick.size()));
     // The row buttons: one per row, the row edited marked.
     for (int k = 0; k < 10; ++k) {
         const std::string label = fmt::format("Row {}", k + 1);
@@ -277,23 +278,22 @@ void EditorWindows::BuildAdventure() {
     w.Choice("Matrix files", {"(none)"});
     w.Input("Matrix name", "");
     w.SetButton("Load matrix", e_.Bind(owner_, [this] {
-                    engine::DebugWindow& win = e_.debugPanel().Window(kAdventureTitle);
-                    const int i = win.ChoiceIndex("Matrix files");
-                    if (adventure_.files.empty() || i >= static_cast<int>(adventure_.files.size())) {
-                        SayAdventure("No matrix file in " + adventure_.FolderPath().string());
-                        return;
-                    }
-                    auto ok = adventure_.LoadAdventure(adventure_.files[static_cast<size_t>(i)]);
-                    SayAdventure(ok ? "loaded" : ok.error());
-                    Refresh();
-                }));
+        engine::DebugWindow& win = e_.debugPanel().Window(kAdventureTitle);
+        const int i = win.ChoiceIndex("Matrix files");
+        if (adventure_.files.empty() || i >= static_cast<int>(adventure_.files.size())) {
+            SayAdventure("No matrix file in " + adventure_.FolderPath().string());
+            return;
+        }
+        auto ok = adventure_.LoadAdventure(adventure_.files[static_cast<size_t>(i)]);
+        SayAdventure(ok ? "loaded" : ok.error());
+        Refresh();
+    }));
     w.SetButton("Save matrix", e_.Bind(owner_, [this] {
-                    auto ok = adventure_.Save(
-                        e_.debugPanel().Window(kAdventureTitle).InputText("Matrix name"));
-                    SayAdventure(ok ? "saved " + ok->string() : ok.error());
-                    (void)adventure_.ListFiles();
-                    Refresh();
-                }));
+        auto ok = adventure_.Save(e_.debugPanel().Window(kAdventureTitle).InputText("Matrix name"));
+        SayAdventure(ok ? "saved " + ok->string() : ok.error());
+        (void)adventure_.ListFiles();
+        Refresh();
+    }));
     for (engine::DebugItem& item : w.items) {
         if (item.kind == engine::DebugItem::Kind::Button)
             item.line = 1;

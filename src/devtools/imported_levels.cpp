@@ -32,9 +32,8 @@ base::Result<StructLevel> ConvertFlaskLevel(const LevelMirvale& source, int capa
         Data tube;
         for (const Segment& s : source.Flasks[f].segments) {
             if (s.size < 1 || s.size > kMaxSegmentSize)
-                return base::MakeError(fmt::format(
-                    "{}: flask {} has a run of size {} (1..{})", name, f + 1, s.size,
-                    kMaxSegmentSize));
+                return base::MakeError(fmt::format("{}: flask {} has a run of size {} (1..{})",
+                                                   name, f + 1, s.size, kMaxSegmentSize));
             // The source numbers colours from 0; the game from 1, with 0
             // the empty slot and 100 the hidden marker.
             const int64_t colour = int64_t{s.colorId} + 1;
@@ -43,8 +42,8 @@ base::Result<StructLevel> ConvertFlaskLevel(const LevelMirvale& source, int capa
                     "{}: flask {} has colour {}, which would be {} in the game", name, f + 1,
                     s.colorId, colour == kHiddenLayer ? "the hidden marker" : "no colour"));
             if (static_cast<int>(tube.stick.size()) + s.size > capacity)
-                return base::MakeError(fmt::format("{}: flask {} holds more than {} layers", name,
-                                                   f + 1, capacity));
+                return base::MakeError(
+                    fmt::format("{}: flask {} holds more than {} layers", name, f + 1, capacity));
             tube.stick.insert(tube.stick.end(), static_cast<size_t>(s.size),
                               static_cast<int32_t>(colour));
         }

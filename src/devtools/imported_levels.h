@@ -39,8 +39,8 @@ struct Segment {
 WATERSORT_JSON_RECORD(Segment, colorId, size)
 
 struct Flask {
-    std::vector<Segment> segments;  // bottom run first; none: an empty tube
-    int32_t maxSegmentsCount = 0;   // not used
+    std::vector<Segment> segments;    // bottom run first; none: an empty tube
+    int32_t maxSegmentsCount = 0;     // not used
     int32_t hiddenSegmentsCount = 0;  // not used: hidden layers are not carried over
 };
 WATERSORT_JSON_RECORD(Flask, segments, maxSegmentsCount, hiddenSegmentsCount)

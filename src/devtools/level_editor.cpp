@@ -37,8 +37,8 @@ LevelEditor::LevelEditor(LevelEditorDef def) : def_(std::move(def)) {
     level1.no = 100;
     level1.typeLevel = TypeLevel::CreativeLevel;
     if (!def_.random) {
-        auto engine = std::make_shared<std::mt19937>(static_cast<uint32_t>(
-            std::chrono::steady_clock::now().time_since_epoch().count()));
+        auto engine = std::make_shared<std::mt19937>(
+            static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
         def_.random = [engine](int a, int b) {
             return std::uniform_int_distribution<int>(a, b)(*engine);
         };
@@ -85,8 +85,7 @@ int32_t LevelEditor::CellValue(int cell) const {
     const auto it = dataColor.find(selectRow);
     const size_t tube = static_cast<size_t>(cell / screw);
     const size_t slot = static_cast<size_t>(screw - 1 - cell % screw);
-    if (it == dataColor.end() || tube >= it->second.size() ||
-        slot >= it->second[tube].stick.size())
+    if (it == dataColor.end() || tube >= it->second.size() || slot >= it->second[tube].stick.size())
         return kLeftOut;
     return it->second[tube].stick[slot];
 }
@@ -120,8 +119,8 @@ StructLevel LevelEditor::Shown() const {
     for (const auto& [row, tubes] : dataColor) {
         if (row < 0 || row >= rowCount || row >= static_cast<int>(rowTubes.size()))
             continue;
-        const size_t count =
-            std::min(tubes.size(), static_cast<size_t>(std::max(rowTubes[static_cast<size_t>(row)], 0)));
+        const size_t count = std::min(
+            tubes.size(), static_cast<size_t>(std::max(rowTubes[static_cast<size_t>(row)], 0)));
         if (count == 0)
             continue;
         out.sortStick.push_back(static_cast<int32_t>(count));
@@ -259,8 +258,8 @@ bool NextName(const std::string& name, std::string& next) {
 base::Result<void> LevelEditor::NextLevel() {
     std::string next;
     if (!NextName(fileName, next))
-        return Fail(fmt::format("the file name \"{}\" has no number to step on",
-                                base::Escape(fileName)));
+        return Fail(
+            fmt::format("the file name \"{}\" has no number to step on", base::Escape(fileName)));
     return LoadLevelFromFordel(next);
 }
 
@@ -301,7 +300,8 @@ base::Result<fs::path> LevelEditor::SaveToPlayableAds() {
 base::Result<void> LevelEditor::RandomLevel() {
     const int c = colourCount, n = screw;
     if (c < 1 || n < 1 || c > 60 || n > 16)
-        return Fail(fmt::format("{} colours of {} layers: type 1..60 colours and 1..16 layers", c, n));
+        return Fail(
+            fmt::format("{} colours of {} layers: type 1..60 colours and 1..16 layers", c, n));
     StructLevel record;
     for (int t = 0; t < c; ++t)
         record.data.push_back(Data{std::vector<int32_t>(static_cast<size_t>(n), t + 1)});
@@ -375,8 +375,8 @@ base::Result<void> AdventureEditor::LoadAdventure(const std::string& file) {
         return Fail(fmt::format("{}: not a list of numbers: {}", file, e.what()));
     }
     if (values.size() != static_cast<size_t>(maxCell))
-        return Fail(fmt::format("{}: {} cells, an adventure matrix has {}", file, values.size(),
-                                maxCell));
+        return Fail(
+            fmt::format("{}: {} cells, an adventure matrix has {}", file, values.size(), maxCell));
     for (size_t i = 0; i < values.size(); ++i)
         cells[i] = values[i] != 0 ? 1 : 0;
     return {};

@@ -135,8 +135,8 @@ BatchRun RunBatch(BatchTool tool, std::vector<NamedLevel> levels, const fs::path
     def.solver.maxNodes = options.maxNodes;
     def.solver.walkBack = options.walkBack || tool != BatchTool::PrintNewDesign;
     const size_t total = batch.size();
-    const auto results = solver::SolveBatch(
-        batch, def, [&](size_t, const solver::SolveResult&, size_t done) {
+    const auto results =
+        solver::SolveBatch(batch, def, [&](size_t, const solver::SolveResult&, size_t done) {
             if (options.progress)
                 options.progress(done, total);
         });
@@ -154,7 +154,8 @@ BatchRun RunBatch(BatchTool tool, std::vector<NamedLevel> levels, const fs::path
         // a batch of thousands would bury the problems under them.
         if (!solved) {
             ++run.report.problems;
-            run.report.Line(fmt::format("{}: {}", row.name, solver::OutcomeName(row.result.outcome)));
+            run.report.Line(
+                fmt::format("{}: {}", row.name, solver::OutcomeName(row.result.outcome)));
         }
         std::string relative;
         switch (tool) {
@@ -182,7 +183,8 @@ BatchRun RunBatch(BatchTool tool, std::vector<NamedLevel> levels, const fs::path
                         level.valueMode = static_cast<float>(level.optimalMoves + 3);
                     else
                         run.report.Line(fmt::format(
-                            "Level {0}: a Move level without a solution gets no move count", level.no));
+                            "Level {0}: a Move level without a solution gets no move count",
+                            level.no));
                 }
                 relative = fmt::format("/New/Adventure/Easy/Lv_{0}.txt", level.no);
                 break;
@@ -257,8 +259,8 @@ const ConverterInfo& Info(Converter tool) {
 std::function<int(int, int)> RandomOf(const ConvertDef& def) {
     if (def.random)
         return def.random;
-    auto engine = std::make_shared<std::mt19937>(static_cast<uint32_t>(
-        std::chrono::steady_clock::now().time_since_epoch().count()));
+    auto engine = std::make_shared<std::mt19937>(
+        static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     return [engine](int a, int b) { return std::uniform_int_distribution<int>(a, b)(*engine); };
 }
 
@@ -375,8 +377,8 @@ ToolReport Convert(Converter tool, const ConvertDef& def, const fs::path& dataDi
                     return report;
                 }
                 level->no = no;
-                const bool hide = tool == Converter::SwapSpecialLevel ? random(0, 99) % 10 > 6
-                                                                      : hidden[i];
+                const bool hide =
+                    tool == Converter::SwapSpecialLevel ? random(0, 99) % 10 > 6 : hidden[i];
                 level->typeLevel = hide ? TypeLevel::Hiden : TypeLevel::None;
                 if (!Write(report, dataDir, fmt::format("/New/NewLevel/Lv_{0}.txt", no), *level))
                     return report;

@@ -67,7 +67,7 @@ struct BatchRow {
     std::string name;
     StructLevel level;  // as written (renumbered colours, this run's figures)
     solver::SolveResult result;
-    int32_t column = 0;  // tubes the solver used
+    int32_t column = 0;          // tubes the solver used
     std::filesystem::path file;  // written; empty for PrintNewDesign
 };
 
@@ -83,7 +83,7 @@ struct BatchOptions {
 };
 
 struct BatchRun {
-    std::vector<BatchRow> rows;       // in list order
+    std::vector<BatchRow> rows;          // in list order
     std::vector<LevelDesignNew> design;  // PrintNewDesign only
     ToolReport report;
 };
@@ -117,8 +117,8 @@ enum class Converter {
 struct ConvertDef {
     // The resource range of the resource converters (defaults: the tool's own).
     std::optional<int> first, last;
-    std::string collectionText;  // SwapSpecialLevel, SwapNormalLevel, SwapLevel
-    int32_t levelStart = 1;      // SwapNormalLevel
+    std::string collectionText;    // SwapSpecialLevel, SwapNormalLevel, SwapLevel
+    int32_t levelStart = 1;        // SwapNormalLevel
     std::vector<NamedLevel> list;  // SwapSTTLevel
     // A random integer in [a, b]; null: a generator seeded from the clock.
     std::function<int(int a, int b)> random;

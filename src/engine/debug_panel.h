@@ -16,8 +16,8 @@ struct DebugItem {
     enum class Kind { Row, Button, Input, Choice };
     Kind kind = Kind::Row;
     std::string label;
-    std::string value;              // rows, inputs
-    std::function<void()> onClick;  // buttons
+    std::string value;                 // rows, inputs
+    std::function<void()> onClick;     // buttons
     std::vector<std::string> options;  // choices
     int choice = 0;                    // choices: index into options
     // Items with the same non-zero line are drawn side by side.

@@ -6,8 +6,9 @@
 #include <imgui_impl_sdlrenderer.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cassert>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 
@@ -246,10 +247,10 @@ void DrawItems(engine::DebugWindow& w, std::function<void()>& clicked) {
                 break;
             }
             case Kind::Choice: {
-                const char* shown = item.choice >= 0 &&
-                                            item.choice < static_cast<int>(item.options.size())
-                                        ? item.options[static_cast<size_t>(item.choice)].c_str()
-                                        : "";
+                const char* shown =
+                    item.choice >= 0 && item.choice < static_cast<int>(item.options.size())
+                        ? item.options[static_cast<size_t>(item.choice)].c_str()
+                        : "";
                 ImGui::SetNextItemWidth(ImGui::GetFontSize() * 10);
                 if (ImGui::BeginCombo(item.label.c_str(), shown)) {
                     for (size_t k = 0; k < item.options.size(); ++k) {
@@ -273,10 +274,31 @@ void DrawItems(engine::DebugWindow& w, std::function<void()>& clicked) {
 
 void ImGuiLayer::Draw(engine::DebugPanel& panel) {
     // A window that appears goes under those already on screen (F12 over
-    // the ads table, or F10 under the Developer window), not over them.
-    float y = kWindowMargin;
-    for (const OverlayRect& r : rects_)
-        y = std::max(y, r.y + r.h + kWindowMargin);
+    // the ads table, or F10 under the Developer window), not over them:
+    // under those of the column with the most
+    // room left; when every column is more than 60 % full (landscape) and
+    // there is room, into a new column to the right.
+    float x = kWindowMargin, y = kWindowMargin, right = 0;
+    if (!rects_.empty()) {
+        y = 1e9f;
+        for (const OverlayRect& c : rects_) {
+            right = std::max(right, c.x + c.w + kWindowMargin);
+            float bottom = kWindowMargin;
+            for (const OverlayRect& r : rects_) {
+                if (std::abs(r.x - c.x) < 1)
+                    bottom = std::max(bottom, r.y + r.h + kWindowMargin);
+            }
+            if (bottom < y) {
+                y = bottom;
+                x = c.x;
+            }
+        }
+        const ImVec2 display = ImGui::GetIO().DisplaySize;
+        if (y > display.y * 0.6f && right + 200 < display.x) {
+            x = right;
+            y = kWindowMargin;
+        }
+    }
     rects_.clear();
     drawnLastFrame_ = panel.shown();
     if (!panel.shown())
@@ -291,7 +313,7 @@ void ImGuiLayer::Draw(engine::DebugPanel& panel) {
     for (engine::DebugWindow& w : panel.windows()) {
         if (!w.open)
             continue;
-        ImGui::SetNextWindowPos({kWindowMargin, y}, ImGuiCond_Appearing);
+        ImGui::SetNextWindowPos({x, y}, ImGuiCond_Appearing);
         // A window with a grid takes drags for resizing the grid, so it stays put.
         ImGui::Begin(
             w.title.c_str(), nullptr,
@@ -301,7 +323,8 @@ void ImGuiLayer::Draw(engine::DebugPanel& panel) {
             DrawGrid(w.grid, contentWidth, clicked);
         const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
         rects_.push_back({pos.x, pos.y, size.x, size.y});
-        y = std::max(y, pos.y + size.y + kWindowMargin);
+        if (std::abs(pos.x - x) < 1)
+            y = std::max(y, pos.y + size.y + kWindowMargin);
         ImGui::End();
     }
     ImGui::Render();

@@ -103,7 +103,7 @@ TEST_F(LevelEditorTest, LoadAndSaveRefuseWhatCannotBeRight) {
     EXPECT_EQ(e.rowCount, 1);  // no rows stored: one row
     EXPECT_EQ(e.rowTubes[0], 3);
     EXPECT_FALSE(e.LoadLevelFromFordel("Lv_2.txt").ok());  // rows hold 4 of 3 tubes
-    EXPECT_EQ(e.fileName, "Lv_1.txt");                    // nothing changed
+    EXPECT_EQ(e.fileName, "Lv_1.txt");                     // nothing changed
     for (const char* bad : {"..", "../x.txt", "/etc/passwd", "a/b.txt"}) {
         EXPECT_FALSE(e.LoadLevelFromFordel(bad).ok()) << bad;
         e.fileName = bad;

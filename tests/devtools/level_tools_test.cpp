@@ -131,9 +131,9 @@ TEST_F(QuietLog, FlaskImportReportsADuplicateIdAndKeepsTheFirstFile) {
 
 TEST(LevelTools, ColourCheckListsEveryColourOfAFailingLevel) {
     const StructLevel l = Level(7, {{1, 3, 3, 3}, {3, 3, 1, 1}, {1, 0, 0, 0}});
-    EXPECT_EQ(dt::ColourCheckLines(l), (std::vector<std::string>{"Level Fail : 7 - Color Fail: ",
-                                                                 "1 : 4", "3 : 5",
-                                                                 "-----------------------"}));
+    EXPECT_EQ(dt::ColourCheckLines(l),
+              (std::vector<std::string>{"Level Fail : 7 - Color Fail: ", "1 : 4", "3 : 5",
+                                        "-----------------------"}));
     // Fewer than four is not reported.
     EXPECT_TRUE(dt::ColourCheckLines(Level(8, {{1, 1, 1, 0}})).empty());
 }
@@ -163,9 +163,8 @@ TEST_F(QuietLog, AdventureSwapGivesKindsByPositionAndNoBorrowedMoveCount) {
     for (int i = 0; i < 8; ++i)
         levels.push_back({"l" + std::to_string(i), i == 6 ? Stuck(40 + i) : Easy(40 + i)});
     const dt::BatchRun run = dt::RunBatch(dt::BatchTool::SwapLevelAdventure, levels, dir.path());
-    const TypeLevel kinds[] = {TypeLevel::None, TypeLevel::Time,  TypeLevel::Move,
-                               TypeLevel::Hiden, TypeLevel::None, TypeLevel::Time,
-                               TypeLevel::Move, TypeLevel::Hiden};
+    const TypeLevel kinds[] = {TypeLevel::None, TypeLevel::Time, TypeLevel::Move, TypeLevel::Hiden,
+                               TypeLevel::None, TypeLevel::Time, TypeLevel::Move, TypeLevel::Hiden};
     for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
         auto l = level::ReadLevelFile(dir.path() / "New" / "Adventure" / "Easy" /
@@ -202,8 +201,7 @@ TEST_F(QuietLog, ResourceConvertersMarkKindsAndStopAtAMissingResource) {
         auto l = level::ReadLevelFile(dir.path() / "New" / "NewLevel" /
                                       ("Lv_" + std::to_string(n) + ".txt"));
         ASSERT_TRUE(l.ok());
-        EXPECT_EQ(l->typeLevel == TypeLevel::Hiden, n == 10 || n == 14 || n == 18 || n == 22)
-            << n;
+        EXPECT_EQ(l->typeLevel == TypeLevel::Hiden, n == 10 || n == 14 || n == 18 || n == 22) << n;
     }
 }
 
@@ -245,8 +243,10 @@ TEST_F(GotoLevelTest, LoadsFirstAndMovesTheProfileOnlyForALevelThatStarts) {
         bool ok;
         int32_t profileLevel;  // after
     };
-    const Case cases[] = {{"", 0, true, before},   {"1", 0, true, before},
-                          {"x1", 0, false, before}, {"40", 0, false, before},  // missing file
+    const Case cases[] = {{"", 0, true, before},
+                          {"1", 0, true, before},
+                          {"x1", 0, false, before},
+                          {"40", 0, false, before},  // missing file
                           {"12", 1, true, 11}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);

@@ -55,8 +55,8 @@ bool ReadLevels(const char* tool, const std::vector<std::string>& args,
                 }
             }
             if (found == 0) {
-                fmt::print(stderr, "{}: the folder {} holds no level files (*.json, *.txt)\n",
-                           tool, arg);
+                fmt::print(stderr, "{}: the folder {} holds no level files (*.json, *.txt)\n", tool,
+                           arg);
                 ok = false;
             }
         } else if (fs::is_regular_file(arg, ec)) {
@@ -184,8 +184,8 @@ int SolveListCommand(const SolveListOptions& o) {
         }
     }
     fmt::print("{} levels in {:.2f} s on {} threads, {} unsolved, {} files written\n",
-               run.rows.size(), seconds, solver::BatchThreads(o.threads, run.rows.size()),
-               unsolved, run.report.written.size());
+               run.rows.size(), seconds, solver::BatchThreads(o.threads, run.rows.size()), unsolved,
+               run.report.written.size());
     if (run.report.stopped) {
         fmt::print(stderr, "solve-list: {}\n", run.report.lines.back());
         return kExitFailure;
