@@ -6,6 +6,7 @@
 
 #include "base/escape.h"
 #include "base/resources.h"
+#include "devtools/developer_window.h"
 #include "devtools/headless_session.h"
 #include "level/struct_level.h"
 #include "play/model/playable_level.h"
@@ -37,6 +38,9 @@ int RunHeadlessSession(const HeadlessArgs& args) {
         }
     }
     gameplay::GameSceneDef def;
+    def.developerTools = [dataDir = args.dataDir](engine::Engine& e) {
+        gameplay::BuildDeveloperWindow(e, dataDir);
+    };
     if (!args.levelFile.empty()) {
         auto level = level::ReadLevelFile(args.levelFile);
         if (!level) {

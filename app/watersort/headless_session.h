@@ -6,6 +6,7 @@ struct HeadlessArgs {
     std::string script;     // path of the script file
     std::string levelFile;  // optional: start from this level file (LoadLevelCheat)
     std::string window;     // optional "WxH": the screen size (default 720x1280)
+    std::string dataDir;    // where the developer tools write (set by main)
 };
 
 // Runs the script against the game scene; the settings store must be

@@ -77,9 +77,11 @@ int main(int argc, char** argv) {
     int code = 0;
     if (headless) {
         headlessArgs.window = windowedArgs.window;
+        headlessArgs.dataDir = dir->string();
         code = RunHeadlessSession(headlessArgs);
     } else {
         windowedArgs.levelFile = headlessArgs.levelFile;
+        windowedArgs.dataDir = dir->string();
         code = RunWindowed(windowedArgs);
     }
     ads.reset();

@@ -248,6 +248,9 @@ int RunLoop(const WindowedArgs& args, frontend::Display& d, engine::Engine& e,
             }
         }
         while (nextClick < clicks.size() && scriptTime + 1e-4 >= clicks[nextClick].time) {
+            // The pointer is put there too: the developer overlay (ImGui)
+            // reads where the mouse is from the window, not from the press.
+            SDL_WarpMouseInWindow(d.window(), clicks[nextClick].x, clicks[nextClick].y);
             PushMouse(SDL_MOUSEBUTTONDOWN, clicks[nextClick].x, clicks[nextClick].y);
             clicks[nextClick].down = true;
             ++nextClick;
@@ -448,7 +451,9 @@ int RunWindowed(const WindowedArgs& args) {
     renderer->RegisterSizes(e.sprites());
     renderer->InstallTextMeasure(e);
     meta::RegisterSplashScene(e);
-    game.developerTools = [](engine::Engine& en) { gameplay::BuildDeveloperWindow(en); };
+    game.developerTools = [dataDir = args.dataDir](engine::Engine& en) {
+        gameplay::BuildDeveloperWindow(en, dataDir);
+    };
     gameplay::RegisterGameScene(e, std::move(game));
     // The profile's scene object from the first frame on (it survives the
     // change of scene; the game scene's copy removes itself), so a pause or a

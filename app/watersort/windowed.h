@@ -19,6 +19,7 @@ struct WindowedArgs {
     std::vector<std::string> drags;   // "T:X,Y:DX,DY[:FRAMES]": a drag or fling (--drag)
     std::vector<std::string> events;  // "T:NAME": a window event at script time T (--event)
     std::string levelFile;            // start from this level file (set by main)
+    std::string dataDir;              // where the developer tools write (set by main)
 };
 
 void AddWindowedOptions(CLI::App& app, WindowedArgs& args);

@@ -11,7 +11,10 @@ void DebugWindow::SetRow(std::string_view label, std::string value) {
             return;
         }
     }
-    items.push_back({DebugItem::Kind::Row, std::string(label), std::move(value), {}});
+    DebugItem item;
+    item.label = std::string(label);
+    item.value = std::move(value);
+    items.push_back(std::move(item));
 }
 
 void DebugWindow::SetButton(std::string_view label, std::function<void()> onClick) {
@@ -21,7 +24,11 @@ void DebugWindow::SetButton(std::string_view label, std::function<void()> onClic
             return;
         }
     }
-    items.push_back({DebugItem::Kind::Button, std::string(label), {}, std::move(onClick)});
+    DebugItem item;
+    item.kind = DebugItem::Kind::Button;
+    item.label = std::string(label);
+    item.onClick = std::move(onClick);
+    items.push_back(std::move(item));
 }
 
 const DebugItem* DebugWindow::Find(std::string_view label) const {
@@ -30,6 +37,82 @@ const DebugItem* DebugWindow::Find(std::string_view label) const {
             return &item;
     }
     return nullptr;
+}
+
+DebugItem& DebugWindow::Input(std::string_view label, std::string_view initial) {
+    for (DebugItem& item : items) {
+        if (item.kind == DebugItem::Kind::Input && item.label == label)
+            return item;
+    }
+    DebugItem item;
+    item.kind = DebugItem::Kind::Input;
+    item.label = std::string(label);
+    item.value = std::string(initial);
+    items.push_back(std::move(item));
+    return items.back();
+}
+
+DebugItem& DebugWindow::Choice(std::string_view label, std::vector<std::string> options) {
+    DebugItem* found = nullptr;
+    for (DebugItem& item : items) {
+        if (item.kind == DebugItem::Kind::Choice && item.label == label)
+            found = &item;
+    }
+    if (found == nullptr) {
+        DebugItem item;
+        item.kind = DebugItem::Kind::Choice;
+        item.label = std::string(label);
+        items.push_back(std::move(item));
+        found = &items.back();
+    }
+    found->options = std::move(options);
+    const int n = static_cast<int>(found->options.size());
+    found->choice = std::clamp(found->choice, 0, std::max(n - 1, 0));
+    return *found;
+}
+
+std::string DebugWindow::InputText(std::string_view label) const {
+    for (const DebugItem& item : items) {
+        if (item.kind == DebugItem::Kind::Input && item.label == label)
+            return item.value;
+    }
+    return {};
+}
+
+int DebugWindow::ChoiceIndex(std::string_view label) const {
+    for (const DebugItem& item : items) {
+        if (item.kind == DebugItem::Kind::Choice && item.label == label)
+            return item.choice;
+    }
+    return 0;
+}
+
+bool DebugWindow::Type(std::string_view label, std::string text) {
+    for (DebugItem& item : items) {
+        if (item.kind == DebugItem::Kind::Input && item.label == label) {
+            item.value = std::move(text);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DebugWindow::Pick(std::string_view label, int index) {
+    for (DebugItem& item : items) {
+        if (item.kind == DebugItem::Kind::Choice && item.label == label) {
+            if (index < 0 || index >= static_cast<int>(item.options.size()))
+                return false;
+            item.choice = index;
+            return true;
+        }
+    }
+    return false;
+}
+
+void DebugWindow::Remove(std::string_view label) {
+    items.erase(std::remove_if(items.begin(), items.end(),
+                               [&](const DebugItem& i) { return i.label == label; }),
+                items.end());
 }
 
 bool DebugPanel::shown() const {

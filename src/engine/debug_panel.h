@@ -11,11 +11,18 @@
 namespace engine {
 
 struct DebugItem {
-    enum class Kind { Row, Button };
+    // Rows show a value; buttons run onClick; inputs hold a text the
+    // developer types (value); choices one of `options` (choice).
+    enum class Kind { Row, Button, Input, Choice };
     Kind kind = Kind::Row;
     std::string label;
-    std::string value;              // rows
-    std::function<void()> onClick;  // buttons
+    std::string value;                 // rows, inputs
+    std::function<void()> onClick;     // buttons
+    std::vector<std::string> options;  // choices
+    int choice = 0;                    // choices: index into options
+    // Items with the same non-zero line are drawn side by side.
+    int line = 0;
+    bool hidden = false;  // kept (with what was typed) but not drawn: another page
 };
 
 // A grid of cells drawn under a window's rows (the ads table): text cells,
@@ -50,6 +57,18 @@ struct DebugWindow {
     // A button; one with the same label is replaced in place.
     void SetButton(std::string_view label, std::function<void()> onClick);
     const DebugItem* Find(std::string_view label) const;
+    // A text input, added with `initial` when there is none (a typed text stays).
+    DebugItem& Input(std::string_view label, std::string_view initial = {});
+    // A choice, added when there is none; its options are replaced and the
+    // index kept in range.
+    DebugItem& Choice(std::string_view label, std::vector<std::string> options);
+    // The text of an input or the index of a choice ("" / 0 when missing).
+    std::string InputText(std::string_view label) const;
+    int ChoiceIndex(std::string_view label) const;
+    // Sets what a developer would type or pick; false when there is no such item.
+    bool Type(std::string_view label, std::string text);
+    bool Pick(std::string_view label, int index);
+    void Remove(std::string_view label);
 };
 
 class DebugPanel {
@@ -68,6 +87,7 @@ class DebugPanel {
     DebugWindow& Window(std::string_view title);
     const DebugWindow* FindWindow(std::string_view title) const;
     const std::vector<DebugWindow>& windows() const { return windows_; }
+    std::vector<DebugWindow>& windows() { return windows_; }
     void RemoveWindow(std::string_view title);
 
     // Runs the button's callback, as a click on it does; false when the

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 
@@ -189,14 +191,114 @@ void DrawGrid(const engine::DebugGrid& g, float availableWidth, std::function<vo
     ImGui::PopID();
 }
 
+// The window's items in order: runs of rows as one two-column table,
+// buttons, text inputs (edited in a fixed buffer, so an idle frame allocates
+// nothing) and choices; items sharing a `line` side by side.
+void DrawItems(engine::DebugWindow& w, std::function<void()>& clicked) {
+    using Kind = engine::DebugItem::Kind;
+    size_t i = 0;
+    int previousLine = 0;
+    while (i < w.items.size()) {
+        engine::DebugItem& item = w.items[i];
+        if (item.hidden) {
+            ++i;
+            continue;
+        }
+        if (item.kind == Kind::Row) {
+            // One table a run of rows, fitted to its texts: a window that
+            // sizes itself gives a stretching table no width to stretch into.
+            char id[32];
+            std::snprintf(id, sizeof(id), "rows%zu", i);
+            if (ImGui::BeginTable(id, 2, ImGuiTableFlags_SizingFixedFit)) {
+                for (; i < w.items.size() && w.items[i].kind == Kind::Row; ++i) {
+                    if (w.items[i].hidden)
+                        continue;
+                    ImGui::TableNextRow();
+                    ImGui::TableNextColumn();
+                    ImGui::TextUnformatted(w.items[i].label.c_str());
+                    ImGui::TableNextColumn();
+                    ImGui::TextUnformatted(w.items[i].value.c_str());
+                }
+                ImGui::EndTable();
+            } else {
+                while (i < w.items.size() && w.items[i].kind == Kind::Row)
+                    ++i;
+            }
+            previousLine = 0;
+            continue;
+        }
+        if (item.line != 0 && item.line == previousLine)
+            ImGui::SameLine();
+        previousLine = item.line;
+        ImGui::PushID(static_cast<int>(i));
+        switch (item.kind) {
+            case Kind::Button:
+                if (ImGui::Button(item.label.c_str()))
+                    clicked = item.onClick;
+                break;
+            case Kind::Input: {
+                char buffer[512];
+                const size_t n = std::min(item.value.size(), sizeof(buffer) - 1);
+                std::copy_n(item.value.data(), n, buffer);
+                buffer[n] = '\0';
+                ImGui::SetNextItemWidth(ImGui::GetFontSize() * 14);
+                if (ImGui::InputText(item.label.c_str(), buffer, sizeof(buffer)))
+                    item.value = buffer;
+                break;
+            }
+            case Kind::Choice: {
+                const char* shown =
+                    item.choice >= 0 && item.choice < static_cast<int>(item.options.size())
+                        ? item.options[static_cast<size_t>(item.choice)].c_str()
+                        : "";
+                ImGui::SetNextItemWidth(ImGui::GetFontSize() * 10);
+                if (ImGui::BeginCombo(item.label.c_str(), shown)) {
+                    for (size_t k = 0; k < item.options.size(); ++k) {
+                        const bool selected = static_cast<int>(k) == item.choice;
+                        if (ImGui::Selectable(item.options[k].c_str(), selected))
+                            item.choice = static_cast<int>(k);
+                    }
+                    ImGui::EndCombo();
+                }
+                break;
+            }
+            case Kind::Row:
+                break;
+        }
+        ImGui::PopID();
+        ++i;
+    }
+}
+
 }  // namespace
 
 void ImGuiLayer::Draw(engine::DebugPanel& panel) {
     // A window that appears goes under those already on screen (F12 over
-    // the ads table, or F10 under the Developer window), not over them.
-    float y = kWindowMargin;
-    for (const OverlayRect& r : rects_)
-        y = std::max(y, r.y + r.h + kWindowMargin);
+    // the ads table, or F10 under the Developer window), not over them:
+    // under those of the column with the most
+    // room left; when every column is more than 60 % full (landscape) and
+    // there is room, into a new column to the right.
+    float x = kWindowMargin, y = kWindowMargin, right = 0;
+    if (!rects_.empty()) {
+        y = 1e9f;
+        for (const OverlayRect& c : rects_) {
+            right = std::max(right, c.x + c.w + kWindowMargin);
+            float bottom = kWindowMargin;
+            for (const OverlayRect& r : rects_) {
+                if (std::abs(r.x - c.x) < 1)
+                    bottom = std::max(bottom, r.y + r.h + kWindowMargin);
+            }
+            if (bottom < y) {
+                y = bottom;
+                x = c.x;
+            }
+        }
+        const ImVec2 display = ImGui::GetIO().DisplaySize;
+        if (y > display.y * 0.6f && right + 200 < display.x) {
+            x = right;
+            y = kWindowMargin;
+        }
+    }
     rects_.clear();
     drawnLastFrame_ = panel.shown();
     if (!panel.shown())
@@ -208,35 +310,21 @@ void ImGuiLayer::Draw(engine::DebugPanel& panel) {
     // What a window's content may take of the screen's width.
     const float contentWidth =
         ImGui::GetIO().DisplaySize.x - 2 * kWindowMargin - 2 * ImGui::GetStyle().WindowPadding.x;
-    for (const engine::DebugWindow& w : panel.windows()) {
+    for (engine::DebugWindow& w : panel.windows()) {
         if (!w.open)
             continue;
-        ImGui::SetNextWindowPos({kWindowMargin, y}, ImGuiCond_Appearing);
+        ImGui::SetNextWindowPos({x, y}, ImGuiCond_Appearing);
         // A window with a grid takes drags for resizing the grid, so it stays put.
         ImGui::Begin(
             w.title.c_str(), nullptr,
             ImGuiWindowFlags_AlwaysAutoResize | (w.grid.Empty() ? 0 : ImGuiWindowFlags_NoMove));
-        if (ImGui::BeginTable("rows", 2)) {
-            for (const engine::DebugItem& item : w.items) {
-                if (item.kind != engine::DebugItem::Kind::Row)
-                    continue;
-                ImGui::TableNextRow();
-                ImGui::TableNextColumn();
-                ImGui::TextUnformatted(item.label.c_str());
-                ImGui::TableNextColumn();
-                ImGui::TextUnformatted(item.value.c_str());
-            }
-            ImGui::EndTable();
-        }
-        for (const engine::DebugItem& item : w.items) {
-            if (item.kind == engine::DebugItem::Kind::Button && ImGui::Button(item.label.c_str()))
-                clicked = item.onClick;
-        }
+        DrawItems(w, clicked);
         if (!w.grid.Empty())
             DrawGrid(w.grid, contentWidth, clicked);
         const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
         rects_.push_back({pos.x, pos.y, size.x, size.y});
-        y = std::max(y, pos.y + size.y + kWindowMargin);
+        if (std::abs(pos.x - x) < 1)
+            y = std::max(y, pos.y + size.y + kWindowMargin);
         ImGui::End();
     }
     ImGui::Render();

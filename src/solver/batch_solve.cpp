@@ -5,10 +5,33 @@
 #include <mutex>
 #include <thread>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace solver {
 
+namespace {
+
+// The cores this process may run on (taskset, a container's CPU set), not
+// the machine's: more workers than cores only share their caches.
+int UsableCores() {
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+        const int n = CPU_COUNT(&set);
+        if (n > 0)
+            return n;
+    }
+#endif
+    return static_cast<int>(std::thread::hardware_concurrency());
+}
+
+}  // namespace
+
 int BatchThreads(int threads, size_t levels) {
-    int n = threads > 0 ? threads : static_cast<int>(std::thread::hardware_concurrency());
+    int n = threads > 0 ? threads : UsableCores();
     n = std::max(n, 1);
     return static_cast<int>(std::min<size_t>(static_cast<size_t>(n), std::max<size_t>(levels, 1)));
 }

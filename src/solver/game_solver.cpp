@@ -468,38 +468,52 @@ bool GameSolver::BuildModel(StructLevel& level, bool changeGlobal, std::string_v
         return false;
     }
 
-    // Colours renumbered 1..NCOLORS in order of first appearance, in place.
+    // The new model's figures first, from the record as given: a refusal
+    // below leaves both the record and the last model untouched.
     std::map<int32_t, int32_t> number;
-    NEMPTYVIALS = 0;
-    NVOLUME = 0;
-    for (Data& tube : level.data) {
-        NVOLUME = std::max(NVOLUME, static_cast<int32_t>(tube.stick.size()));
+    int32_t emptyVials = 0;
+    int32_t volume = 0;
+    for (const Data& tube : level.data) {
+        volume = std::max(volume, static_cast<int32_t>(tube.stick.size()));
         bool any = false;
-        for (int32_t& id : tube.stick) {
+        for (int32_t id : tube.stick) {
             if (id == kEmptySlot)
                 continue;
             any = true;
-            auto [it, added] = number.emplace(id, static_cast<int32_t>(number.size()) + 1);
-            id = it->second;
+            number.emplace(id, static_cast<int32_t>(number.size()) + 1);
         }
         if (!any)
-            ++NEMPTYVIALS;
+            ++emptyVials;
     }
-    NCOLORS = static_cast<int32_t>(number.size());
+    const auto colours = static_cast<int32_t>(number.size());
+    const auto vials = static_cast<int32_t>(level.data.size());
+    if (!changeGlobal) {
+        if (auto kept = CheckKeptStart(globVialdef, vials, volume, colours); !kept) {
+            result_.outcome = SolveOutcome::Refused;
+            result_.reason = kept.error();
+            Emit(fmt::format("Level {} refused: {}", label, result_.reason));
+            return false;
+        }
+    }
+
+    // Colours renumbered 1..NCOLORS in order of first appearance, in place.
+    for (Data& tube : level.data) {
+        for (int32_t& id : tube.stick) {
+            if (id != kEmptySlot)
+                id = number[id];
+        }
+    }
+    NEMPTYVIALS = emptyVials;
+    NVOLUME = volume;
+    NCOLORS = colours;
     // One vial per tube, in level order, so pos is the tube's index.
-    NVIALS = static_cast<int32_t>(level.data.size());
+    NVIALS = vials;
     column = NVIALS;
 
     if (changeGlobal) {
         globVialdef.clear();
         for (const Data& tube : level.data)
             globVialdef.emplace_back(tube.stick.rbegin(), tube.stick.rend());
-    } else if (static_cast<int32_t>(globVialdef.size()) != NVIALS ||
-               (NVIALS > 0 && static_cast<int32_t>(globVialdef[0].size()) != NVOLUME)) {
-        result_.outcome = SolveOutcome::Refused;
-        result_.reason = "the kept start position does not match its size";
-        Emit(fmt::format("Level {} refused: {}", label, result_.reason));
-        return false;
     }
 
     hsh.assign(static_cast<size_t>(NCOLORS + 1) * NVOLUME, 0);

@@ -38,4 +38,35 @@ base::Result<void> CheckModel(const StructLevel& level) {
     return {};
 }
 
+base::Result<void> CheckKeptStart(const std::vector<std::vector<int32_t>>& start, int32_t vials,
+                                  int32_t volume, int32_t colours) {
+    if (static_cast<int32_t>(start.size()) != vials)
+        return base::MakeError(
+            fmt::format("the kept start has {} vials, the level {}", start.size(), vials));
+    std::vector<int32_t> layers(static_cast<size_t>(std::max(colours, 0)) + 1, 0);
+    for (size_t v = 0; v < start.size(); ++v) {
+        if (static_cast<int32_t>(start[v].size()) != volume)
+            return base::MakeError(
+                fmt::format("vial {} of the kept start has {} slots, the level {}", v + 1,
+                            start[v].size(), volume));
+        bool liquid = false;
+        for (int32_t id : start[v]) {
+            if (id < 0 || id > colours)
+                return base::MakeError(fmt::format(
+                    "the kept start holds colour {}, the level has colours 1..{}", id, colours));
+            if (id == kEmptySlot && liquid)
+                return base::MakeError(fmt::format(
+                    "vial {} of the kept start has an empty slot below a layer", v + 1));
+            liquid = liquid || id != kEmptySlot;
+            ++layers[static_cast<size_t>(id)];
+        }
+    }
+    for (int32_t c = 1; c <= colours; ++c) {
+        if (layers[static_cast<size_t>(c)] != volume)
+            return base::MakeError(fmt::format("colour {} has {} layers in the kept start, not {}",
+                                               c, layers[static_cast<size_t>(c)], volume));
+    }
+    return {};
+}
+
 }  // namespace solver

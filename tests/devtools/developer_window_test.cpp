@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ads/iaa_table_gui.h"
+#include "devtools/editor_window.h"
 
 #include "support/game_session.h"
 
@@ -70,3 +71,55 @@ TEST_F(DeveloperWindowTest, TheWindowLeavesWithItsScene) {
 }
 
 }  // namespace
+
+namespace {
+
+engine::DebugItem* Item(engine::DebugPanel& p, const char* window, const char* label) {
+    for (engine::DebugWindow& w : p.windows()) {
+        if (w.title != window)
+            continue;
+        for (engine::DebugItem& i : w.items) {
+            if (i.label == label)
+                return &i;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// The panel's pages show their own items; Go to level starts the typed
+// level through the window; the editor window builds and starts a level.
+TEST_F(DeveloperWindowTest, PagesGoToLevelAndTheEditorWorkThroughTheWindow) {
+    StartLevel(LevelJson({{1, 2, 2, 0}, {1, 1, 2, 0}, {2, 0, 0, 0}, {1, 0, 0, 0}}, 0, 7));
+    Run("wait 1\nkey F12");
+    const char* dev = gameplay::DeveloperWindow::kTitle;
+    ASSERT_NE(Item(panel(), dev, "Go to level"), nullptr);
+    EXPECT_FALSE(Item(panel(), dev, "Go to level")->hidden);
+    EXPECT_TRUE(Item(panel(), dev, "Check colours")->hidden);
+    ASSERT_TRUE(panel().Click(dev, "Color page"));
+    EXPECT_TRUE(Item(panel(), dev, "Go to level")->hidden);
+    EXPECT_FALSE(Item(panel(), dev, "Check colours")->hidden);
+    ASSERT_TRUE(panel().Click(dev, "Level page"));
+
+    engine::DebugWindow& w = panel().Window(dev);
+    ASSERT_TRUE(w.Type("Level number", "4"));
+    ASSERT_TRUE(panel().Click(dev, "Go to level"));
+    Run("wait 0.5");
+    EXPECT_EQ(Row("Level"), "3 (file 3)");
+    EXPECT_EQ(UserDataManager::Instance().DataUser().level, 3);
+
+    ASSERT_TRUE(panel().Click(dev, "Level editor"));
+    const char* ed = gameplay::EditorWindows::kEditorTitle;
+    EXPECT_TRUE(panel().WindowShown(ed));
+    engine::DebugWindow& ew = panel().Window(ed);
+    ASSERT_TRUE(ew.Type("Rows", "3"));
+    ASSERT_TRUE(panel().Click(ed, "Make rows"));
+    ASSERT_TRUE(panel().Click(ed, "Row 1"));
+    EXPECT_EQ(ew.grid.cells.size(), 4u) << "one grid row a slot";
+    ew.grid.actions[0][0]();  // the top slot of the row's tube: 1 -> 2
+    EXPECT_EQ(panel().Window(ed).grid.cells[0][0], "2");
+    ASSERT_TRUE(panel().Click(ed, "Build level"));
+    auto d = Run("wait 0.5\ndump");
+    EXPECT_EQ(Tube(d[0], 0), (std::vector<int32_t>{1, 1, 1, 2}));
+}

@@ -152,3 +152,48 @@ TEST(GameSolverModel, EmptyTubesFirstAndSpreadColoursKeepTubeNumbers) {
         ASSERT_TRUE(level::ApplyMove(board, 4, m).ok());
     EXPECT_TRUE(level::IsWonBoard(board, 4));
 }
+
+// A kept start (changeGlobal false) that does not fit the new level is
+// refused before the caller's record, the model or `column` change, and a
+// kept start with fewer blocks than the level's colours no longer reaches
+// the search (it made the pass count negative).
+TEST(GameSolverModel, KeptStartThatDoesNotFitIsRefusedBeforeAnythingChanges) {
+    struct Case {
+        const char* what;
+        std::vector<std::vector<int32_t>> start;  // kept, after a first Init
+        StructLevel level;
+    };
+    const std::vector<Case> cases = {
+        {"other size", {{1, 1}, {0, 0}}, Level({{7, 7, 9, 9}, {9, 9, 7, 7}, {0, 0, 0, 0}})},
+        {"fewer blocks than colours",
+         {{1, 1, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+         Level({{7, 7, 9, 9}, {9, 9, 7, 7}, {0, 0, 0, 0}})},
+        {"colour beyond the level's",
+         {{3, 3, 3, 3}, {1, 1, 1, 1}, {0, 0, 0, 0}},
+         Level({{7, 7, 9, 9}, {9, 9, 7, 7}, {0, 0, 0, 0}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameSolver s(QuietModel());
+        StructLevel first = Level({{1, 1, 1, 1}, {2, 2, 2, 2}, {0, 0, 0, 0}});
+        (void)s.Init(first);
+        s.globVialdef = c.start;
+        const int32_t colours = s.NCOLORS, vials = s.NVIALS;
+        StructLevel level = c.level;
+        const solver::SolveResult r = s.Init(level, false);
+        EXPECT_EQ(r.outcome, SolveOutcome::Refused);
+        EXPECT_FALSE(r.reason.empty());
+        EXPECT_EQ(level.data[0].stick, c.level.data[0].stick);  // not renumbered
+        EXPECT_EQ(s.column, 0);
+        EXPECT_EQ(s.NCOLORS, colours);
+        EXPECT_EQ(s.NVIALS, vials);
+        EXPECT_EQ(s.globVialdef, c.start);
+    }
+    // A kept start that fits is searched from.
+    GameSolver s(QuietModel());
+    StructLevel first = Level({{1, 1, 2, 2}, {2, 2, 1, 1}, {0, 0, 0, 0}});
+    (void)s.Init(first);
+    StructLevel level = Level({{7, 7, 9, 9}, {9, 9, 7, 7}, {0, 0, 0, 0}});
+    EXPECT_EQ(s.Init(level, false).outcome, SolveOutcome::Solved);
+    EXPECT_EQ(s.column, 3);
+}

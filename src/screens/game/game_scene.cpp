@@ -114,6 +114,8 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
     ctx.hooks = gm->hooks;
     ctx.profile = &UserDataManager::Instance();
     ctx.canvas = uiCanvas;
+    ctx.openDeveloperPanel =
+        e.Bind(gmNode, [&e] { e.debugPanel().SetWindowOpen(kDeveloperPanelTitle, true); });
 
     // The win popup and its rewards; the free-gem popup is handed to the
     // screens bound after it.

@@ -36,6 +36,14 @@ struct SceneContext {
     // Opens the free-gem popup (a rewarded ad for gems); empty until the
     // rewards are bound. Bound to the popup's node: a call after it went does nothing.
     std::function<void()> openFreeGemPopup;
+    // Opens the developer panel (the "Developer" window of the overlay):
+    // the settings popup's hidden taps call it once "CheatEnable" is stored.
+    // Set by the scene builder, bound to the scene; does nothing in a build
+    // without the developer window.
+    std::function<void()> openDeveloperPanel;
 };
+
+// The title of the developer panel's window in the engine's debug panel.
+inline constexpr const char* kDeveloperPanelTitle = "Developer";
 
 }  // namespace gameplay
