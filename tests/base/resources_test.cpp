@@ -59,20 +59,16 @@ TEST_F(ResourcesTest, OnlyRegularFilesAreReadAndRefusalsNameWhatTheyAre) {
         const char* says;
     };
     const Case cases[] = {
-        {"/dev/zero", "is not a regular file"},
-        {"/dev/urandom", "is not a regular file"},
-        {"/dev/null", "is not a regular file"},
-        {fifo, "is not a regular file"},
-        {dir_.path(), "is a folder, not a file"},
-        {dir_.path() / "nothing.json", "cannot open"},
+        {"/dev/zero", "is not a regular file"},   {"/dev/urandom", "is not a regular file"},
+        {"/dev/null", "is not a regular file"},   {fifo, "is not a regular file"},
+        {dir_.path(), "is a folder, not a file"}, {dir_.path() / "nothing.json", "cannot open"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.string());
         auto text = base::resources::ReadFile(c.file);
         ASSERT_FALSE(text.ok());
         EXPECT_NE(text.error().find(c.says), std::string::npos) << text.error();
-        EXPECT_NE(text.error().find(c.file.filename().string()), std::string::npos)
-            << text.error();
+        EXPECT_NE(text.error().find(c.file.filename().string()), std::string::npos) << text.error();
     }
 }
 

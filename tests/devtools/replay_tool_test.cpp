@@ -19,8 +19,8 @@ Outcome Replay(const std::string& level, const std::string& moves, const std::st
     test_support::TempDir dir;
     const auto out = dir.path() / "out.txt";
     // `timeout`: an input that blocks fails the test instead of hanging it.
-    const std::string cmd = "timeout 20 " + exe.string() + " replay " + level + " --moves \"" + moves + "\" " +
-                            flags + " > " + out.string() + " 2>&1";
+    const std::string cmd = "timeout 20 " + exe.string() + " replay " + level + " --moves \"" +
+                            moves + "\" " + flags + " > " + out.string() + " 2>&1";
     const int status = std::system(cmd.c_str());
     std::ifstream in(out);
     return {WEXITSTATUS(status), std::string(std::istreambuf_iterator<char>(in), {})};
@@ -116,8 +116,8 @@ TEST(ReplayTool, RefusesWhatIsNotARegularFileAtOnce) {
     test_support::TempDir dir;
     const auto fifo = dir.path() / "pipe";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& file : {std::string("/dev/zero"), std::string("/dev/urandom"),
-                                   fifo.string()}) {
+    for (const std::string& file :
+         {std::string("/dev/zero"), std::string("/dev/urandom"), fifo.string()}) {
         Outcome o = Replay(file, "1->2");
         EXPECT_EQ(o.code, 1) << file << "\n" << o.text;
         EXPECT_NE(o.text.find(file + " is not a regular file"), std::string::npos) << o.text;

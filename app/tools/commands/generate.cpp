@@ -52,8 +52,8 @@ base::Result<std::pair<fs::path, fs::path>> ChartFiles(const Options& o) {
     if (fs::exists(st) && !fs::is_regular_file(st))
         return base::MakeError("--chart " + base::EscapePath(chart) +
                                " is not a plain file; name a file in a folder");
-    fs::path start = chart.parent_path() /
-                     (chart.stem().string() + "_start" + chart.extension().string());
+    fs::path start =
+        chart.parent_path() / (chart.stem().string() + "_start" + chart.extension().string());
     return std::pair{chart, start};
 }
 
@@ -69,7 +69,6 @@ base::Result<void> WriteText(const fs::path& file, const std::string& text) {
         return base::MakeError("cannot write " + base::EscapePath(file) + " (disk full?)");
     return {};
 }
-
 
 // The curve's figures for docs/levels.md: means per range of levels, the
 // steps between neighbours, where each colour count starts, the shapes of
@@ -189,7 +188,8 @@ int Run(const Options& o) {
     }
     const auto& [chart, start] = *charts;
     // The start of the pack on its own: the ramp is a sliver of the whole.
-    for (const auto& [file, first] : {std::pair{chart, size_t{0}}, std::pair{start, kStartLevels}}) {
+    for (const auto& [file, first] :
+         {std::pair{chart, size_t{0}}, std::pair{start, kStartLevels}}) {
         if (auto ok = WriteText(file, tools::PackChartSvg(pack, first)); !ok) {
             fmt::print(stderr, "generate: the levels are written, the chart is not: {}\n",
                        ok.error());
