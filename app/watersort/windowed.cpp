@@ -232,8 +232,17 @@ int RunLoop(const WindowedArgs& args, frontend::Display& d, engine::Engine& e,
             soundPaused = life.inBackground();
             sound.SetPaused(soundPaused);
         }
-        if (life.quitting() || e.quitRequested())
+        if (life.quitting() || e.quitRequested()) {
+            // A screenshot asked for and never taken is a failed run, not a done one.
+            if (!args.screenshot.empty()) {
+                std::fprintf(stderr,
+                             "watersort: the game closed at %.2f s, before the screenshot at "
+                             "--after %.2f s; no screenshot was written\n",
+                             scriptTime, args.after);
+                return 1;
+            }
             return 0;
+        }
         if (scripted)
             scriptTime += kFrame;
         const bool takeShot = !args.screenshot.empty() && scriptTime + 1e-4 >= args.after;

@@ -4,6 +4,7 @@
 // game scene run headless at the same screen size.
 #include <SDL.h>
 #include <SDL_image.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -104,8 +106,17 @@ struct Png {
             SDL_FreeSurface(s);
     }
     // Screen pixels from the bottom-left, as the engine counts them.
+    // A point off the picture is the test's fault (positions come from a
+    // headless run of the same scene): say so rather than read past the pixels.
     SDL_Color At(engine::Vec2 p) const {
-        const int x = static_cast<int>(p.x), y = kH - 1 - static_cast<int>(p.y);
+        const int x = static_cast<int>(std::floor(p.x)),
+                  y = kH - 1 - static_cast<int>(std::floor(p.y));
+        if (s == nullptr || x < 0 || y < 0 || x >= s->w || y >= s->h) {
+            ADD_FAILURE() << "point (" << p.x << ", " << p.y << ") is outside the "
+                          << (s ? std::to_string(s->w) + "x" + std::to_string(s->h) : "missing")
+                          << " picture";
+            return {255, 0, 255, 0};  // matches no colour a test looks for
+        }
         const uint8_t* px = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
         return {px[0], px[1], px[2], px[3]};
     }
@@ -357,6 +368,28 @@ TEST_F(WindowedGame, F12OpensTheDeveloperOverlayOverTheGame) {
     ASSERT_NE(with.s, nullptr);
     EXPECT_EQ(DarkCornerPixels(without), 0);
     EXPECT_GT(DarkCornerPixels(with), 180 * 100 / 2) << "the overlay's dark window is there";
+}
+
+TEST_F(WindowedGame, PngPointsOutsideThePictureFailTheTest) {
+    const fs::path shot = dir.path() / "shot.png";
+    ASSERT_EQ(RunOffscreen("--screenshot '" + shot.string() + "' --after 0.5", dir.path()).code, 0);
+    Png png(shot);
+    ASSERT_NE(png.s, nullptr);
+    for (engine::Vec2 p : {engine::Vec2{-1, 10}, engine::Vec2{10, -0.5f}, engine::Vec2{720, 10},
+                           engine::Vec2{10, kH}})
+        EXPECT_NONFATAL_FAILURE(png.At(p), "is outside the 720x1280 picture");
+    png.At({719, kH - 1});  // the far corner is inside
+}
+
+// A close scripted before the screenshot once exited 0 with no picture.
+TEST_F(WindowedGame, ClosingBeforeTheScreenshotIsAFailure) {
+    const fs::path shot = dir.path() / "shot.png";
+    GameRun r = RunOffscreen("--event 0.5:close --screenshot '" + shot.string() + "'", dir.path());
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("before the screenshot at --after 3.00 s; no screenshot was written"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(shot));
 }
 
 // What the game left in its data folder once it has exited.
