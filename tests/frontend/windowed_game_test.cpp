@@ -451,20 +451,45 @@ TEST_F(WindowedGame, SignalsRunTheQuitHandlingAndExitZero) {
         ASSERT_TRUE(made.contains("LastTimeOpen")) << made.dump();
 
         const std::string data = (run.path() / "data").string();
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
+            setenv("WATERSORT_LOG", "info", 1);
             const int devnull = open("/dev/null", O_WRONLY);
             dup2(devnull, 1);
-            dup2(devnull, 2);
+            dup2(pipeFds[1], 2);
+            close(pipeFds[0]);
             execl(Game().c_str(), "watersort", "--data-dir", data.c_str(), "--software", "--window",
                   "360x640", static_cast<char*>(nullptr));
             _exit(127);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        close(pipeFds[1]);
+        // The readiness line, not a fixed sleep: a signal sent before the
+        // handlers are in would kill the game outright. Then 1 s of play.
+        std::string err;
+        char buf[512];
+        const auto waitStart = std::chrono::steady_clock::now();
+        while (err.find("watersort: running") == std::string::npos &&
+               std::chrono::steady_clock::now() - waitStart < std::chrono::seconds(20)) {
+            const ssize_t n = read(pipeFds[0], buf, sizeof buf);
+            if (n <= 0)
+                break;
+            err.append(buf, static_cast<size_t>(n));
+        }
+        EXPECT_NE(err.find("watersort: running"), std::string::npos) << err;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         kill(pid, sig);
+        // Drains the rest so the game never blocks on a full pipe.
+        std::thread drain([fd = pipeFds[0]] {
+            char b[512];
+            while (read(fd, b, sizeof b) > 0) {
+            }
+            close(fd);
+        });
         int status = 0;
         pid_t done = 0;
         for (int i = 0; i < 100 && done == 0; ++i) {
@@ -475,8 +500,10 @@ TEST_F(WindowedGame, SignalsRunTheQuitHandlingAndExitZero) {
         if (done == 0) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
-            FAIL() << "the game did not exit within 10 s of the signal";
         }
+        drain.join();  // the pipe closed with the game
+        if (done == 0)
+            FAIL() << "the game did not exit within 10 s of the signal";
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
         EXPECT_EQ(WEXITSTATUS(status), 0);
         const base::Json after = ReadStore(run.path()).profile;
