@@ -1,6 +1,7 @@
 // The generate tool, run as the developer runs it: the bounds of its count
 // and where its charts may go.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -97,6 +98,12 @@ TEST_F(GenerateTool, ChartThatCannotBeWrittenIsAnErrorAndNothingBesideIt) {
         EXPECT_NE(o.out.find(c.says), std::string::npos) << o.out;
         EXPECT_EQ(o.out.find("wrote"), std::string::npos) << o.out;
     }
+    // A FIFO where the _start chart goes would have blocked the write.
+    ASSERT_EQ(::mkfifo((dir.path() / "f_start.svg").c_str(), 0600), 0);
+    const Output fifo = RunTool("generate --out " + Out() + " --count 2 --chart " +
+                                (dir.path() / "f.svg").string());
+    EXPECT_EQ(fifo.code, 2) << fifo.out;
+    EXPECT_NE(fifo.out.find("f_start.svg is not a plain file"), std::string::npos) << fifo.out;
     EXPECT_FALSE(fs::exists(dir.path() / "charts_start"));
     EXPECT_FALSE(fs::exists("/dev/full_start"));
     EXPECT_FALSE(fs::exists("/dev/null_start"));

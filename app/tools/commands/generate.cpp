@@ -48,12 +48,15 @@ base::Result<std::pair<fs::path, fs::path>> ChartFiles(const Options& o) {
         return base::MakeError("--chart " + base::EscapePath(chart) +
                                " is a folder; name a file, e.g. " +
                                base::EscapePath(chart / "pack.svg"));
-    const auto st = fs::status(chart, ec);
-    if (fs::exists(st) && !fs::is_regular_file(st))
-        return base::MakeError("--chart " + base::EscapePath(chart) +
-                               " is not a plain file; name a file in a folder");
     fs::path start =
         chart.parent_path() / (chart.stem().string() + "_start" + chart.extension().string());
+    // A FIFO in the way would block the write: both names are looked at.
+    for (const fs::path& p : {chart, start}) {
+        const auto st = fs::symlink_status(p, ec);
+        if (fs::exists(st) && !fs::is_regular_file(st))
+            return base::MakeError("--chart: " + base::EscapePath(p) +
+                                   " is not a plain file; name a file in a folder");
+    }
     return std::pair{chart, start};
 }
 
