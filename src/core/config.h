@@ -82,6 +82,18 @@ T Get(std::string_view file, std::string_view pointer, T defaultValue) {
             if (j.is_string())
                 return j.get<std::string>();
         } else {
+            // A list of numbers: each must fit, as a single one must.
+            if constexpr (requires { typename T::value_type; }) {
+                using V = typename T::value_type;
+                if constexpr (std::is_arithmetic_v<V> && !std::is_same_v<V, bool>) {
+                    for (const base::Json& e : j) {
+                        if (e.is_number() && !FitsNumber<V>(e)) {
+                            WarnOnce(file, pointer, "holds a number out of range");
+                            return defaultValue;
+                        }
+                    }
+                }
+            }
             return j.get<T>();
         }
     } catch (const nlohmann::json::exception&) {

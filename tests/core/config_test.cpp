@@ -91,6 +91,14 @@ TEST_F(AuthoredConfig, IntegersTakeOnlyWhatFitsTheirType) {
         EXPECT_EQ(cfg::GetInRange<int>("board", "/v", 4, 1, 64), c.got);
         (void)base::log::StopCapture();
     }
+    // In a list too (the ads' network order is one).
+    Author("[1, 1e20]");
+    base::log::StartCapture();
+    EXPECT_EQ(cfg::Get<std::vector<int32_t>>("board", "/v", {7}), std::vector<int32_t>{7});
+    EXPECT_NE(Warnings(base::log::StopCapture()).find("holds a number out of range"),
+              std::string::npos);
+    Author("[1, -2]");
+    EXPECT_EQ(cfg::Get<std::vector<int32_t>>("board", "/v", {7}), (std::vector<int32_t>{1, -2}));
     Author("2147483647");
     EXPECT_EQ(cfg::Get<int>("board", "/v", 4), 2147483647);
     Author("1e20");
