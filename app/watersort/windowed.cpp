@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "base/log.h"
 #include "devtools/board_dump.h"
 #include "devtools/developer_window.h"
 #include "engine/app_lifecycle.h"
@@ -236,6 +237,7 @@ int RunLoop(const WindowedArgs& args, frontend::Display& d, engine::Engine& e,
     // background (where the game's clock stands still), so a restore can follow.
     double scriptTime = 0;
     bool soundPaused = false;
+    bool announced = false;
     Uint64 last = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     while (true) {
@@ -285,8 +287,17 @@ int RunLoop(const WindowedArgs& args, frontend::Display& d, engine::Engine& e,
             soundPaused = life.inBackground();
             sound.SetPaused(soundPaused);
         }
-        if (life.quitting() || e.quitRequested())
+        if (life.quitting() || e.quitRequested()) {
+            // A screenshot asked for and never taken is a failed run, not a done one.
+            if (!args.screenshot.empty()) {
+                std::fprintf(stderr,
+                             "watersort: the game closed at %.2f s, before the screenshot at "
+                             "--after %.2f s; no screenshot was written\n",
+                             scriptTime, args.after);
+                return 1;
+            }
             return 0;
+        }
         if (scripted)
             scriptTime += kFrame;
         const bool takeShot = !args.screenshot.empty() && scriptTime + 1e-4 >= args.after;
@@ -319,6 +330,12 @@ int RunLoop(const WindowedArgs& args, frontend::Display& d, engine::Engine& e,
         if (takeShot)
             return SaveShot(args, renderer, e);
         renderer.Present();
+        if (!announced) {
+            // The readiness line: from here a signal runs the quit handling
+            // (what scripts and tests wait for before sending one).
+            announced = true;
+            base::log::Info("watersort: running; closing the window, SIGTERM or Ctrl+C quits");
+        }
         if (!scripted) {
             // Hold 60 frames per second when vsync does not.
             const double spent = (SDL_GetPerformanceCounter() - last) / freq;

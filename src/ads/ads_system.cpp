@@ -52,13 +52,14 @@ base::Result<std::unique_ptr<AdsSystem>> AdsSystem::Create(AdsSystemDef def) {
     if (c.activeNetwork.empty())
         c.activeNetwork = core::config::Get<std::vector<int32_t>>(
             "ads", "/activeNetwork", {-100, 1, 0, -99, 0, -99, -100, 1});
-    c.delayShow = core::config::Get<float>("ads", "/delayShow", 0.5f);
-    c.delayHide = core::config::Get<float>("ads", "/delayHide", 0.0f);
+    c.delayShow = core::config::GetInRange<float>("ads", "/delayShow", 0.5f, 0, 60);
+    c.delayHide = core::config::GetInRange<float>("ads", "/delayHide", 0.0f, 0, 60);
     // The watchdog waits out the longest ad the networks can play (its
     // countdown, or the simulated viewer's time), the show delay and a margin;
     // while the ad is still on screen it waits on.
-    c.showWatchdogSeconds = c.delayShow + static_cast<float>(LongestAdSeconds(*sim)) +
-                            core::config::Get<float>("ads", "/showWatchdogMarginSeconds", 10.0f);
+    c.showWatchdogSeconds =
+        c.delayShow + static_cast<float>(LongestAdSeconds(*sim)) +
+        core::config::GetInRange<float>("ads", "/showWatchdogMarginSeconds", 10.0f, 0, 600);
     platform::AdsSimulation* simulation = s->simulation_.get();
     c.adOnScreen = [simulation] { return simulation->Screen().has_value(); };
     c.drawDebugGUI = c.drawDebugGUI || core::config::Get<bool>("ads", "/drawDebugGUI", false);

@@ -85,11 +85,12 @@ void RemoteConfigController::Awake() {
 
 void RemoteConfigController::LoadSceneSettings() {
     namespace cfg = core::config;
-    fullads_enable = cfg::Get<int>("remote_config", "/scene/fullads_enable", fullads_enable);
-    ads_interval = cfg::Get<int>("remote_config", "/scene/ads_interval", ads_interval);
-    startapp_enable = cfg::Get<int>("remote_config", "/scene/startapp_enable", startapp_enable);
+    const char* f = "remote_config";
+    fullads_enable = cfg::GetInRange(f, "/scene/fullads_enable", fullads_enable, 0, 1);
+    ads_interval = cfg::GetInRange(f, "/scene/ads_interval", ads_interval, 0, 86400);
+    startapp_enable = cfg::GetInRange(f, "/scene/startapp_enable", startapp_enable, 0, 1);
     time_load_startapp =
-        cfg::Get<int>("remote_config", "/scene/time_load_startapp", time_load_startapp);
+        cfg::GetInRange(f, "/scene/time_load_startapp", time_load_startapp, 0, 600);
 }
 
 void RemoteConfigController::Start() {

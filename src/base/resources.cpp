@@ -2,9 +2,14 @@
 
 #include "base/escape.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 
 namespace base::resources {
 namespace {
@@ -53,19 +58,61 @@ std::filesystem::path Locate(std::string_view resourcePath) {
     return {};
 }
 
-Result<std::string> ReadFile(const std::filesystem::path& file) {
+namespace {
+
+std::string SizeText(size_t bytes) {
+    if (bytes >= (size_t{1} << 20) && bytes % (size_t{1} << 20) == 0)
+        return std::to_string(bytes >> 20) + " MiB";
+    if (bytes >= 1024 && bytes % 1024 == 0)
+        return std::to_string(bytes >> 10) + " KiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+}  // namespace
+
+Result<std::string> ReadFile(const std::filesystem::path& file, size_t maxBytes) {
     std::error_code ec;
     // A folder opens as a stream and reads as nothing: say what it is.
     if (std::filesystem::is_directory(file, ec))
         return MakeError(EscapePath(file) + " is a folder, not a file");
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return MakeError("cannot open " + EscapePath(file));
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad())
-        return MakeError("cannot read " + EscapePath(file));
-    return ss.str();
+    // O_NONBLOCK: opening a FIFO with no writer would wait for one forever;
+    // it is refused below once fstat says what it is.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return MakeError("cannot open " + EscapePath(file) + ": " + std::strerror(errno));
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return MakeError("cannot read " + EscapePath(file) + ": " + std::strerror(errno));
+    if (!S_ISREG(st.st_mode))
+        return MakeError(EscapePath(file) +
+                         " is not a regular file (a device, pipe or socket); give a file");
+    const auto overCap = [&] {
+        return MakeError(EscapePath(file) + " is larger than " + SizeText(maxBytes) +
+                         ", far more than any real one; give the right file");
+    };
+    if (static_cast<uint64_t>(st.st_size) > maxBytes)
+        return overCap();
+    // Checked again while reading: a file may grow after fstat looked.
+    std::string text;
+    text.reserve(static_cast<size_t>(st.st_size));
+    char buf[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return MakeError("cannot read " + EscapePath(file) + ": " + std::strerror(errno));
+        if (n == 0)
+            break;
+        if (text.size() + static_cast<size_t>(n) > maxBytes)
+            return overCap();
+        text.append(buf, static_cast<size_t>(n));
+    }
+    return text;
 }
 
 Result<std::string> LoadText(std::string_view resourcePath) {

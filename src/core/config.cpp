@@ -65,7 +65,22 @@ void WarnOnce(std::string_view file, std::string_view pointer, std::string_view 
         if (!c.warned.insert(key).second)
             return;
     }
-    base::log::Warning("config: {}{} {}; using the built-in default", file, pointer, why);
+    base::log::Warning("config: assets/config/{}.json {} {}; using the built-in default", file,
+                       pointer, why);
+}
+
+void WarnOutOfRange(std::string_view file, std::string_view pointer, double value, double lo,
+                    double hi, double defaultValue) {
+    Cache& c = GetCache();
+    {
+        std::lock_guard lock(c.mutex);
+        if (!c.warned.insert(std::string(file) + std::string(pointer)).second)
+            return;
+    }
+    base::log::Warning(
+        "config: assets/config/{}.json {}: {:g} is outside {:g} to {:g}; using the built-in "
+        "default {:g}",
+        file, pointer, value, lo, hi, defaultValue);
 }
 
 void Reload() {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "ads/ads_system.h"
+#include "base/escape.h"
 #include "base/log.h"
 #include "devtools/board_dump.h"
 #include "devtools/developer_window.h"
@@ -35,15 +36,36 @@ bool ParseIntWord(const std::string& w, int& v) {
 // Longer waits would run for hours of frames; a script that asks for one is refused.
 constexpr float kMaxWaitSeconds = 3600;
 
+// Plain decimals only ("2", "0.5", ".25"): stof also takes "0x10" (16 s),
+// "1e3" and "inf", which nobody writing a script means.
 bool ParseSeconds(const std::string& w, float& v) {
-    try {
-        size_t used = 0;
-        v = std::stof(w, &used);
-        return used == w.size() && std::isfinite(v) && v >= 0 && v <= kMaxWaitSeconds;
-    } catch (...) {
-        return false;
+    int dots = 0, digits = 0;
+    for (char ch : w) {
+        if (ch == '.')
+            ++dots;
+        else if (ch >= '0' && ch <= '9')
+            ++digits;
+        else
+            return false;
     }
+    if (dots > 1 || digits == 0)
+        return false;
+    auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
+    return ec == std::errc{} && p == w.data() + w.size() && v >= 0 && v <= kMaxWaitSeconds;
 }
+
+// A word of the script in a message: escaped (binary bytes, terminal
+// escapes) and cut short, so a bad script cannot flood or drive the terminal.
+constexpr size_t kShownBytes = 40;
+std::string Shown(std::string_view word) {
+    if (word.size() <= kShownBytes)
+        return base::Escape(word);
+    return base::Escape(word.substr(0, kShownBytes)) + "... (" + std::to_string(word.size()) +
+           " bytes)";
+}
+
+// Parse errors reported before the rest are only counted.
+constexpr int kMaxScriptErrors = 20;
 
 // The screen commands: "press NAME" and "ui". Empty when the line is fine.
 std::string ParseScreenCommand(const std::vector<std::string>& w, ScriptCommand& c) {
@@ -111,7 +133,7 @@ bool ParseLifecycleCommand(const std::string& k, const std::vector<std::string>&
         return false;
     c.kind = kind;
     if (w.size() != 1)
-        bad = "'" + k + "' takes no argument";
+        bad = "'" + Shown(k) + "' takes no argument";
     return true;
 }
 
@@ -127,8 +149,13 @@ bool IsAtOrBelow(const engine::Engine& e, engine::NodeId n, engine::NodeId top) 
 base::Result<std::vector<ScriptCommand>> ParseScript(std::string_view text) {
     std::vector<ScriptCommand> out;
     std::string errors;
+    int errorCount = 0;
     int lineNo = 0;
     size_t pos = 0;
+    // Saved as UTF-8 with a byte-order mark by some editors; level files with
+    // one are read too.
+    if (text.starts_with("\xEF\xBB\xBF"))
+        pos = 3;
     while (pos <= text.size()) {
         size_t end = text.find('\n', pos);
         if (end == std::string_view::npos)
@@ -149,7 +176,7 @@ base::Result<std::vector<ScriptCommand>> ParseScript(std::string_view text) {
         auto noArgs = [&](ScriptCommand::Kind kind) {
             c.kind = kind;
             if (w.size() != 1)
-                bad = "'" + k + "' takes no argument";
+                bad = "'" + Shown(k) + "' takes no argument";
         };
         if (k == "tap") {
             c.kind = ScriptCommand::Kind::Tap;
@@ -162,7 +189,7 @@ base::Result<std::vector<ScriptCommand>> ParseScript(std::string_view text) {
         } else if (k == "x3" || k == "hint") {
             c.kind = k == "x3" ? ScriptCommand::Kind::X3 : ScriptCommand::Kind::Hint;
             if (w.size() != 2 || (w[1] != "on" && w[1] != "off"))
-                bad = "'" + k + "' needs 'on' or 'off'";
+                bad = "'" + Shown(k) + "' needs 'on' or 'off'";
             else
                 c.on = w[1] == "on";
         } else if (k == "dump") {
@@ -189,18 +216,23 @@ base::Result<std::vector<ScriptCommand>> ParseScript(std::string_view text) {
         } else if (k == "press" || k == "ui" || k == "scroll" || k == "wheel") {
             bad = ParseScreenCommand(w, c);
         } else if (!ParseLifecycleCommand(k, w, c, bad)) {
-            bad = "unknown command '" + k +
+            bad = "unknown command '" + Shown(k) +
                   "' (tap I, wait S, dump, undo, rebuild, next, pause, resume, minimise, "
                   "restore, quit, key NAME, x3 on|off, hint on|off, press NAME, scroll NAME DY "
                   "[FRAMES], wheel NAME N, ui, ad close|reward|fail|show)";
         }
-        if (!bad.empty())
-            errors += "line " + std::to_string(lineNo) + ": " + bad + "\n";
-        else
+        if (!bad.empty()) {
+            if (++errorCount <= kMaxScriptErrors)
+                errors += "line " + std::to_string(lineNo) + ": " + bad + "\n";
+        } else
             out.push_back(c);
         if (end == text.size())
             break;
     }
+    if (errorCount > kMaxScriptErrors)
+        errors += std::to_string(errorCount - kMaxScriptErrors) + " more lines are wrong (" +
+                  std::to_string(errorCount) + " in all); only the first " +
+                  std::to_string(kMaxScriptErrors) + " are shown\n";
     if (!errors.empty()) {
         errors.pop_back();
         return base::MakeError(errors);
@@ -363,18 +395,18 @@ bool HeadlessSession::FingerOn(const ScriptCommand& c, std::ostream& err, engine
     const engine::NodeId node = e.FindNode(c.name);
     found = static_cast<bool>(node);
     if (!node) {
-        err << "line " << c.line << ": " << verb << " " << c.name << ": no node has that name\n";
+        err << "line " << c.line << ": " << verb << " " << Shown(c.name) << ": no node has that name\n";
         return false;
     }
     if (!e.ActiveInHierarchy(node)) {
-        err << "line " << c.line << ": " << verb << " " << c.name << ": the node is not shown\n";
+        err << "line " << c.line << ": " << verb << " " << Shown(c.name) << ": the node is not shown\n";
         return false;
     }
     // Only where a finger could: on screen, and not under something that takes the tap.
     const engine::Reach r = engine::ReachOf(e, node);
     if (!r.onScreen) {
         const engine::WindowRect w = engine::ToWindow(e, r.rect);
-        err << "line " << c.line << ": " << verb << " " << c.name << ": the node is off screen (at "
+        err << "line " << c.line << ": " << verb << " " << Shown(c.name) << ": the node is off screen (at "
             << w.x << "," << w.y << " size " << w.w << "x" << w.h << " in a "
             << e.camera().ScreenWidth() << "x" << e.camera().ScreenHeight() << " window); "
             << undone << "\n";
@@ -389,7 +421,7 @@ bool HeadlessSession::FingerOn(const ScriptCommand& c, std::ostream& err, engine
     }
     if (!r.reachable) {
         const engine::Node* h = e.TryGet(r.cover);
-        err << "line " << c.line << ": " << verb << " " << c.name << ": "
+        err << "line " << c.line << ": " << verb << " " << Shown(c.name) << ": "
             << (h ? "covered by '" + h->name + "', which takes the tap"
                   : std::string("nothing there takes a tap"))
             << "; " << undone << "\n";

@@ -1,5 +1,7 @@
 #include "engine/clip.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 #include "base/resources.h"
@@ -57,10 +59,24 @@ base::Result<void> ClipLibrary::LoadJson(std::string_view text) {
     if (!clips.is_object())
         return base::MakeError("clips: expected an object of clips by name");
     std::vector<AnimationClip> loaded;
+    // Authored numbers within bounds a clip can play (a double past float's
+    // range is undefined when cast); the error names the clip and the key.
+    std::string bad;
+    const auto number = [&bad](const base::Json& v, const std::string& where, float lo, float hi) {
+        const double d = v.get<double>();  // throws for a non-number, reported below
+        if (!(d >= lo && d <= hi)) {
+            if (bad.empty())
+                bad = fmt::format("clips: {} is {}, outside {:g} to {:g}", where, v.dump(), lo, hi);
+            return lo;
+        }
+        return static_cast<float>(d);
+    };
+    constexpr float kMaxSeconds = 600, kMaxValue = 1e6f;
     try {
         for (auto it = clips.begin(); it != clips.end(); ++it) {
             AnimationClip c;
             c.name = it.key();
+            const std::string at = "clip '" + c.name + "' ";
             const base::Json& j = it.value();
             float last = 0.0f;
             for (const base::Json& tj : j.value("tracks", base::Json::array())) {
@@ -76,7 +92,8 @@ base::Result<void> ClipLibrary::LoadJson(std::string_view text) {
                 }
                 t.property = *prop;
                 for (const base::Json& kj : tj.at("keys")) {
-                    t.keys.push_back({kj.at(0).get<float>(), kj.at(1).get<float>()});
+                    t.keys.push_back({number(kj.at(0), at + "key time", 0, kMaxSeconds),
+                                      number(kj.at(1), at + "key value", -kMaxValue, kMaxValue)});
                 }
                 std::sort(t.keys.begin(), t.keys.end(),
                           [](const ClipKey& a, const ClipKey& b) { return a.time < b.time; });
@@ -85,20 +102,24 @@ base::Result<void> ClipLibrary::LoadJson(std::string_view text) {
                 c.tracks.push_back(std::move(t));
             }
             for (const base::Json& ej : j.value("events", base::Json::array())) {
-                ClipEvent e{ej.at("time").get<float>(), ej.at("name").get<std::string>()};
+                ClipEvent e{number(ej.at("time"), at + "event time", 0, kMaxSeconds),
+                            ej.at("name").get<std::string>()};
                 last = std::max(last, e.time);
                 c.events.push_back(std::move(e));
             }
             std::stable_sort(
                 c.events.begin(), c.events.end(),
                 [](const ClipEvent& a, const ClipEvent& b) { return a.time < b.time; });
-            c.length = j.value("length", last);
+            c.length =
+                j.contains("length") ? number(j["length"], at + "length", 0, kMaxSeconds) : last;
             c.unscaled = j.value("unscaled", false);
             loaded.push_back(std::move(c));
         }
     } catch (const nlohmann::json::exception& e) {
         return base::MakeError(std::string("clips: ") + e.what());
     }
+    if (!bad.empty())
+        return base::MakeError(bad);
     for (auto& c : loaded)
         Add(std::move(c));
     return {};

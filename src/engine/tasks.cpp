@@ -25,7 +25,29 @@ TaskId Tasks::Add(Task task) {
     task.alive = true;
     task.createdFrame = engine_.clock().frameCount;
     tasks_[index] = std::move(task);
+    // Newest first in the owner's list.
+    auto [head, first] = owned_.try_emplace(OwnerKey(tasks_[index].owner), index);
+    if (!first) {
+        tasks_[index].nextOwned = head->second;
+        tasks_[head->second].prevOwned = index;
+        head->second = index;
+    }
     return TaskId{index, tasks_[index].generation};
+}
+
+void Tasks::Release(uint32_t index) {
+    Task& t = tasks_[index];
+    if (t.prevOwned != kNoTask) {
+        tasks_[t.prevOwned].nextOwned = t.nextOwned;
+    } else if (t.nextOwned != kNoTask) {
+        owned_[OwnerKey(t.owner)] = t.nextOwned;
+    } else {
+        owned_.erase(OwnerKey(t.owner));
+    }
+    if (t.nextOwned != kNoTask)
+        tasks_[t.nextOwned].prevOwned = t.prevOwned;
+    t = Task{};
+    free_.push_back(index);
 }
 
 TaskId Tasks::After(NodeId owner, float seconds, std::function<void()> action) {
@@ -82,18 +104,15 @@ void Tasks::Cancel(TaskId id) {
     Task& t = tasks_[id.index];
     if (!t.alive || t.generation != id.generation)
         return;
-    t = Task{};
-    free_.push_back(id.index);
+    Release(id.index);
 }
 
 int Tasks::CancelOwned(NodeId owner) {
     int n = 0;
-    for (uint32_t i = 0; i < tasks_.size(); ++i) {
-        if (tasks_[i].alive && tasks_[i].owner == owner) {
-            tasks_[i] = Task{};
-            free_.push_back(i);
-            ++n;
-        }
+    for (auto it = owned_.find(OwnerKey(owner)); it != owned_.end();
+         it = owned_.find(OwnerKey(owner))) {
+        Release(it->second);
+        ++n;
     }
     return n;
 }
@@ -133,8 +152,7 @@ void Tasks::Run() {
         if (!due || !tasks_[i].alive)
             continue;
         std::function<void()> action = std::move(tasks_[i].action);
-        tasks_[i] = Task{};
-        free_.push_back(i);
+        Release(i);
         action();
     }
 }

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/clock.h"
@@ -62,6 +63,7 @@ class Tasks {
 
   private:
     enum class Kind { Scaled, Unscaled, Frame, Until };
+    static constexpr uint32_t kNoTask = UINT32_MAX;
     struct Task {
         uint32_t generation = 0;
         bool alive = false;
@@ -71,12 +73,22 @@ class Tasks {
         uint64_t createdFrame = 0;
         std::function<bool()> ready;
         std::function<void()> action;
+        // The owner's other tasks (a list through the slots, head in owned_).
+        uint32_t prevOwned = kNoTask, nextOwned = kNoTask;
     };
     TaskId Add(Task task);
+    // Frees slot `index`: out of its owner's list, back to the free slots.
+    void Release(uint32_t index);
+    static uint64_t OwnerKey(NodeId owner) {
+        return (static_cast<uint64_t>(owner.index) << 32) | owner.generation;
+    }
 
     Engine& engine_;
     std::deque<Task> tasks_;  // stable references while an action adds tasks
     std::vector<uint32_t> free_;
+    // Owner -> its newest task: CancelOwned visits only that owner's tasks
+    // (a scan of every slot made tap + rebuild without frames quadratic).
+    std::unordered_map<uint64_t, uint32_t> owned_;
 };
 
 }  // namespace engine

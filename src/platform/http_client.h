@@ -54,6 +54,10 @@ struct HttpResponse {
 struct HttpClientDef {
     double connectTimeoutSeconds = 5.0;
     double readTimeoutSeconds = 10.0;
+    // The whole request, from the connect to the last byte: a timeout per read
+    // is no bound on an endpoint that drips a byte a second. 0 or less: the
+    // connect and read timeouts added.
+    double deadlineSeconds = 0;
     // Answers longer than this are refused (an error, the body is not kept).
     size_t bodyCapBytes = 256 * 1024;
 };
@@ -61,7 +65,7 @@ struct HttpClientDef {
 class IHttpClient {
   public:
     virtual ~IHttpClient() = default;
-    // A transport failure (no connection, timeout, body over the cap) is an
+    // A transport failure (no connection, timeout, deadline, body over the cap) is an
     // error; any HTTP status is a response. An abandoned request is the error
     // kAbandoned (IsAbandoned).
     virtual base::Result<HttpResponse> Send(const HttpRequest& request) = 0;

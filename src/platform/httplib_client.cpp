@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cctype>
 #include <condition_variable>
+#include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -24,6 +25,12 @@ bool ValidHost(const std::string& host) {
     return std::all_of(host.begin(), host.end(), [](unsigned char c) {
         return std::isalnum(c) || c == '.' || c == '-' || c == ':' || c == '[' || c == ']';
     });
+}
+
+std::string FormatSeconds(double s) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", s);
+    return buf;
 }
 
 // Requests in flight when the app began to close carry an older number.
@@ -144,11 +151,16 @@ class HttplibClient final : public IHttpClient {
         }
         job->oversizedBodyIsError = request.oversizedBodyIsError;
 
+        const double deadline = def_.deadlineSeconds > 0
+                                    ? def_.deadlineSeconds
+                                    : def_.connectTimeoutSeconds + def_.readTimeoutSeconds;
+        const auto until = std::chrono::steady_clock::now() + seconds(deadline);
         std::thread worker([job] { job->Run(); });
         std::unique_lock lock(job->mutex);
-        // Woken by the answer; looks at the cancel switches every few
-        // milliseconds (they have no way to wake this wait).
-        while (!job->done && !abandoned())
+        // Woken by the answer; looks at the cancel switches and the deadline
+        // every few milliseconds (the switches have no way to wake this wait).
+        bool late = false;
+        while (!job->done && !abandoned() && !(late = std::chrono::steady_clock::now() >= until))
             job->cv.wait_for(lock, std::chrono::milliseconds(10));
         if (!job->done) {
             lock.unlock();
@@ -156,7 +168,12 @@ class HttplibClient final : public IHttpClient {
             // timeout on the worker, which nobody waits for.
             job->client.stop();
             worker.detach();
-            return base::MakeError(kAbandoned);
+            if (!late)
+                return base::MakeError(kAbandoned);
+            // Counts as no answer, as a timeout does.
+            ReportReachability(false);
+            return base::MakeError("HTTP request failed: no whole answer within " +
+                                   FormatSeconds(deadline) + " s (the deadline)");
         }
         base::Result<HttpResponse> out = std::move(*job->result);
         const bool reached = job->reachedServer;

@@ -144,6 +144,8 @@ DesktopRemoteConfig::DesktopRemoteConfig(DesktopRemoteConfigDef def) : def_(std:
         HttpClientDef h;
         h.connectTimeoutSeconds = def_.settings.timeoutSeconds;
         h.readTimeoutSeconds = def_.settings.timeoutSeconds;
+        // The documented timeout bounds the whole fetch, a dripping answer too.
+        h.deadlineSeconds = def_.settings.timeoutSeconds;
         def_.http = MakeHttplibClient(h);
     }
 }

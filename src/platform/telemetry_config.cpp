@@ -31,15 +31,18 @@ TelemetryConfig LoadTelemetryConfig(const std::string& endpointOverride) {
                 c.eventTokens[k] = v.get<std::string>();
         }
     }
-    c.maxUnsentRows = cfg::Get<int>(f, "/outbox/maxUnsentRows", c.maxUnsentRows);
-    c.keepDoneRows = cfg::Get<int>(f, "/outbox/keepDoneRows", c.keepDoneRows);
+    c.maxUnsentRows = cfg::GetInRange<int>(f, "/outbox/maxUnsentRows", c.maxUnsentRows, 1, 1000000);
+    c.keepDoneRows = cfg::GetInRange<int>(f, "/outbox/keepDoneRows", c.keepDoneRows, 0, 1000000);
     c.maxRequestsPerMinute =
-        cfg::Get<int>(f, "/upload/maxRequestsPerMinute", c.maxRequestsPerMinute);
-    c.batchDelaySeconds = cfg::Get<double>(f, "/upload/batchDelaySeconds", c.batchDelaySeconds);
-    c.connectTimeoutSeconds =
-        cfg::Get<double>(f, "/upload/connectTimeoutSeconds", c.connectTimeoutSeconds);
-    c.readTimeoutSeconds = cfg::Get<double>(f, "/upload/readTimeoutSeconds", c.readTimeoutSeconds);
-    c.maxBackoffSeconds = cfg::Get<double>(f, "/upload/maxBackoffSeconds", c.maxBackoffSeconds);
+        cfg::GetInRange<int>(f, "/upload/maxRequestsPerMinute", c.maxRequestsPerMinute, 1, 600);
+    c.batchDelaySeconds =
+        cfg::GetInRange<double>(f, "/upload/batchDelaySeconds", c.batchDelaySeconds, 0, 3600);
+    c.connectTimeoutSeconds = cfg::GetInRange<double>(f, "/upload/connectTimeoutSeconds",
+                                                      c.connectTimeoutSeconds, 0.1, 120);
+    c.readTimeoutSeconds =
+        cfg::GetInRange<double>(f, "/upload/readTimeoutSeconds", c.readTimeoutSeconds, 0.1, 120);
+    c.maxBackoffSeconds =
+        cfg::GetInRange<double>(f, "/upload/maxBackoffSeconds", c.maxBackoffSeconds, 1, 86400);
     if (!endpointOverride.empty()) {
         c.analyticsEndpoint = endpointOverride;
         c.attributionEndpoint = endpointOverride;
@@ -57,7 +60,7 @@ RemoteConfigSettings LoadRemoteConfigSettings(const std::string& endpointOverrid
     s.apiKey = cfg::Get<std::string>(f, "/apiKey", "");
     s.appId = cfg::Get<std::string>(f, "/appId", "");
     s.sdkVersion = cfg::Get<std::string>(f, "/sdkVersion", s.sdkVersion);
-    s.timeoutSeconds = cfg::Get<double>(f, "/timeoutSeconds", s.timeoutSeconds);
+    s.timeoutSeconds = cfg::GetInRange<double>(f, "/timeoutSeconds", s.timeoutSeconds, 0.1, 120);
     if (!endpointOverride.empty())
         s.endpoint = endpointOverride;
     return s;

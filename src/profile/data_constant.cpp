@@ -36,7 +36,9 @@ std::vector<engine::Picture> ReadPictures(std::string_view pointer, size_t minim
 DataConstant DataConstant::Load() {
     DataConstant c;
     auto get = [](std::string_view name, int32_t fallback) {
-        return core::config::Get<int32_t>(kFile, "/dataConstant/" + std::string(name), fallback);
+        // Level numbers and counts: never negative, never past any pack.
+        return core::config::GetInRange<int32_t>(kFile, "/dataConstant/" + std::string(name),
+                                                 fallback, 0, 1000000);
     };
     c.levelActiveItem = get("levelActiveItem", c.levelActiveItem);
     c.levelTutorialHint = get("levelTutorialHint", c.levelTutorialHint);

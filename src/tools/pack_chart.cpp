@@ -138,14 +138,16 @@ std::string PackChartSvg(const std::vector<GeneratedLevel>& whole, size_t firstL
             "\n",
             kLeft, y, kLeft + kWidth, y, kLeft - 6, y + 5, v);
     }
-    const double xStep = TickStep(static_cast<double>(std::max<size_t>(n, 2)), 10);
+    // Levels are whole numbers: a step under 1 (a pack of ten or fewer) would
+    // label fractions and, stepping back to 1, never end.
+    const double xStep = std::max(1.0, TickStep(static_cast<double>(std::max<size_t>(n, 2)), 10));
     for (double level = 1; level <= static_cast<double>(n);) {
         const double x = XOf(static_cast<size_t>(level) - 1, n);
         svg += fmt::format(
             R"(<line x1="{0:.1f}" y1="{1}" x2="{0:.1f}" y2="{2}" stroke="#999"/><text x="{0:.1f}" y="{3}" text-anchor="middle">{4:g}</text>)"
             "\n",
             x, kTop + kHeight, kTop + kHeight + 5, kTop + kHeight + 24, level);
-        level = level == 1 ? xStep : level + xStep;
+        level = level == 1 && xStep > 1 ? xStep : level + xStep;
     }
     svg += fmt::format(R"(<line x1="{0}" y1="{1}" x2="{2}" y2="{1}" stroke="#333"/>)"
                        "\n",

@@ -1,5 +1,6 @@
 // watersort-tools replay: pours by the rules of play, through the executable.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -17,11 +18,19 @@ Outcome Replay(const std::string& level, const std::string& moves, const std::st
     const auto exe = std::filesystem::path(WATERSORT_BINARY_DIR) / "app" / "watersort-tools";
     test_support::TempDir dir;
     const auto out = dir.path() / "out.txt";
-    const std::string cmd = exe.string() + " replay " + level + " --moves \"" + moves + "\" " +
-                            flags + " > " + out.string() + " 2>&1";
+    // `timeout`: an input that blocks fails the test instead of hanging it.
+    const std::string cmd = "timeout 20 " + exe.string() + " replay " + level + " --moves \"" +
+                            moves + "\" " + flags + " > " + out.string() + " 2>&1";
     const int status = std::system(cmd.c_str());
     std::ifstream in(out);
     return {WEXITSTATUS(status), std::string(std::istreambuf_iterator<char>(in), {})};
+}
+
+std::string LastLine(const std::string& text) {
+    const size_t end = text.empty() || text.back() != '\n' ? text.size() : text.size() - 1;
+    const size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
+    return text.substr(start == std::string::npos ? 0 : start + 1,
+                       end - (start == std::string::npos ? 0 : start + 1));
 }
 
 TEST(ReplayTool, PrintsEachBoardAndTheResult) {
@@ -97,5 +106,20 @@ TEST(ReplayTool, TrueColoursReplayASolverSolutionOfAHiddenLevel) {
     Outcome solver = Replay(file.string(), solution, "--true-colours");
     EXPECT_EQ(solver.code, 0) << solver.text;
     EXPECT_NE(solver.text.find("start: [1,2,2] [2,1,1] [0,0,0]"), std::string::npos) << solver.text;
-    EXPECT_NE(solver.text.find("won"), std::string::npos) << solver.text;
+    // The whole last line: "not won" holds "won" too.
+    EXPECT_EQ(LastLine(solver.text), "won") << solver.text;
+    EXPECT_EQ(LastLine(Replay(file.string(), "1->3", "--true-colours").text), "not won");
+}
+
+// /dev/zero once read until memory ran out, a FIFO with no writer blocked.
+TEST(ReplayTool, RefusesWhatIsNotARegularFileAtOnce) {
+    test_support::TempDir dir;
+    const auto fifo = dir.path() / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& file :
+         {std::string("/dev/zero"), std::string("/dev/urandom"), fifo.string()}) {
+        Outcome o = Replay(file, "1->2");
+        EXPECT_EQ(o.code, 1) << file << "\n" << o.text;
+        EXPECT_NE(o.text.find(file + " is not a regular file"), std::string::npos) << o.text;
+    }
 }

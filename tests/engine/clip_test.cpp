@@ -72,6 +72,40 @@ TEST(Clip, BadDataIsAnErrorAndUnknownClipIsRefused) {
     EXPECT_EQ(base::log::StopCapture().size(), 1u);
 }
 
+// Authored numbers a clip cannot play are refused, naming the clip and key
+// (a double past float's range was cast regardless).
+TEST(Clip, NumbersOutsideTheirBoundsAreRefusedNamingClipAndKey) {
+    struct Case {
+        const char* clip;
+        const char* says;  // empty: accepted
+    };
+    const Case cases[] = {
+        {R"({"tracks": [{"property": "alpha", "keys": [[0, 0], [0.5, 1]]}], "length": 0.5})", ""},
+        {R"({"tracks": [{"property": "alpha", "keys": [[1e300, 0]]}]})",
+         "clip 'c' key time is 1e+300, outside 0 to 600"},
+        {R"({"tracks": [{"property": "alpha", "keys": [[-1, 0]]}]})",
+         "clip 'c' key time is -1, outside 0 to 600"},
+        {R"({"tracks": [{"property": "scale", "keys": [[0, 1e40]]}]})",
+         "clip 'c' key value is 1e+40, outside -1e+06 to 1e+06"},
+        {R"({"events": [{"time": 9000, "name": "end"}]})",
+         "clip 'c' event time is 9000, outside 0 to 600"},
+        {R"({"length": -2})", "clip 'c' length is -2, outside 0 to 600"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clip);
+        engine::ClipLibrary lib;
+        auto ok = lib.LoadJson(std::string(R"({"clips": {"c": )") + c.clip + "}}");
+        if (*c.says == '\0') {
+            EXPECT_TRUE(ok.ok()) << ok.error();
+            EXPECT_EQ(lib.size(), 1u);
+        } else {
+            ASSERT_FALSE(ok.ok());
+            EXPECT_NE(ok.error().find(c.says), std::string::npos) << ok.error();
+            EXPECT_EQ(lib.size(), 0u);
+        }
+    }
+}
+
 TEST(Particles, BurstIsSimulatedAndExpires) {
     Engine e;
     NodeId fx = e.CreateNode(engine::NodeDef{.name = "fx", .position = {0, 100}});

@@ -99,4 +99,42 @@ TEST(Tasks, CancelAndStaleOwner) {
     EXPECT_TRUE(refused.IsNull());
 }
 
+// CancelOwned walks the owner's own list: cancelling or running a task at its
+// head, middle or end must keep that list whole.
+TEST(Tasks, CancelOwnedTakesExactlyTheOwnersTasksWhateverWentBefore) {
+    Engine e;
+    const NodeId a = e.CreateNode("a"), b = e.CreateNode("b");
+    std::vector<engine::TaskId> ids;
+    int ranA = 0, ranB = 0;
+    for (int i = 0; i < 5; ++i) {
+        ids.push_back(e.tasks().After(a, 10.0f, [&] { ++ranA; }));
+        e.tasks().After(b, 10.0f, [&] { ++ranB; });
+    }
+    e.tasks().Cancel(ids[0]);  // the oldest (the list's end)
+    e.tasks().Cancel(ids[4]);  // the newest (its head)
+    e.tasks().Cancel(ids[2]);  // the middle
+    e.tasks().Cancel(ids[2]);  // twice: nothing more
+    const auto soon = e.tasks().NextFrame(a, [&] { ++ranA; });
+    e.Step(0.1f);  // runs `soon`: its slot leaves a's list and is reused below
+    EXPECT_EQ(ranA, 1);
+    EXPECT_FALSE(e.tasks().IsPending(soon));
+    const auto reused = e.tasks().After(b, 10.0f, [&] { ++ranB; });
+    EXPECT_TRUE(e.tasks().IsPending(reused));
+    EXPECT_EQ(e.tasks().CancelOwned(a), 2);  // ids[1] and ids[3]
+    EXPECT_EQ(e.tasks().CancelOwned(a), 0);
+    EXPECT_TRUE(e.tasks().IsPending(reused));
+    EXPECT_EQ(e.tasks().PendingCount(), 6u);
+    EXPECT_EQ(e.tasks().CancelOwned(b), 6);
+    EXPECT_EQ(e.tasks().PendingCount(), 0u);
+    e.Run(20.0f, 1.0f);
+    EXPECT_EQ(ranA, 1);
+    EXPECT_EQ(ranB, 0);
+    // A task that cancels its own owner's others while running.
+    int later = 0;
+    e.tasks().NextFrame(a, [&] { EXPECT_EQ(e.tasks().CancelOwned(a), 1); });
+    e.tasks().After(a, 5.0f, [&] { ++later; });
+    e.Run(10.0f, 0.5f);
+    EXPECT_EQ(later, 0);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 // game scene run headless at the same screen size.
 #include <SDL.h>
 #include <SDL_image.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -101,8 +103,17 @@ struct Png {
             SDL_FreeSurface(s);
     }
     // Screen pixels from the bottom-left, as the engine counts them.
+    // A point off the picture is the test's fault (positions come from a
+    // headless run of the same scene): say so rather than read past the pixels.
     SDL_Color At(engine::Vec2 p) const {
-        const int x = static_cast<int>(p.x), y = kH - 1 - static_cast<int>(p.y);
+        const int x = static_cast<int>(std::floor(p.x)),
+                  y = kH - 1 - static_cast<int>(std::floor(p.y));
+        if (s == nullptr || x < 0 || y < 0 || x >= s->w || y >= s->h) {
+            ADD_FAILURE() << "point (" << p.x << ", " << p.y << ") is outside the "
+                          << (s ? std::to_string(s->w) + "x" + std::to_string(s->h) : "missing")
+                          << " picture";
+            return {255, 0, 255, 0};  // matches no colour a test looks for
+        }
         const uint8_t* px = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
         return {px[0], px[1], px[2], px[3]};
     }
@@ -359,6 +370,28 @@ TEST_F(WindowedGame, F12OpensTheDeveloperOverlayOverTheGame) {
     EXPECT_GT(DarkCornerPixels(with), 180 * 100 / 2) << "the overlay's dark window is there";
 }
 
+TEST_F(WindowedGame, PngPointsOutsideThePictureFailTheTest) {
+    const fs::path shot = dir.path() / "shot.png";
+    ASSERT_EQ(RunOffscreen("--screenshot '" + shot.string() + "' --after 0.5", dir.path()).code, 0);
+    Png png(shot);
+    ASSERT_NE(png.s, nullptr);
+    for (engine::Vec2 p : {engine::Vec2{-1, 10}, engine::Vec2{10, -0.5f}, engine::Vec2{720, 10},
+                           engine::Vec2{10, kH}})
+        EXPECT_NONFATAL_FAILURE(png.At(p), "is outside the 720x1280 picture");
+    png.At({719, kH - 1});  // the far corner is inside
+}
+
+// A close scripted before the screenshot once exited 0 with no picture.
+TEST_F(WindowedGame, ClosingBeforeTheScreenshotIsAFailure) {
+    const fs::path shot = dir.path() / "shot.png";
+    GameRun r = RunOffscreen("--event 0.5:close --screenshot '" + shot.string() + "'", dir.path());
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("before the screenshot at --after 3.00 s; no screenshot was written"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(shot));
+}
+
 // What the game left in its data folder once it has exited.
 struct Stored {
     base::Json profile;
@@ -418,20 +451,45 @@ TEST_F(WindowedGame, SignalsRunTheQuitHandlingAndExitZero) {
         ASSERT_TRUE(made.contains("LastTimeOpen")) << made.dump();
 
         const std::string data = (run.path() / "data").string();
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
+            setenv("WATERSORT_LOG", "info", 1);
             const int devnull = open("/dev/null", O_WRONLY);
             dup2(devnull, 1);
-            dup2(devnull, 2);
+            dup2(pipeFds[1], 2);
+            close(pipeFds[0]);
             execl(Game().c_str(), "watersort", "--data-dir", data.c_str(), "--software", "--window",
                   "360x640", static_cast<char*>(nullptr));
             _exit(127);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        close(pipeFds[1]);
+        // The readiness line, not a fixed sleep: a signal sent before the
+        // handlers are in would kill the game outright. Then 1 s of play.
+        std::string err;
+        char buf[512];
+        const auto waitStart = std::chrono::steady_clock::now();
+        while (err.find("watersort: running") == std::string::npos &&
+               std::chrono::steady_clock::now() - waitStart < std::chrono::seconds(20)) {
+            const ssize_t n = read(pipeFds[0], buf, sizeof buf);
+            if (n <= 0)
+                break;
+            err.append(buf, static_cast<size_t>(n));
+        }
+        EXPECT_NE(err.find("watersort: running"), std::string::npos) << err;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         kill(pid, sig);
+        // Drains the rest so the game never blocks on a full pipe.
+        std::thread drain([fd = pipeFds[0]] {
+            char b[512];
+            while (read(fd, b, sizeof b) > 0) {
+            }
+            close(fd);
+        });
         int status = 0;
         pid_t done = 0;
         for (int i = 0; i < 100 && done == 0; ++i) {
@@ -442,8 +500,10 @@ TEST_F(WindowedGame, SignalsRunTheQuitHandlingAndExitZero) {
         if (done == 0) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
-            FAIL() << "the game did not exit within 10 s of the signal";
         }
+        drain.join();  // the pipe closed with the game
+        if (done == 0)
+            FAIL() << "the game did not exit within 10 s of the signal";
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
         EXPECT_EQ(WEXITSTATUS(status), 0);
         const base::Json after = ReadStore(run.path()).profile;

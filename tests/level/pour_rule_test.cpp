@@ -58,8 +58,31 @@ TEST(PourRule, ReplayRefusesIllegalMovesWithTheReason) {
     ASSERT_EQ(moves->size(), 3u);
     for (const auto& m : *moves) ASSERT_TRUE(level::ApplyMove(b, 2, m).ok());
     EXPECT_TRUE(level::IsWonBoard(b, 2));
-    auto bad = level::ApplyMove(b, 2, {1, 2});
-    EXPECT_FALSE(bad.ok());
-    EXPECT_FALSE(level::ParseMoves("1-3").ok());
-    EXPECT_FALSE(level::ApplyMove(b, 2, {0, 9}).ok());
+    // Each refusal says why, and leaves the board as it was.
+    struct Case {
+        std::vector<Tube> board;
+        level::Move move;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {b, {1, 2}, "source tube is finished"},
+        {b, {0, 9}, "tube number out of range 1..3"},
+        {b, {2, 4}, "tube number out of range 1..3"},
+        {b, {3, 3}, "source and target are the same tube"},
+        {{{0, 0}, {1, 0}, {2, 0}}, {1, 2}, "source tube is empty"},
+        {{{1, 0}, {2, 2}, {0, 0}}, {1, 2}, "target tube is finished"},
+        {{{1, 0}, {2, 1}, {0, 0}}, {1, 2}, "target tube is full"},
+        {{{1, 0}, {2, 0}, {0, 0}}, {1, 2}, "top colours differ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        std::vector<Tube> board = c.board;
+        auto bad = level::ApplyMove(board, 2, c.move);
+        ASSERT_FALSE(bad.ok());
+        EXPECT_EQ(bad.error(), c.reason);
+        EXPECT_EQ(board, c.board);
+    }
+    auto unparsed = level::ParseMoves("1-3");
+    ASSERT_FALSE(unparsed.ok());
+    EXPECT_NE(unparsed.error().find("\"1-3\""), std::string::npos) << unparsed.error();
 }

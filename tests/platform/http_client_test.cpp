@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -9,6 +10,7 @@
 #include "platform/reachability.h"
 #include "platform/remote_config_client.h"
 #include "support/local_http_server.h"
+#include "support/refusing_port.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -86,12 +88,55 @@ TEST(HttpClient, AnAnswerOverTheCapIsAnErrorUnlessOnlyItsStatusCounts) {
     EXPECT_EQ(small->body, std::string(10, 'x'));
 }
 
-TEST(Reachability, FollowsTheLastRequestsOutcome) {
-    std::string gone;
-    {
-        LocalHttpServer closed;
-        gone = closed.url();
+// An endpoint that sends a byte every 50 ms: no read ever times out, so
+// only a deadline on the whole request ends it (one a second once held the
+// headless start for 70 s). The drip stops on its own after 10 s at most.
+TEST(HttpClient, ADrippingAnswerEndsAtTheDeadline) {
+    std::atomic<bool> stop{false};
+    LocalHttpServer server([&](const RecordedRequest&, httplib::Response& res) {
+        res.status = 200;  // the server's default, 204, has no body
+        res.set_chunked_content_provider("text/plain", [&](size_t, httplib::DataSink& sink) {
+            for (int i = 0; i < 200 && !stop; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                if (!sink.write("x", 1))
+                    return false;
+            }
+            sink.done();
+            return true;
+        });
+    });
+    struct Case {
+        platform::HttpClientDef def;
+        double deadline;  // what the message names
+    };
+    const Case cases[] = {
+        {{.connectTimeoutSeconds = 1, .readTimeoutSeconds = 1, .deadlineSeconds = 0.4}, 0.4},
+        // No deadline given: the connect and read timeouts added.
+        {{.connectTimeoutSeconds = 0.3, .readTimeoutSeconds = 0.4}, 0.7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deadline);
+        auto http = platform::MakeHttplibClient(c.def);
+        const auto start = Clock::now();
+        const auto res = http->Send(Get(server.url() + "/drip"));
+        const double took = SecondsSince(start);
+        ASSERT_FALSE(res.ok());
+        EXPECT_NE(res.error().find("within " + std::to_string(c.deadline).substr(0, 3) +
+                                   " s (the deadline)"),
+                  std::string::npos)
+            << res.error();
+        EXPECT_GE(took, c.deadline - 0.05);
+        EXPECT_LT(took, c.deadline + 1.0) << "the drip held the request";
+        EXPECT_FALSE(platform::InternetReachable());
     }
+    stop = true;
+    platform::ReportReachability(true);
+}
+
+TEST(Reachability, FollowsTheLastRequestsOutcome) {
+    test_support::RefusingPort nobody;
+    ASSERT_TRUE(nobody.ok());
+    const std::string gone = nobody.url();
     LocalHttpServer server(
         [](const RecordedRequest&, httplib::Response& res) { res.status = 500; });
     auto http = platform::MakeHttplibClient({.connectTimeoutSeconds = 1});

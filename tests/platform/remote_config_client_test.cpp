@@ -5,6 +5,7 @@
 #include "base/json.h"
 #include "platform/remote_config_client.h"
 #include "support/local_http_server.h"
+#include "support/refusing_port.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -98,11 +99,9 @@ TEST(RemoteConfigFetch, AnswersOutsideTheShapeAreFailures) {
 }
 
 TEST(RemoteConfigFetch, NoServerIsAFailureWithinTheTimeout) {
-    int port = 0;
-    {
-        LocalHttpServer gone;
-        port = gone.port();
-    }
+    test_support::RefusingPort gone;
+    ASSERT_TRUE(gone.ok());
+    const int port = gone.port();
     test_support::TempDir dir;
     auto f = Client("http://127.0.0.1:" + std::to_string(port) + "/f", dir.path()).FetchNow();
     EXPECT_FALSE(f.ok);

@@ -12,6 +12,7 @@
 #include "platform/desktop_telemetry.h"
 #include "platform/uploader.h"
 #include "support/local_http_server.h"
+#include "support/refusing_port.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -466,11 +467,9 @@ TEST(Upload, AKilledUploadLosesNoRowAndResendsWithTheSameIds) {
 // endpoint and sends on its own once it answers.
 TEST(DesktopTelemetry, KeepsEveryRecordWhileTheEndpointIsDownThenUploadsOnItsOwn) {
     test_support::TempDir dir;
-    std::string endpoint;
-    {
-        LocalHttpServer gone;
-        endpoint = gone.url();  // nothing listens there once it is gone
-    }
+    test_support::RefusingPort gone;  // bound, never listening: refused at once
+    ASSERT_TRUE(gone.ok());
+    const std::string endpoint = gone.url();
     platform::DesktopTelemetryDef def;
     def.dataDir = dir.path();
     def.config.analyticsEndpoint = endpoint;

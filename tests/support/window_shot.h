@@ -4,6 +4,7 @@
 // the front end's tests include it, they link SDL).
 #include <SDL.h>
 #include <SDL_image.h>
+#include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
@@ -58,9 +59,15 @@ class Shot {
     bool ok() const { return s_ != nullptr; }
     int width() const { return s_ ? s_->w : 0; }
     int height() const { return s_ ? s_->h : 0; }
+    // A point off the picture is the test's fault: it fails the test, and
+    // the colour returned matches none a test looks for (black once passed
+    // every "not the stream's colour" check unseen).
     SDL_Color At(int x, int y) const {
-        if (!s_ || x < 0 || y < 0 || x >= s_->w || y >= s_->h)
-            return {0, 0, 0, 0};
+        if (!s_ || x < 0 || y < 0 || x >= s_->w || y >= s_->h) {
+            ADD_FAILURE() << "point (" << x << ", " << y << ") is outside the " << width() << "x"
+                          << height() << " picture";
+            return {255, 0, 255, 0};
+        }
         const uint8_t* px = static_cast<const uint8_t*>(s_->pixels) + y * s_->pitch + x * 4;
         return {px[0], px[1], px[2], px[3]};
     }

@@ -225,7 +225,8 @@ TEST(LevelGenerator, ForcedShareCountsMovesWithOneChoiceThatIsNoUndo) {
     // but the colours differ): forced. Then 2->3 and 3->2 give the same
     // position (tubes in any order): one choice, forced.
     EXPECT_DOUBLE_EQ(tools::ForcedShare(l), 2.0 / 3.0);
-    EXPECT_DOUBLE_EQ(tools::Difficulty(l), std::log2(5.0) + 0.75 + 4 * 2.0 / 3.0);
+    // log2(5 nodes) 2.3219 + 0.75 + 4 x forced share 2/3 (2.6667), by hand.
+    EXPECT_NEAR(tools::Difficulty(l), 5.7386, 1e-4);
 }
 
 TEST(LevelGenerator, CheckPackLevelNamesTheBrokenRule) {

@@ -47,6 +47,18 @@ int Fail(int code, const std::string& message) {
 }
 
 // Unix seconds, or a UTC time "YYYY-MM-DDTHH:MM:SS" (a trailing Z allowed).
+// Fields as written (year in full, month 1-12): each within its calendar
+// range, the day within its month.
+bool ValidUtcTime(const std::tm& t) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (t.tm_year < 1970 || t.tm_year > 9999 || t.tm_mon < 1 || t.tm_mon > 12)
+        return false;
+    const bool leap = (t.tm_year % 4 == 0 && t.tm_year % 100 != 0) || t.tm_year % 400 == 0;
+    const int days = kDays[t.tm_mon - 1] + (t.tm_mon == 2 && leap ? 1 : 0);
+    return t.tm_mday >= 1 && t.tm_mday <= days && t.tm_hour >= 0 && t.tm_hour <= 23 &&
+           t.tm_min >= 0 && t.tm_min <= 59 && t.tm_sec >= 0 && t.tm_sec <= 59;
+}
+
 bool ParseSince(const std::string& text, int64_t& micros) {
     char* end = nullptr;
     errno = 0;
@@ -64,6 +76,9 @@ bool ParseSince(const std::string& text, int64_t& micros) {
     const int n = std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%3s", &tm.tm_year, &tm.tm_mon,
                               &tm.tm_mday, &tm.tm_hour, &tm.tm_min, &tm.tm_sec, tail);
     if (n < 6 || (n == 7 && std::string(tail) != "Z"))
+        return false;
+    // timegm rolls a 13th month or a 99th minute into a later date: refuse it.
+    if (!ValidUtcTime(tm))
         return false;
     tm.tm_year -= 1900;
     tm.tm_mon -= 1;

@@ -13,6 +13,8 @@
 #include <string>
 #include <utility>
 
+#include "base/escape.h"
+#include "base/result.h"
 #include "level/struct_level.h"
 #include "tools/level_generator.h"
 #include "tools/pack_chart.h"
@@ -23,9 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Levels in the chart of the pack's start.
-constexpr size_t kStartLevels = 200;
-
 struct Options {
     std::string out;
     int count = 1900;
@@ -34,6 +33,45 @@ struct Options {
     int candidates = 8;
     std::string chart;
 };
+
+// Levels in the chart of the pack's start.
+constexpr size_t kStartLevels = 200;
+// Far above the shipped pack (1900), far below what memory and time allow.
+constexpr int kMaxCount = 100000;
+
+// The chart and its _start sibling, both in the folder the chart names; an
+// error for a name that is a folder or not a plain file (a device, a pipe).
+base::Result<std::pair<fs::path, fs::path>> ChartFiles(const Options& o) {
+    const fs::path chart = o.chart.empty() ? fs::path(o.out) / "pack.svg" : fs::path(o.chart);
+    std::error_code ec;
+    if (!chart.has_filename() || fs::is_directory(chart, ec))
+        return base::MakeError("--chart " + base::EscapePath(chart) +
+                               " is a folder; name a file, e.g. " +
+                               base::EscapePath(chart / "pack.svg"));
+    fs::path start =
+        chart.parent_path() / (chart.stem().string() + "_start" + chart.extension().string());
+    // A FIFO in the way would block the write: both names are looked at.
+    for (const fs::path& p : {chart, start}) {
+        const auto st = fs::symlink_status(p, ec);
+        if (fs::exists(st) && !fs::is_regular_file(st))
+            return base::MakeError("--chart: " + base::EscapePath(p) +
+                                   " is not a plain file; name a file in a folder");
+    }
+    return std::pair{chart, start};
+}
+
+// Every byte checked: a full disk or a missing folder is an error, not "wrote".
+base::Result<void> WriteText(const fs::path& file, const std::string& text) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out)
+        return base::MakeError("cannot create " + base::EscapePath(file));
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.flush();
+    out.close();
+    if (out.fail())
+        return base::MakeError("cannot write " + base::EscapePath(file) + " (disk full?)");
+    return {};
+}
 
 // The curve's figures for docs/levels.md: means per range of levels, the
 // steps between neighbours, where each colour count starts, the shapes of
@@ -109,6 +147,12 @@ void PrintCurve(const std::vector<tools::GeneratedLevel>& pack) {
 }
 
 int Run(const Options& o) {
+    // Checked before the long generation, so a wrong name costs nothing.
+    const auto charts = ChartFiles(o);
+    if (!charts) {
+        fmt::print(stderr, "generate: {}\n", charts.error());
+        return kExitBadInput;
+    }
     std::error_code ec;
     fs::create_directories(o.out, ec);
     if (ec) {
@@ -145,17 +189,21 @@ int Run(const Options& o) {
             return kExitFailure;
         }
     }
-    const std::string chart = o.chart.empty() ? (fs::path(o.out) / "pack.svg").string() : o.chart;
-    std::ofstream(chart) << tools::PackChartSvg(pack);
+    const auto& [chart, start] = *charts;
     // The start of the pack on its own: the ramp is a sliver of the whole.
-    fs::path start = chart;
-    start.replace_filename(start.stem().string() + "_start" + start.extension().string());
-    std::ofstream(start) << tools::PackChartSvg(pack, kStartLevels);
+    for (const auto& [file, first] :
+         {std::pair{chart, size_t{0}}, std::pair{start, kStartLevels}}) {
+        if (auto ok = WriteText(file, tools::PackChartSvg(pack, first)); !ok) {
+            fmt::print(stderr, "generate: the levels are written, the chart is not: {}\n",
+                       ok.error());
+            return kExitFailure;
+        }
+    }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     PrintCurve(pack);
     fmt::print("wrote {} levels to {} and the charts {} and {} in {:.1f} s\n", pack.size(), o.out,
-               chart, start.string(), seconds);
+               chart.string(), start.string(), seconds);
     return kExitOk;
 }
 
@@ -163,7 +211,16 @@ const bool registered = RegisterTool(
     "generate", "Generate the level pack, every level proven solvable", [](CLI::App& cmd) {
         auto o = std::make_shared<Options>();
         cmd.add_option("--out", o->out, "Folder for Lv_1.json .. Lv_N.json")->required();
-        cmd.add_option("--count", o->count, "Levels in the pack")->check(CLI::PositiveNumber);
+        cmd.add_option("--count", o->count, "Levels in the pack (1 to 100000)")
+            ->check(CLI::Validator(
+                [](std::string& v) -> std::string {
+                    int n = 0;
+                    if (!CLI::detail::lexical_cast(v, n) || n < 1 || n > kMaxCount)
+                        return "the count is a whole number of levels from 1 to " +
+                               std::to_string(kMaxCount) + ", not " + v;
+                    return {};
+                },
+                "1..100000"));
         cmd.add_option("--seed", o->seed, "Seed: the same seed gives the same pack");
         cmd.add_option("--threads", o->threads, "Levels generated at once (default: one per core)")
             ->check(CLI::NonNegativeNumber);

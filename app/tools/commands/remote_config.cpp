@@ -18,6 +18,7 @@
 
 #include "analytics/remote_config_controller.h"
 #include "analytics/telemetry_keys.h"
+#include "base/resources.h"
 #include "core/data_dir.h"
 #include "core/settings_store.h"
 #include "core/sqlite_settings_store.h"
@@ -52,15 +53,10 @@ constexpr const char* kServePath = "/v1/projects/local/namespaces/firebase:fetch
 // The file's values as entries: {"entries": {...}} or a flat object; keys
 // starting with "_" are comments. Numbers and flags become their text.
 base::Result<base::Json> ReadEntries(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return base::MakeError("cannot read " + path);
-    std::string text(kMaxFileBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(in.gcount()));
-    if (text.size() > kMaxFileBytes)
-        return base::MakeError(path + " is larger than 1 MiB");
-    base::Json j = base::Json::parse(text, nullptr, false);
+    auto text = base::resources::ReadFile(path, kMaxFileBytes);
+    if (!text)
+        return base::MakeError(text.error());
+    base::Json j = base::Json::parse(*text, nullptr, false);
     if (j.is_discarded() || !j.is_object())
         return base::MakeError(path + " is not a JSON object");
     const base::Json& src = j.contains("entries") ? j["entries"] : j;

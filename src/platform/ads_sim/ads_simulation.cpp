@@ -1,5 +1,7 @@
 #include "platform/ads_sim/ads_simulation.h"
 
+#include "base/resources.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -137,12 +139,11 @@ base::Result<SimConfig> ParseSimConfig(const std::string& text) {
 }
 
 base::Result<SimConfig> LoadSimConfig(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return base::MakeError(path + ": cannot be read");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto c = ParseSimConfig(ss.str());
+    // The shared reader: no device, pipe or endless file gets through.
+    auto text = base::resources::ReadFile(path);
+    if (!text)
+        return base::MakeError(text.error());
+    auto c = ParseSimConfig(*text);
     if (!c)
         return base::MakeError(path + ": " + c.error());
     return c;

@@ -28,6 +28,30 @@ base::Result<void> CheckTubeTemplate(const TubeTemplate& t, int maxCapacity) {
     auto fail = [&t](const std::string& why) {
         return base::MakeError("tube template \"" + t.name + "\": " + why);
     };
+    // Authored numbers within what a tube can draw: a layer-box count of 1e8
+    // would build that many boxes, an infinite point poisons every pour.
+    const auto within = [](float v, float lo, float hi) { return v >= lo && v <= hi; };
+    constexpr float kMaxUnits = 10000;
+    if (t.layerBoxCount > 64)
+        return fail("layerBoxCount " + std::to_string(t.layerBoxCount) + " is over 64");
+    if (!within(t.glassWidth, 1, kMaxUnits) || !within(t.glassExtraHeight, 0, kMaxUnits) ||
+        !within(t.layerWidth, 1, kMaxUnits) || !within(t.liquidBottomY, -kMaxUnits, kMaxUnits))
+        return fail("glassWidth, glassExtraHeight, layerWidth or liquidBottomY is outside 0 to " +
+                    std::to_string(static_cast<int>(kMaxUnits)) + " units");
+    for (const auto* list : {&t.trsPar, &t.trsClamp, &t.trsClampHigh, &t.trsClampHigh1,
+                             &t.trsClampHigh2, &t.trsOtherBottle}) {
+        for (const Point2& p : *list) {
+            if (!within(p.x, -kMaxUnits, kMaxUnits) || !within(p.y, -kMaxUnits, kMaxUnits))
+                return fail("a point lies outside -10000 to 10000 units");
+        }
+    }
+    for (const auto* table : {&t.angleClamp1, &t.angleClamp2}) {
+        for (float a : *table) {
+            if (!within(a, -360, 360))
+                return fail("an angle table holds " + std::to_string(a) +
+                            ", outside -360 to 360 degrees");
+        }
+    }
     if (t.layerBoxCount < maxCapacity) {
         return fail("has " + std::to_string(t.layerBoxCount) + " layer boxes for up to " +
                     std::to_string(maxCapacity) + " slots");

@@ -97,7 +97,7 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
     // The stream pool: the layout's stream is the first, copies make the rest.
     const int pool = def.streamPoolSize >= 0
                          ? def.streamPoolSize
-                         : core::config::Get<int>("board", "/streamPoolSize", 4);
+                         : core::config::GetInRange<int>("board", "/streamPoolSize", 4, 1, 64);
     for (int i = 0; i < pool; ++i) {
         engine::NodeId s = i == 0 ? streamTemplate : e.Instantiate(streamTemplate, gm->streamPool);
         e.Get(s)->name = "imgWaterFall" + std::to_string(i);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include <fstream>
 
 #include "base/log.h"
@@ -46,6 +49,14 @@ TEST(TubeTemplate, CheckNamesWhatIsMissing) {
         {[](TubeTemplate& t) { t.trsOtherBottle.resize(1); }, 4, "trsOtherBottle"},
         {[](TubeTemplate& t) { t.variant = gameplay::TubeVariant::Bottle1Control; }, 4,
          "trsClampHigh1"},
+        // Authored numbers out of bounds.
+        {[](TubeTemplate& t) { t.layerBoxCount = 100000000; }, 4, "layerBoxCount 100000000"},
+        {[](TubeTemplate& t) { t.glassWidth = 0; }, 4, "glassWidth"},
+        {[](TubeTemplate& t) { t.layerWidth = std::numeric_limits<float>::infinity(); }, 4,
+         "layerWidth"},
+        {[](TubeTemplate& t) { t.trsPar[1].y = std::nanf(""); }, 4, "a point lies outside"},
+        {[](TubeTemplate& t) { t.trsOtherBottle[0].x = 1e6f; }, 4, "a point lies outside"},
+        {[](TubeTemplate& t) { t.angleClamp1[2] = 720; }, 4, "outside -360 to 360 degrees"},
     };
     for (const Case& c : cases) {
         TubeTemplate t;

@@ -1,8 +1,11 @@
 // The game killed at random moments: the headless game plays level after
 // level on a SQLite store and is SIGKILLed at a random time, again and again.
 // After each kill the store must open with nothing moved aside, its records
-// must read, no level number may go back and the progress keys must agree.
-// WATERSORT_KILLS sets the number of kills (`make killtest` runs 40).
+// must read, no level number may go back and the progress keys must agree;
+// a whole run wins its levels, a killed one keeps every win its log shows,
+// and most kills land while the script plays. WATERSORT_KILLS sets the
+// number of kills (`make killtest` runs 40), WATERSORT_KILL_SEED the seed
+// (printed by every run).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -27,6 +30,7 @@
 #include "level/struct_level.h"
 #include "play/model/pour_steps.h"
 #include "play/session/map_chil.h"
+#include "profile/data_constant.h"
 #include "profile/data_user.h"
 #include "profile/settings_keys.h"
 #include "support/temp_dir.h"
@@ -168,16 +172,34 @@ TEST(KillTest, EveryKillLeavesAStoreThatOpensWithProgressKept) {
     const fs::path script = dir.path() / "play.txt";
     const fs::path log = dir.path() / "game.log";
     fs::create_directories(data);
-    std::mt19937 random(std::random_device{}());
+    // The seed is printed, and WATERSORT_KILL_SEED repeats a run that failed.
+    const char* seedEnv = std::getenv("WATERSORT_KILL_SEED");
+    const uint32_t seed = seedEnv != nullptr
+                              ? static_cast<uint32_t>(std::strtoul(seedEnv, nullptr, 10))
+                              : std::random_device{}();
+    std::printf("kill test: seed %u (WATERSORT_KILL_SEED=%u repeats it)\n", seed, seed);
+    SCOPED_TRACE(::testing::Message() << "WATERSORT_KILL_SEED=" << seed);
+    std::mt19937 random(seed);
+    // The extra-tube guide's mask takes every tap on its level until its
+    // button is pressed: without the press every later run stood still there.
+    const int guideLevel = DataConstant::Load().levelTutorialTube;
     Progress last;
-    int landed = 0, finished = 0;
-    double runSeconds = 0;  // the shortest whole run seen (the first is never killed)
+    int landed = 0, finished = 0, movedWhileKilled = 0;
+    double runSeconds = 0;   // the shortest whole run seen (the first is never killed)
+    double bootSeconds = 0;  // the first run's start-up, until its first mark
     for (int run = 0; landed < kills && run < kills * 4; ++run) {
         const int first = std::max(1, last.current);
         std::string text;
         for (int n = first; n < first + kLevelsPerRun; ++n) {
             auto lv = level::LoadPackedLevel(n);
             ASSERT_TRUE(lv.ok()) << lv.error();
+            // A mark on the log at each level's start: `next` with no win
+            // screen up is a note on stderr, which is unbuffered, so a kill
+            // leaves every mark reached (stdout's buffer dies with it).
+            text += "next\n";
+            // Once passed, the press is a note on stderr and the script goes on.
+            if (n == guideLevel)
+                text += "wait 1\npress trsBtn\nwait 1\n";
             text += WinScript(*lv);
         }
         std::ofstream(script) << text;
@@ -185,20 +207,42 @@ TEST(KillTest, EveryKillLeavesAStoreThatOpensWithProgressKept) {
         const pid_t pid = StartGame(exe, script, data, log);
         ASSERT_GT(pid, 0) << "cannot start " << exe;
         if (run > 0) {
-            std::uniform_real_distribution<double> at(0, runSeconds);
+            // Mostly in play; the last half of the start-up is fair game too.
+            std::uniform_real_distribution<double> at(bootSeconds / 2, runSeconds);
             std::this_thread::sleep_for(std::chrono::duration<double>(at(random)));
             kill(pid, SIGKILL);
         }
         int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
+        if (run == 0) {
+            // When the script begins: its first mark shows in the log.
+            while (waitpid(pid, &status, WNOHANG) == 0) {
+                std::ifstream in(log);
+                const std::string sofar(std::istreambuf_iterator<char>(in), {});
+                if (bootSeconds == 0 && sofar.find("next: the win screen") != std::string::npos)
+                    bootSeconds =
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+                            .count();
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        } else {
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        }
+        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        std::string out;
+        {
+            std::ifstream in(log);
+            out.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        int marks = 0;  // levels of this run begun before the kill
+        for (size_t at = out.find("next: the win screen is not shown"); at != std::string::npos;
+             at = out.find("next: the win screen is not shown", at + 1))
+            ++marks;
+        if (killed) {
             ++landed;
         } else {
             const double took =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             runSeconds = run == 0 ? took : std::min(runSeconds, took);
-            std::ifstream in(log);
-            const std::string out(std::istreambuf_iterator<char>(in), {});
             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
                 << "run " << run << " ended badly:\n"
                 << out;
@@ -209,13 +253,32 @@ TEST(KillTest, EveryKillLeavesAStoreThatOpensWithProgressKept) {
         EXPECT_GE(now.highest, last.highest) << "kill " << landed << ": highest_level went back";
         EXPECT_GE(now.records, last.records) << "kill " << landed << ": level records were lost";
         EXPECT_EQ(now.current, now.highest) << "kill " << landed << ": the progress keys disagree";
+        // A whole run wins all its levels; a killed one shows whether the
+        // kill hit a game that was moving on.
+        if (!killed) {
+            EXPECT_EQ(now.highest, first + kLevelsPerRun)
+                << "run " << run << " did not win its levels:\n"
+                << out;
+        } else if (marks > 0) {
+            // Every level whose successor's mark was reached was won and stored.
+            ++movedWhileKilled;
+            EXPECT_GE(now.highest, first + marks - 1)
+                << "kill " << landed << " in level " << first + marks - 1 << " of run " << run
+                << ": a win before it was lost, or the run stood still:\n"
+                << out;
+        }
         last = now;
         if (::testing::Test::HasFailure())
             break;
     }
-    std::printf("kill test: %d kills survived, %d runs finished, game at level %d\n", landed,
-                finished, last.highest);
+    std::printf(
+        "kill test: %d kills survived (%d while the script played), %d runs finished, game at "
+        "level %d\n",
+        landed, movedWhileKilled, finished, last.highest);
     EXPECT_EQ(landed, kills);
+    // Kills fall at random over a run's length: most must land in play,
+    // not in the start-up before the script.
+    EXPECT_GE(movedWhileKilled * 2, landed) << "most kills hit the game before it played";
     EXPECT_GT(last.highest, 1) << "the game never won a level";
 }
 

@@ -46,13 +46,16 @@ TEST_F(PourScenario, AmountsMovedByTheRules) {
         level.push_back({6, 7, 0, 0});
         core::Settings().SetInt("amount_hint", 5);
         StartLevel(LevelJson(level));
+        const auto rest = Run("dump");
+        ASSERT_EQ(rest.size(), 1u);
         auto d =
             Run(std::string(c.hint ? "hint on\n" : "") + "tap 0\nwait 0.2\ntap 1\nwait 3\ndump");
         ASSERT_EQ(d.size(), 1u);
         EXPECT_EQ(Tube(d[0], 0), c.source);
         EXPECT_EQ(Tube(d[0], 1), c.target);
         EXPECT_EQ(d[0]["currentPickup"], -1);
-        EXPECT_EQ(d[0]["tubes"][0]["position"], (base::Json{d[0]["tubes"][0]["position"][0], 0.0}))
+        // Where it stood before the taps: both coordinates, not x against itself.
+        EXPECT_EQ(d[0]["tubes"][0]["position"], rest[0]["tubes"][0]["position"])
             << "the source is back at rest";
         const bool moved = c.source != std::vector<int32_t>(c.level[0].begin(), c.level[0].end());
         EXPECT_EQ(d[0]["listUndo"], moved ? 1 : 0);

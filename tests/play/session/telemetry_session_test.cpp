@@ -17,6 +17,7 @@
 
 #include "base/json.h"
 #include "support/local_http_server.h"
+#include "support/refusing_port.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -233,11 +234,9 @@ TEST(TelemetrySession, ASessionPlayedWithTheEndpointDownLosesNoEvent) {
         GTEST_SKIP() << "build watersort and watersort-tools first";
     test_support::TempDir dir;
     const fs::path assets = AssetsWithIds(dir.path());
-    std::string down;
-    {
-        test_support::LocalHttpServer gone;
-        down = gone.url();  // nothing listens there any more
-    }
+    test_support::RefusingPort gone;  // bound, never listening: refused at once
+    ASSERT_TRUE(gone.ok());
+    const std::string down = gone.url();
     const fs::path script = dir.path() / "win.txt";
     std::ofstream(script) << "tap 0\ntap 2\nwait 2\ntap 1\ntap 2\nwait 2\n"
                              "tap 0\ntap 1\nwait 2\ntap 3\ntap 1\nwait 4\nquit\n";
