@@ -6,6 +6,7 @@
 #include "analytics/tracker_controller.h"
 #include "base/log.h"
 #include "core/config.h"
+#include "engine/button.h"
 #include "engine/engine.h"
 #include "play/board/anchor_point_world_space.h"
 #include "play/board/bg_control.h"
@@ -21,6 +22,8 @@
 #include "screens/hud/hud_banner_inset.h"
 #include "screens/hud/ui_control.h"
 #include "screens/no_moves/no_moves_prompt.h"
+#include "screens/gallery/popup_shop.h"
+#include "screens/shop/shop_controller.h"
 #include "screens/win/win_screen.h"
 #include "widgets/ios_control.h"
 #include "widgets/ui_layout.h"
@@ -140,6 +143,17 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
     });
     // The ad screens go over everything of the scene; the HUD keeps clear of
     // the banner strip (HudBannerInset) and the board of both.
+    // The skins shop, opened by the HUD's shop button; over the HUD, under the ad screens.
+    // The gallery opens from the shop's Gallery button, over it; the
+    // free-gem popup is handed to the gallery when one exists.
+    ShopController* shop = ShopController::Build(ctx);
+    PopupShop* gallery = PopupShop::Build(ctx);
+    if (shop != nullptr && hud != nullptr) {
+        if (auto* b = e.GetBehaviour<engine::Button>(hud->btnShop))
+            b->BindClick(shop->node(), [shop] { shop->Open(); });
+    }
+    if (shop != nullptr && gallery != nullptr)
+        shop->openGallery = e.Bind(gallery->node(), [gallery] { gallery->Open(); });
     InAppAdvertising::BuildAdScreens(e);
     return gm;
 }
