@@ -242,10 +242,11 @@ std::string LidSvg(const engine::Picture& pic) {
         svg += rect(b, 8, 30, 192, 75, 10) + rect(a, 8, 30, 192, 40, 0) +
                "<circle " + b + " cx=\"100\" cy=\"18\" r=\"17\"/>";
     } else if (shape == "wax") {
-        // A wax seal: a round blob with drips over a cork.
+        // A wax seal: a round blob with a drip each side over a cork (mirror-symmetric,
+        // as every lid: a tube may show it flipped).
         svg += rect(a, 30, 30, 170, 75, 10) +
                "<path " + b + " d=\"M30 34 C30 8 60 0 100 0 C140 0 170 8 170 34 L170 48 C160 48 "
-               "158 62 150 62 C142 62 140 46 128 46 L72 46 C62 46 60 68 50 68 C40 68 40 48 30 48 "
+               "158 64 150 64 C142 64 140 46 130 46 L70 46 C60 46 58 64 50 64 C42 64 40 48 30 48 "
                "Z\"/><circle fill=\"#FFFFFF\" fill-opacity=\"0.3\" cx=\"100\" cy=\"22\" r=\"12\"/>";
     } else {
         svg += rect(b, 10, 4, 190, 71, 12);
