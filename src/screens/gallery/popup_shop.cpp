@@ -13,6 +13,7 @@
 #include "play/session/play_blocker.h"
 #include "play/session/play_hooks.h"
 #include "profile/user_data_manager.h"
+#include "screens/shop/shop_catalog.h"
 
 namespace gameplay {
 
@@ -219,10 +220,43 @@ void PopupShop::ShowMessage(const char* text) {
 }
 
 void PopupShop::ApplyToBoard(TypeSkin kind) {
-    if (kind != TypeSkin::Theme)
-        return;  // the board draws only the background from the profile
-    if (GameplayManager* gm = ctx_.play.Get())
+    GameplayManager* gm = ctx_.play.Get();
+    if (gm == nullptr)
+        return;
+    if (kind == TypeSkin::Theme) {
         gm->ChangeBg();
+        return;
+    }
+    // The board draws tubes and lids by the shop's keys: the skin in use
+    // becomes the shop's choice of the same glass or lid, so the last choice
+    // made in either screen is the one on the board.
+    const ThemeData* skin = Skin(CurrentOf(kind));
+    if (skin == nullptr)
+        return;
+    if (kind == TypeSkin::Bottle) {
+        const auto& pages = gm->tubeTemplates.pages;
+        for (size_t p = 0; p < pages.size(); ++p) {
+            for (size_t i = 0; i < pages[p].size(); ++i) {
+                if (pages[p][i].name != skin->sprite.shape)
+                    continue;
+                shop::WriteSelection(shop::ShopKind::Tube,
+                                     {static_cast<int>(p), static_cast<int>(i)});
+                gm->ChangeTube();  // after a running pour, with the board's liquid kept
+                return;
+            }
+        }
+        return;
+    }
+    const std::string lid = "lid:" + std::to_string(skin->id);
+    for (size_t p = 0; p < gm->sprLid.size(); ++p) {
+        for (size_t i = 0; i < gm->sprLid[p].size(); ++i) {
+            if (gm->sprLid[p][i] != lid)
+                continue;
+            shop::WriteSelection(shop::ShopKind::Lid, {static_cast<int>(p), static_cast<int>(i)});
+            gm->ChangeLid();
+            return;
+        }
+    }
 }
 
 // ---------------------------------------------------------------- open and close

@@ -287,7 +287,6 @@ void ShopController::BuildTab(ShopKind kind) {
         for (int j = 0; j < cat.slotsPerPage; ++j) {
             ShopTile t;
             t.node = e.Instantiate(tileTemplate, pageNode);
-            e.SetActive(t.node, true);
             engine::Node* n = e.Get(t.node);
             n->name = base + "_" + std::to_string(p) + "_" + std::to_string(j);
             n->size = {side, side};
@@ -328,10 +327,10 @@ void ShopController::InitTile(ShopKind kind, ShopTile& t, int index, int page) {
     e.SetActive(t.objAds, s == TileState::LockedAd);
     e.SetActive(t.objLock, s == TileState::Locked || s == TileState::LockedAd);
     e.SetActive(t.imgItem, s != TileState::Empty);
-    if (s == TileState::Empty) {
-        SetColor(e, t.node, {1, 1, 1, 0.12f});
+    // A slot without a picture is not shown: a page never looks unfinished.
+    e.SetActive(t.node, s != TileState::Empty);
+    if (s == TileState::Empty)
         return;
-    }
     const shop::TabCatalog& cat = catalogs[static_cast<size_t>(KindIndex(kind))];
     const std::string& pic = cat.pages[static_cast<size_t>(page)][static_cast<size_t>(index)];
     engine::Node* img = e.Get(t.imgItem);

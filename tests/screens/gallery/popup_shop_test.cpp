@@ -9,6 +9,7 @@
 
 #include "core/settings_store.h"
 #include "engine/ui/list_view.h"
+#include "profile/settings_keys.h"
 #include "profile/user_data_manager.h"
 #include "screens/gallery/popup_shop.h"
 #include "support/game_session.h"
@@ -109,6 +110,9 @@ TEST_F(Gallery, TubeTileSelectedOrClaimedNeverBecomesTheBackground) {
     Run("press buttonSelect");
     EXPECT_EQ(Profile().DataUser().curBottle, 4);
     EXPECT_EQ(Profile().DataUser().curTheme, theme);
+    // The board shows that glass (skin 4 is a flask).
+    Run("wait 0.5");
+    EXPECT_EQ(gm().tubeTemplate.name, "flask");
     // A tube bought for gems and claimed is the tube in use, not the background.
     Profile().DataUser().coin = 150;
     Run("press buttonUnlock\npress btnClaim");
@@ -152,6 +156,16 @@ TEST_F(Gallery, AdUnlockPaysOnlyWhenEarnedOnceAndRefreshesTheGrid) {
     ASSERT_TRUE(tile);
     EXPECT_FALSE(Active(session->engine().FindChild(tile, "goLock")));
     EXPECT_TRUE(Active(session->engine().FindChild(tile, "goSelectedTile")));
+}
+
+TEST_F(Gallery, LidInUseIsTheLidOnTheBoard) {
+    Start();
+    ASSERT_TRUE(Profile().UnlockLid(20, true, false));
+    gallery->OnClickTheme(20);
+    Run("press buttonSelect");
+    EXPECT_EQ(Profile().DataUser().curLid, 20);
+    const int index = meta::settings::Get(meta::settings::kIndexWaterSelect);
+    EXPECT_EQ(gm().sprLid[0][static_cast<size_t>(index)], "lid:20");
 }
 
 TEST_F(Gallery, SecondTapOnTheHighlightedLockedSkinOpensThePreview) {

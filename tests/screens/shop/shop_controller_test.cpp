@@ -58,7 +58,8 @@ TEST_F(Shop, FreshInstallMarksItemZeroAndBadgesTheLockedFirstPageTiles) {
         EXPECT_EQ(e.Parent(shop->MarkerOf(k)), shop->TileNode(k, 0, 0));
         EXPECT_FALSE(Active(Tile(k, 0, 0).objLock));
     }
-    // Themes and lids have more than two tiles on page 0: items from 2 wait for an ad.
+    // Items from 2 of page 0 wait for an ad.
+    EXPECT_TRUE(Active(Tile(ShopKind::Tube, 0, 2).objAds));
     Run("press toggleLid");
     EXPECT_FALSE(Active(Tile(ShopKind::Lid, 0, 1).objAds));
     EXPECT_TRUE(Active(Tile(ShopKind::Lid, 0, 2).objAds));
@@ -66,7 +67,11 @@ TEST_F(Shop, FreshInstallMarksItemZeroAndBadgesTheLockedFirstPageTiles) {
     // Later pages are locked without a badge; slots past the pictures are empty.
     EXPECT_FALSE(Active(Tile(ShopKind::Tube, 1, 0).objAds));
     EXPECT_TRUE(session->engine().ActiveSelf(Tile(ShopKind::Tube, 1, 0).objLock));
-    EXPECT_EQ(Tile(ShopKind::Tube, 0, 2).index, -1);
+    EXPECT_EQ(Tile(ShopKind::Tube, 1, 2).index, -1);
+    EXPECT_FALSE(session->engine().ActiveSelf(Tile(ShopKind::Tube, 1, 2).node));
+    shop->Select(ShopKind::Tube, 1, 2);
+    EXPECT_TRUE(hooks.placements.empty());
+    EXPECT_EQ(ms::Get(ms::kTypeTubeSelect), 0);
 }
 
 TEST_F(Shop, DamagedStoredSelectionFallsBackToItemZero) {
