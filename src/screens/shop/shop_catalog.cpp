@@ -117,7 +117,8 @@ TabCatalog MakeThemeCatalog(const std::vector<int32_t>& backgroundSkinIds) {
             c.pages.emplace_back();
             c.skinIds.emplace_back();
         }
-        c.pages.back().push_back("bg:" + std::to_string(backgroundSkinIds[i]));
+        // The small picture of the skin (the board draws "bg:" at full size).
+        c.pages.back().push_back("skin:" + std::to_string(backgroundSkinIds[i]));
         c.skinIds.back().push_back(backgroundSkinIds[i]);
     }
     FitDescriptions(c, "Theme");
