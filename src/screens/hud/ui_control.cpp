@@ -119,8 +119,8 @@ UIControl* UIControl::Bind(engine::Engine& e, const engine::LayoutInstance& layo
         if (UIControl::instance)
             UIControl::instance->OpenMapList();
     });
-    // No settings popup or skins shop screen exists yet: the buttons click
-    // (with their sound) and open nothing.
+    // No settings popup exists yet: the button clicks (with its sound) and
+    // opens nothing. The shop button is bound to the shop by the scene builder.
     ui->Wire(ui->btnSetting, [](GameplayManager&) {});
     ui->Wire(ui->btnShop, [](GameplayManager&) {});
     return ui;
