@@ -624,17 +624,21 @@ void SdlRenderer::Render(const engine::Engine& engine) {
         quad.Push({x1, y0});
         quad.Push({x1, y1});
         quad.Push({x0, y1});
-        if (!item.clipped) {
-            // Upright pictures take SDL's own copy, much faster than triangles
-            // on the software renderer.
-            const Affine& m = item.toScreen;
+        const Affine& m = item.toScreen;
+        const bool upright = std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f;
+        // Upright pictures take SDL's own copy, much faster than triangles
+        // on the software renderer.
+        auto copyUpright = [&] {
             const bool whole = x0 == -w / 2 && x1 == w / 2 && y0 == -h / 2 && y1 == h / 2;
-            if (std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f && pic && pic->slice > 0 &&
-                whole && m.a > 0 && m.d > 0)
+            if (pic && pic->slice > 0 && whole && m.a > 0 && m.d > 0)
                 CopySliced(*pic, item.image->sprite, item, w, h);
-            else if (std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f)
+            else
                 Copy(tex, item, x0, y0, x1, y1, qx0, qy0, qw, qh, pic,
                      item.kind == DrawItem::Kind::Image ? &item.image->sprite : item.sprite);
+        };
+        if (!item.clipped) {
+            if (upright)
+                copyUpright();
             else
                 Emit(tex, item, quad, qx0, qy0, qw, qh);
             continue;
@@ -658,6 +662,26 @@ void SdlRenderer::Render(const engine::Engine& engine) {
             outline = cache_.book().MaskOutline(mi.sprite);
             if (!outline)
                 outline = &kRectOutline;
+        }
+        // Under an upright rectangular mask (a scrolling list or pager), an
+        // upright item is copied through SDL's clip rectangle: no triangles.
+        if (upright && outline == &kRectOutline && maskTop >= 1.0f &&
+            std::fabs(maskToScreen.b) < 1e-6f && std::fabs(maskToScreen.c) < 1e-6f) {
+            const Vec2 a = maskToScreen.Apply({-maskSize.x / 2, -maskSize.y / 2});
+            const Vec2 b = maskToScreen.Apply({maskSize.x / 2, maskSize.y / 2});
+            const int left = static_cast<int>(std::lround(std::min(a.x, b.x)));
+            const int right = static_cast<int>(std::lround(std::max(a.x, b.x)));
+            const int top = static_cast<int>(std::lround(screenHeight_ - std::max(a.y, b.y)));
+            const int bottom = static_cast<int>(std::lround(screenHeight_ - std::min(a.y, b.y)));
+            if (right <= left || bottom <= top)
+                continue;  // nothing of the mask is on screen
+            Flush();
+            const SDL_Rect clip{left, top, right - left, bottom - top};
+            SDL_RenderSetClipRect(renderer_, &clip);
+            copyUpright();
+            Flush();
+            SDL_RenderSetClipRect(renderer_, nullptr);
+            continue;
         }
         // An item wholly inside the glass (a "?" mark) is drawn in one piece:
         // cut into bands, a translucent one would show seams.
