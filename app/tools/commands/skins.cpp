@@ -25,8 +25,8 @@ struct Options {
 void Paste(frontend::Bitmap& dst, const frontend::Bitmap& src, int cx, int cy, int box) {
     if (src.width <= 0 || src.height <= 0)
         return;
-    const float k = std::min(static_cast<float>(box) / src.width,
-                             static_cast<float>(box) / src.height);
+    const float k =
+        std::min(static_cast<float>(box) / src.width, static_cast<float>(box) / src.height);
     const int w = std::max(1, static_cast<int>(src.width * k));
     const int h = std::max(1, static_cast<int>(src.height * k));
     for (int y = 0; y < h; ++y) {
@@ -72,9 +72,9 @@ int Run(const Options& o) {
         }
         Paste(sheet, pic->bitmap, cx, cy, cell - 24);
     }
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(sheet.pixels.data(), sheet.width,
-                                                        sheet.height, 32, sheet.width * 4,
-                                                        SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormatFrom(sheet.pixels.data(), sheet.width, sheet.height, 32,
+                                           sheet.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (s == nullptr) {
         std::fprintf(stderr, "skins: %s\n", SDL_GetError());
         return tools_app::kExitFailure;

@@ -143,7 +143,8 @@ PopupShop* PopupShop::Bind(engine::Engine& e, const engine::LayoutInstance& layo
     click(g->btnLater, [g] { g->OnClickLater(); });
     click(g->btnClosePreview, [g, &e] { e.SetActive(g->panelBackShop, false); });
     if (auto* list = g->List()) {
-        list->fill = e.Bind(root, [g](engine::NodeId row, int index) { g->PopulateItem(row, index); });
+        list->fill =
+            e.Bind(root, [g](engine::NodeId row, int index) { g->PopulateItem(row, index); });
     }
     SetActive(e, g->panelBackShop, false);
     SetActive(e, g->popupRewardTheme, false);
@@ -347,9 +348,8 @@ ThemeItem& PopupShop::RowTiles(engine::NodeId row) {
     const size_t at = rows_.size() - 1;
     for (size_t i = 0; i < rows_[at].themeControllers.size(); ++i) {
         if (auto* b = e.GetBehaviour<engine::Button>(rows_[at].themeControllers[i].node)) {
-            b->BindClick(node(), [this, at, i] {
-                OnClickTheme(rows_[at].themeControllers[i].skinID);
-            });
+            b->BindClick(node(),
+                         [this, at, i] { OnClickTheme(rows_[at].themeControllers[i].skinID); });
         }
     }
     return rows_[at];
@@ -389,7 +389,8 @@ void PopupShop::SetThemeStatus(ThemeShopController& t, int n) {
     SetActive(e, t.goSelected, t.skinID == CurrentOf(skin.typeSkin));
     ShowSkin(e, t.imageIconSkin, t.skinID, 150);
     if (engine::Node* img = e.Get(t.imageIconSkin); img && img->image)
-        img->image->color = unlocked ? engine::Color{1, 1, 1, 1} : engine::Color{0.6f, 0.62f, 0.7f, 1};
+        img->image->color =
+            unlocked ? engine::Color{1, 1, 1, 1} : engine::Color{0.6f, 0.62f, 0.7f, 1};
     SetActive(e, t.imgTag, skin.typeTheme != TypeTheme::None);
     if (skin.typeTheme != TypeTheme::None)
         SetText(e, t.imgTagText, skin.typeTheme == TypeTheme::New ? "NEW" : "BEST");

@@ -24,8 +24,8 @@ namespace gameplay {
 
 // One tile of a row, and the skin it shows (-1: hidden).
 struct ThemeShopController {
-    engine::NodeId node, imageIconSkin, goLock, goSelected, goSelectingUnlocked,
-        goSelectingLocked, iconPreview, imgTag, imgTagText;
+    engine::NodeId node, imageIconSkin, goLock, goSelected, goSelectingUnlocked, goSelectingLocked,
+        iconPreview, imgTag, imgTagText;
     int32_t skinID = -1;
 };
 

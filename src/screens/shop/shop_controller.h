@@ -35,7 +35,7 @@ class ShopController : public engine::BehaviourOf<ShopController> {
     engine::NodeId popupRoot;  // "ShopPopup"
     engine::NodeId txtTile, txtDes;
     std::array<engine::NodeId, shop::kKindCount> toggles;  // toggleTube, toggleTheme, toggleLid
-    engine::NodeId panelTube, panelTheme, panelWater;       // the scroll areas
+    engine::NodeId panelTube, panelTheme, panelWater;      // the scroll areas
     engine::NodeId objSelectTube, objSelectTheme, objSelectWater;
     engine::NodeId tileTemplate, listPaperControl, dotTemplate;
     engine::NodeId btnCloseShop, btnGallery;

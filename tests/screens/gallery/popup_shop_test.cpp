@@ -48,9 +48,9 @@ class Gallery : public test_support::GameSessionTest {
 TEST_F(Gallery, NarrowWindowShowsThreeTilesARowIn13Rows) {
     Start();
     EXPECT_EQ(gallery->countItemInRow, 3);
-    EXPECT_EQ(session->engine().GetBehaviour<engine::ListView>(gallery->m_LoopListViewTheme)
-                  ->rowCount(),
-              13);
+    EXPECT_EQ(
+        session->engine().GetBehaviour<engine::ListView>(gallery->m_LoopListViewTheme)->rowCount(),
+        13);
 }
 
 TEST_F(Gallery, WideWindowShowsFourTilesARowIn10Rows) {

@@ -35,8 +35,8 @@ class Shop : public test_support::GameSessionTest {
     void CloseShop() { Run("press btnCloseShop\nwait 0.5"); }
     bool Active(engine::NodeId n) { return session->engine().ActiveInHierarchy(n); }
     const gameplay::ShopTile& Tile(ShopKind k, int page, int item) {
-        return shop->tiles[static_cast<size_t>(k)][static_cast<size_t>(page)]
-                          [static_cast<size_t>(item)];
+        return shop
+            ->tiles[static_cast<size_t>(k)][static_cast<size_t>(page)][static_cast<size_t>(item)];
     }
     int DotsShown() {
         int n = 0;
@@ -95,9 +95,9 @@ TEST_F(Shop, EachTabHasItsOwnDotsAndDescriptions) {
         ShopKind kind;
         const char* title;
     };
-    for (const Case& c : {Case{"toggleTube", ShopKind::Tube, "Tube"},
-                          Case{"toggleTheme", ShopKind::Theme, "Theme"},
-                          Case{"toggleLid", ShopKind::Lid, "Lid"}}) {
+    for (const Case& c :
+         {Case{"toggleTube", ShopKind::Tube, "Tube"}, Case{"toggleTheme", ShopKind::Theme, "Theme"},
+          Case{"toggleLid", ShopKind::Lid, "Lid"}}) {
         Run(std::string("press ") + c.toggle);
         const auto& cat = shop->catalogs[static_cast<size_t>(c.kind)];
         EXPECT_EQ(Text(shop->txtTile), c.title);
