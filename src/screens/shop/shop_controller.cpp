@@ -26,7 +26,7 @@ constexpr ShopKind kKinds[] = {ShopKind::Tube, ShopKind::Theme, ShopKind::Lid};
 constexpr engine::Color kDotOn{1.0f, 0.78f, 0.2f, 1.0f};
 constexpr engine::Color kDotOff{1.0f, 1.0f, 1.0f, 0.35f};
 constexpr engine::Color kPictureOpen{1, 1, 1, 1};
-constexpr engine::Color kPictureLocked{0.45f, 0.47f, 0.55f, 0.75f};
+constexpr engine::Color kPictureLocked{0.72f, 0.74f, 0.82f, 0.9f};
 constexpr const char* kLaterPageMessage = "Find more skins in the Gallery!";
 
 int KindIndex(ShopKind k) {
