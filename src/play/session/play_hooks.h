@@ -28,6 +28,8 @@ class PlayHooks {
     virtual void LevelStatus(const LevelStatusEvent& event);
     virtual void LogEventMLWinLevel(int levelNumber);
     virtual void LogEventMLwin1level();
+    // The shop analytics event: `action` "_start" when a skin screen is shown.
+    virtual void ShopEvent(std::string_view action);
 
     // ---- ads ----
     // The interstitial at `placement`; `done` runs when it closed, or at once

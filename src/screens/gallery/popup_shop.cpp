@@ -269,6 +269,8 @@ void PopupShop::Open() {
     e.SetAsLastSibling(node());
     PopupWidget()->Open();
     SetUp();
+    if (ctx_.hooks != nullptr)
+        ctx_.hooks->ShopEvent("_start");
 }
 
 void PopupShop::OnClickBack() {

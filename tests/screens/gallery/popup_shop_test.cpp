@@ -19,6 +19,12 @@ namespace {
 
 using gameplay::PopupShop;
 
+// Rewarded ads as RewardHooks, and the shop events kept.
+struct GalleryHooks : test_support::RewardHooks {
+    std::vector<std::string> shopEvents;
+    void ShopEvent(std::string_view action) override { shopEvents.emplace_back(action); }
+};
+
 class Gallery : public test_support::GameSessionTest {
   protected:
     void Start() {
@@ -40,13 +46,14 @@ class Gallery : public test_support::GameSessionTest {
     // The profile as the store holds it now.
     std::string StoredProfile() { return core::Settings().GetString("dud27", ""); }
 
-    test_support::RewardHooks hooks;
+    GalleryHooks hooks;
     PopupShop* gallery = nullptr;
     int freeGemPopups = 0;
 };
 
 TEST_F(Gallery, NarrowWindowShowsThreeTilesARowIn13Rows) {
     Start();
+    EXPECT_EQ(hooks.shopEvents, std::vector<std::string>{"_start"});  // sent when shown
     EXPECT_EQ(gallery->countItemInRow, 3);
     EXPECT_EQ(
         session->engine().GetBehaviour<engine::ListView>(gallery->m_LoopListViewTheme)->rowCount(),
