@@ -2,11 +2,13 @@
 // A picture described as data, drawn by the front end without image files.
 // How the fields read depends on what the picture is of:
 // - background: `shape` "gradient", `colors` top then bottom, `pattern` an overlay
-//   ("none", "bubbles", "waves", "dots", "stripes", "stars");
+//   ("none", "bubbles", "waves", "dots", "stripes", "stars") or a scene ("hills", "sea",
+//   "mountains", "city", "clouds", "diamonds");
 // - tube: `shape` the glass outline ("classic", "flask", "round", "square", "slim",
 //   "hourglass", "potion", "test_tube"), `colors` glass then outline, `roundness` of the
 //   bottom (0 square .. 1 half-circle), `neck` the mouth's width over the body's;
-// - lid: `shape` ("cork", "cap", "dome", "crown", "flat", "screw", "heart", "star"),
+// - lid: `shape` ("cork", "cap", "dome", "crown", "flat", "screw", "heart", "star", "gem",
+//   "knob", "wax"),
 //   `colors` body then accent;
 // - map badge or tile: `shape` ("star", "crown", "tile"), `colors` fill then outline,
 //   `count` how many of the shape are drawn.

@@ -232,6 +232,22 @@ std::string LidSvg(const engine::Picture& pic) {
             d += buf;
         }
         svg += "<path " + b + " d=\"" + d + "Z\"/>" + rect(a, 10, 63, 190, 75, 0);
+    } else if (shape == "gem") {
+        // A cut stone on a band.
+        svg += rect(a, 14, 52, 186, 75, 6) + "<path " + b +
+               " d=\"M60 52 L40 22 L70 2 L130 2 L160 22 L140 52 Z\"/>" +
+               "<path fill=\"#FFFFFF\" fill-opacity=\"0.45\" d=\"M70 2 L86 22 L40 22 Z M114 22 "
+               "L130 2 L160 22 Z\"/>";
+    } else if (shape == "knob") {
+        svg += rect(b, 8, 30, 192, 75, 10) + rect(a, 8, 30, 192, 40, 0) + "<circle " + b +
+               " cx=\"100\" cy=\"18\" r=\"17\"/>";
+    } else if (shape == "wax") {
+        // A wax seal: a round blob with a drip each side over a cork (mirror-symmetric,
+        // as every lid: a tube may show it flipped).
+        svg += rect(a, 30, 30, 170, 75, 10) + "<path " + b +
+               " d=\"M30 34 C30 8 60 0 100 0 C140 0 170 8 170 34 L170 48 C160 48 "
+               "158 64 150 64 C142 64 140 46 130 46 L70 46 C60 46 58 64 50 64 C42 64 40 48 30 48 "
+               "Z\"/><circle fill=\"#FFFFFF\" fill-opacity=\"0.3\" cx=\"100\" cy=\"22\" r=\"12\"/>";
     } else {
         svg += rect(b, 10, 4, 190, 71, 12);
     }
@@ -245,6 +261,100 @@ Bitmap Lid(const engine::Picture& pic, int w, int h) {
         return Bitmap(1, 1);
     }
     return std::move(*b);
+}
+
+// The scenes drawn over a background's gradient, on the 720 x 1280 canvas:
+// silhouettes in the gradient's bottom colour darkened, and light shapes in
+// white, so each background reads as a place, not only a tint.
+std::string SceneSvg(const std::string& p, Rgba bottom) {
+    constexpr float W = 720, H = 1280;
+    char buf[200];
+    auto shade = [&](float k, float alpha) {
+        std::snprintf(buf, sizeof buf, "fill=\"#%02X%02X%02X\" fill-opacity=\"%.2f\"",
+                      static_cast<int>(std::lround(bottom.r * k * 255)),
+                      static_cast<int>(std::lround(bottom.g * k * 255)),
+                      static_cast<int>(std::lround(bottom.b * k * 255)), alpha);
+        return std::string(buf);
+    };
+    // A band from the bottom up to a line through `pts` (x, height from the bottom).
+    auto ridge = [&](const std::vector<Vec2>& pts, const std::string& fill) {
+        std::string d = "M0 1280 ";
+        for (const Vec2& q : pts) {
+            std::snprintf(buf, sizeof buf, "L%.1f %.1f ", q.x, H - q.y);
+            d += buf;
+        }
+        return "<path " + fill + " d=\"" + d + "L720 1280 Z\"/>";
+    };
+    std::string out;
+    if (p == "hills" || p == "sea") {
+        out += "<circle cx=\"540\" cy=\"300\" r=\"110\" fill=\"#FFFFFF\" fill-opacity=\"0.35\"/>";
+        for (int layer = 0; layer < 3; ++layer) {
+            std::vector<Vec2> pts;
+            const float base = 430.0f - 130.0f * layer, amp = 60.0f - 12.0f * layer;
+            for (int k = 0; k <= 24; ++k) {
+                const float x = W * k / 24;
+                const float wave = p == "sea"
+                                       ? std::sin(x / W * 2 * kPi * (4 + layer)) * 18
+                                       : std::sin(x / W * kPi * (1.5f + layer) + layer) * amp;
+                pts.push_back({x, base + wave});
+            }
+            out += ridge(pts, shade(0.55f + 0.15f * layer, 0.55f + 0.12f * layer));
+        }
+    } else if (p == "mountains") {
+        out += ridge({{0, 520}, {140, 820}, {260, 600}, {400, 900}, {560, 560}, {720, 760}},
+                     shade(0.75f, 0.55f));
+        // Snow on the highest peaks.
+        out +=
+            "<path fill=\"#FFFFFF\" fill-opacity=\"0.7\" d=\"M400 380 L360 470 L392 450 L412 "
+            "470 L440 455 Z M140 460 L110 525 L140 510 L165 522 Z\"/>";
+        out += ridge({{0, 300}, {180, 460}, {330, 330}, {520, 500}, {720, 340}}, shade(0.5f, 0.8f));
+    } else if (p == "city") {
+        std::string windows;
+        float x = 0;
+        for (int i = 0; x < W; ++i) {
+            const float w = 60 + 50 * Hash(i * 7), h = 220 + 380 * Hash(i * 7 + 1);
+            std::snprintf(buf, sizeof buf,
+                          "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\"/>", x, H - h,
+                          w - 6, h);
+            out += buf;
+            for (float wy = H - h + 24; wy < H - 40; wy += 46) {
+                for (float wx = x + 12; wx < x + w - 24; wx += 26) {
+                    if (Hash(static_cast<int>(wx * 13 + wy)) < 0.45f)
+                        continue;
+                    std::snprintf(buf, sizeof buf,
+                                  "<rect x=\"%.1f\" y=\"%.1f\" width=\"12\" height=\"18\"/>", wx,
+                                  wy);
+                    windows += buf;
+                }
+            }
+            x += w;
+        }
+        out = "<g " + shade(0.45f, 0.9f) + ">" + out +
+              "</g><g fill=\"#FFE28A\" fill-opacity=\"0.75\">" + windows +
+              "</g><circle cx=\"560\" cy=\"220\" r=\"70\" fill=\"#FFF6D8\" fill-opacity=\"0.8\"/>";
+    } else if (p == "clouds") {
+        for (int i = 0; i < 7; ++i) {
+            const float cx = Hash(i * 11) * W, cy = 120 + i * 165.0f,
+                        r = 50 + 30 * Hash(i * 11 + 1);
+            std::snprintf(
+                buf, sizeof buf,
+                "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%.1f\"/><circle cx=\"%.1f\" cy=\"%.1f\" "
+                "r=\"%.1f\"/><circle cx=\"%.1f\" cy=\"%.1f\" r=\"%.1f\"/>",
+                cx, cy, r, cx + r, cy + r * 0.3f, r * 0.8f, cx - r, cy + r * 0.35f, r * 0.7f);
+            out += buf;
+        }
+        out = "<g fill=\"#FFFFFF\" fill-opacity=\"0.3\">" + out + "</g>";
+    } else if (p == "diamonds") {
+        for (float y = 0; y < H + 80; y += 80) {
+            for (float x = (static_cast<int>(y / 80) % 2) * 40.0f; x < W + 40; x += 80) {
+                std::snprintf(buf, sizeof buf, "<path d=\"M%.0f %.0f l30 -40 l30 40 l-30 40 Z\"/>",
+                              x - 30, y);
+                out += buf;
+            }
+        }
+        out = "<g fill=\"#FFFFFF\" fill-opacity=\"0.1\">" + out + "</g>";
+    }
+    return out;
 }
 
 // A background as an SVG document on the 720 x 1280 canvas: the gradient of
@@ -325,6 +435,8 @@ std::string BackgroundSvg(const engine::Picture& pic) {
             shapes += "<path d=\"" + d + "Z\"/>";
         }
         svg += "<g fill=\"#FFFFFF\" fill-opacity=\"0.35\">" + shapes + "</g>";
+    } else {
+        svg += SceneSvg(p, bottom);
     }
     return svg + "</svg>";
 }

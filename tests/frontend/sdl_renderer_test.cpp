@@ -332,3 +332,27 @@ TEST(DisplayErrors, AMissingFontNamesThePackage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list or pager: a plain rectangular mask cuts an upright picture that
+// reaches past its edge (the part outside stays background), and one that
+// leaves it is not drawn, also when the mask is moved off the centre.
+TEST_F(SdlRendererTest, RectangularMaskCutsUprightPicturesAtItsEdges) {
+    Image({}, {720, 1280}, {0, 0, 1, 1});
+    engine::NodeId view = Image({}, {300, 200}, {1, 1, 1, 0});
+    engine_->Get(view)->image->mask = true;
+    engine_->SetLocalPosition(view, {50, 100});  // spans x -100..200, y 0..200
+    engine::NodeId across = Image(view, {200, 100}, {1, 0, 0, 1});
+    engine_->SetLocalPosition(across, {120, 0});  // reaches x 70..270
+    engine::NodeId outside = Image(view, {80, 80}, {1, 0, 0, 1});
+    engine_->SetLocalPosition(outside, {0, 200});  // y 260..340, above the mask
+    Draw();
+    EXPECT_TRUE(IsRed(Pixel({150, 100})));
+    EXPECT_TRUE(IsRed(Pixel({195, 100})));
+    EXPECT_FALSE(IsRed(Pixel({205, 100})));
+    EXPECT_FALSE(IsRed(Pixel({250, 100})));
+    EXPECT_FALSE(IsRed(Pixel({50, 300})));
+}
+
+}  // namespace

@@ -268,3 +268,27 @@ TEST_F(GameGallery, AResizeLaysOutLikeAFreshStartAtTheNewShape) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GameGallery, TheShopAndTheGalleryFitEveryShapeAndClose) {
+    for (const Shape s : kShapes) {
+        const std::string at = Name(s);
+        StartBusyHud(s, true);
+        Run("press btnShop\nwait 0.5");
+        ASSERT_TRUE(E().ActiveSelf(N("ShopPopup"))) << at << ": " << lastErr;
+        for (const char* tab : {"toggleTube", "toggleTheme", "toggleLid"}) {
+            Run(std::string("press ") + tab + "\nwait 0.1");
+            Expect(at + ", shop " + tab);
+        }
+        Run("press btnGallery\nwait 0.5");
+        ASSERT_TRUE(E().ActiveSelf(N("PopupShop"))) << at << ": " << lastErr;
+        Expect(at + ", gallery");
+        Run("press btnBack\nwait 0.5\npress btnCloseShop\nwait 0.5");
+        EXPECT_FALSE(E().ActiveSelf(N("PopupShop"))) << at;
+        EXPECT_FALSE(E().ActiveSelf(N("ShopPopup"))) << at;
+        EXPECT_FALSE(gm().IsBlocking()) << at;
+    }
+}
+
+}  // namespace

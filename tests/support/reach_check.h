@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/ui/list_view.h"
 #include "engine/ui/reach.h"
+#include "engine/ui/scroll_area.h"
 
 namespace test_support {
 
@@ -77,8 +79,28 @@ inline std::string Describe(const engine::Engine& e, const engine::ScreenRect& r
     return "(" + f(w.x) + "," + f(w.y) + " " + f(w.w) + "x" + f(w.h) + ")";
 }
 
+// The scroll area or list that `n` moves in (strictly above it), or null.
+inline engine::NodeId ScrollerAbove(const engine::Engine& e, engine::NodeId n) {
+    const engine::Node* node = e.TryGet(n);
+    for (engine::NodeId p = node ? node->parent() : engine::NodeId{}; p;
+         p = e.TryGet(p) ? e.TryGet(p)->parent() : engine::NodeId{}) {
+        if (e.GetBehaviour<engine::ScrollArea>(p) || e.GetBehaviour<engine::ListView>(p))
+            return p;
+    }
+    return {};
+}
+
+inline bool IsAncestor(const engine::Engine& e, engine::NodeId a, engine::NodeId n) {
+    for (engine::NodeId p = n; p; p = e.TryGet(p) ? e.TryGet(p)->parent() : engine::NodeId{})
+        if (p == a)
+            return true;
+    return false;
+}
+
 // One line per fault: a target not whole inside the window, one covered by
-// anything less than a modal backdrop, two reachable targets overlapping.
+// anything less than a modal backdrop, two reachable targets overlapping. A
+// target moving in a list or pager counts by what is seen of it: scrolled out
+// of view it is not a fault, and the list under it is not an overlap.
 inline std::vector<std::string> FingerProblems(const engine::Engine& e) {
     std::vector<std::string> out;
     const float w = static_cast<float>(e.camera().ScreenWidth());
@@ -91,6 +113,18 @@ inline std::vector<std::string> FingerProblems(const engine::Engine& e) {
             continue;  // a backdrop that swallows taps, not a target to aim at
         if (!t.reach.reachable && t.reach.onScreen && UnderAModal(e, t.reach.cover))
             continue;  // under a modal backdrop, as meant
+        const engine::NodeId scroller = ScrollerAbove(e, t.node);
+        if (scroller && !t.reach.onScreen)
+            continue;  // scrolled out of its list or pager's view, as meant
+        if (scroller) {
+            // Cut by its list's edge: what is seen of it must be in the window.
+            const engine::ScreenRect v = e.VisibleRectOf(t.node);
+            if (v.x0 < -0.5f || v.y0 < -0.5f || v.x1 > w + 0.5f || v.y1 > h + 0.5f)
+                out.push_back(t.name + " " + Describe(e, v) + " is not whole inside the window");
+            if (t.reach.reachable)
+                reached.push_back(&t);
+            continue;
+        }
         if (r.x0 < -0.5f || r.y0 < -0.5f || r.x1 > w + 0.5f || r.y1 > h + 0.5f)
             out.push_back(t.name + " " + Describe(e, r) + " is not whole inside the window");
         if (!t.reach.reachable) {
@@ -109,9 +143,11 @@ inline std::vector<std::string> FingerProblems(const engine::Engine& e) {
             const TapTarget& b = *reached[j];
             if (a.handler == b.handler)
                 continue;
-            // A scrolling list holds its rows' buttons: a tap goes to the
-            // button, a drag to the list, so they are meant to overlap.
-            if (Holds(e, a.handler, b.handler) || Holds(e, b.handler, a.handler))
+            // A scrolling list or pager holds its rows' and tiles' buttons: a
+            // tap goes to the button, a drag to the list, so they are meant
+            // to overlap.
+            if (Holds(e, a.handler, b.handler) || Holds(e, b.handler, a.handler) ||
+                IsAncestor(e, a.handler, b.node) || IsAncestor(e, b.handler, a.node))
                 continue;
             // What a finger meets is what a mask lets it see: a row half out
             // of its list is a target only inside the list.

@@ -42,6 +42,16 @@ void PlayHooks::LogBoosterIn(bool extraTube) {
     Analytics::Tracker::LogEvent(record);
 }
 
+void PlayHooks::ShopEvent(std::string_view action) {
+    using R = Analytics::Feature_SHOP;
+    R record;
+    record.action_type = action == "_start"    ? R::ACTION_TYPE::_start
+                         : action == "_end"    ? R::ACTION_TYPE::_end
+                         : action == "_action" ? R::ACTION_TYPE::_action
+                                               : R::ACTION_TYPE::NONE;
+    Analytics::Tracker::LogEvent(record);
+}
+
 namespace {
 
 // The game's ads: the registered ad controller when there is one, else the

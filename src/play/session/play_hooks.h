@@ -33,6 +33,8 @@ class PlayHooks {
     // The booster event of an item received for an ad (`extraTube`: the
     // extra tube, else the undo).
     virtual void LogBoosterIn(bool extraTube);
+    // The shop analytics event: `action` "_start" when a skin screen is shown.
+    virtual void ShopEvent(std::string_view action);
 
     // ---- ads ----
     // The interstitial at `placement`; `done` runs when it closed, or at once

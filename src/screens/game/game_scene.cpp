@@ -6,6 +6,7 @@
 #include "analytics/tracker_controller.h"
 #include "base/log.h"
 #include "core/config.h"
+#include "engine/button.h"
 #include "engine/engine.h"
 #include "play/board/anchor_point_world_space.h"
 #include "play/board/bg_control.h"
@@ -16,6 +17,7 @@
 #include "play/session/tutorials.h"
 #include "profile/user_data_manager.h"
 #include "screens/ads/ad_screen_view.h"
+#include "screens/gallery/popup_shop.h"
 #include "screens/game/scene_context.h"
 #include "screens/game/scene_objects.h"
 #include "screens/hud/hud_banner_inset.h"
@@ -27,6 +29,7 @@
 #include "screens/rewards/popup_win.h"
 #include "screens/rewards/reward_control.h"
 #include "screens/rewards/rewards.h"
+#include "screens/shop/shop_controller.h"
 #include "widgets/ios_control.h"
 #include "widgets/ui_layout.h"
 
@@ -161,6 +164,19 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
         if (meta::IOSControl* toast = meta::IOSControl::Instance())
             toast->ShowMessage(text, meta::IOSControl::kShortToastSeconds);
     });
+    // The skins shop, opened by the HUD's shop button; over the HUD, under the ad screens.
+    // The gallery opens from the shop's Gallery button, over it; the
+    // free-gem popup is handed to the gallery when one exists.
+    ShopController* shop = ShopController::Build(ctx);
+    PopupShop* gallery = PopupShop::Build(ctx);
+    if (shop != nullptr && hud != nullptr) {
+        if (auto* b = e.GetBehaviour<engine::Button>(hud->btnShop))
+            b->BindClick(shop->node(), [shop] { shop->Open(); });
+    }
+    if (shop != nullptr && gallery != nullptr)
+        shop->openGallery = e.Bind(gallery->node(), [gallery] { gallery->Open(); });
+    if (gallery != nullptr)
+        gallery->openFreeGemPopup = ctx.openFreeGemPopup;
     // The ad screens go over everything of the scene; the HUD keeps clear of
     // the banner strip (HudBannerInset) and the board of both.
     InAppAdvertising::BuildAdScreens(e);

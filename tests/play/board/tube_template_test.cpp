@@ -25,7 +25,7 @@ TEST(TubeTemplate, AuthoredTemplatesCoverEveryLookup) {
     for (const auto& l : lines)
         EXPECT_LT(l.level, base::LogLevel::Warning) << l.text;
     ASSERT_EQ(table.pages.size(), 2u);
-    EXPECT_EQ(table.pages[0].size(), 2u);
+    EXPECT_EQ(table.pages[0].size(), 6u);
     EXPECT_EQ(table.pages[1][0].variant, gameplay::TubeVariant::Bottle1Control);
     for (const auto& page : table.pages) {
         for (const auto& t : page)

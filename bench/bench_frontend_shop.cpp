@@ -1,0 +1,148 @@
+// The skins shop and the theme gallery with SDL's software renderer on the
+// offscreen video driver at 720 x 1280, in milliseconds:
+// - the first opening of each (tiles made, every picture drawn and uploaded,
+//   the frame drawn), and a later opening;
+// - the worst and mean frame while the shop's pages slide and the gallery's
+//   grid scrolls (rows recycled), frame by frame.
+// Set SDL_FRAMEBUFFER_ACCELERATION=0 to leave out llvmpipe's emulated present.
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "base/log.h"
+#include "core/settings_store.h"
+#include "engine/engine.h"
+#include "engine/ui/list_view.h"
+#include "engine/ui/scroll_area.h"
+#include "frontend/display.h"
+#include "frontend/picture_book.h"
+#include "frontend/sdl_renderer.h"
+#include "play/session/gameplay_manager.h"
+#include "profile/theme_data.h"
+#include "screens/gallery/popup_shop.h"
+#include "screens/game/game_scene.h"
+#include "screens/shop/shop_controller.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr float kFrame = 1.0f / 60.0f;
+
+double Ms(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+struct Run {
+    engine::Engine* e;
+    frontend::SdlRenderer* r;
+    void Step() {
+        e->Step(kFrame);
+        r->Present();
+    }
+    // `action`, then one drawn frame: the time of both.
+    double Timed(const std::function<void()>& action) {
+        const auto t0 = Clock::now();
+        action();
+        Step();
+        return Ms(t0);
+    }
+    // Frames with `each(i)` before each: mean and worst.
+    void Frames(const char* name, int frames, const std::function<void(int)>& each) {
+        double sum = 0, worst = 0;
+        for (int i = 0; i < frames; ++i) {
+            const auto t0 = Clock::now();
+            each(i);
+            Step();
+            const double ms = Ms(t0);
+            sum += ms;
+            worst = std::max(worst, ms);
+        }
+        std::printf("%-40s %6.3f ms mean %6.3f worst (%d frames)\n", name, sum / frames, worst,
+                    frames);
+    }
+};
+
+}  // namespace
+
+int main() {
+    base::log::SetMinLevel(base::LogLevel::Warning);
+    core::InstallSettings(core::MakeMemorySettingsStore());
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    frontend::DisplayDef dd;
+    dd.width = 720;
+    dd.height = 1280;
+    dd.software = true;
+    dd.vsync = false;
+    auto display = frontend::Display::Open(dd);
+    if (!display) {
+        std::fprintf(stderr, "bench: %s\n", display.error().c_str());
+        return 1;
+    }
+    auto renderer =
+        frontend::SdlRenderer::Create((*display)->renderer(), (*display)->font(),
+                                      frontend::PictureBook::Load(meta::SkinPictures()));
+    if (!renderer) {
+        std::fprintf(stderr, "bench: %s\n", renderer.error().c_str());
+        return 1;
+    }
+    frontend::SdlRenderer* r = renderer->get();
+    engine::EngineDef ed;
+    ed.renderer = std::move(*renderer);
+    engine::Engine e(std::move(ed));
+    r->RegisterSizes(e.sprites());
+    gameplay::RegisterGameScene(e, {});
+    e.LoadScene(gameplay::kGameSceneIndex);
+    Run run{&e, r};
+    for (int i = 0; i < 120; ++i)
+        run.Step();
+    auto* shop = e.FindObjectOfType<gameplay::ShopController>(true);
+    auto* gallery = e.FindObjectOfType<gameplay::PopupShop>(true);
+    if (shop == nullptr || gallery == nullptr) {
+        std::fprintf(stderr, "bench: the game scene has no shop or gallery\n");
+        return 1;
+    }
+    const char* how = std::getenv("SDL_FRAMEBUFFER_ACCELERATION") ? "drawing" : "with present";
+    std::printf("(software renderer, %s)\n", how);
+    run.Frames("board alone (for comparison)", 120, [](int) {});
+    const int uploads = r->textures().uploads();
+    std::printf("%-40s %6.3f ms\n", "shop, first opening", run.Timed([&] { shop->Open(); }));
+    for (int tab = 0; tab < 3; ++tab) {
+        // Each tab's pictures are drawn the first time it shows.
+        const std::string name = "shop, first view of tab " + std::to_string(tab);
+        std::printf("%-40s %6.3f ms\n", name.c_str(),
+                    run.Timed([&] { shop->ChangeToggleIndex(tab); }));
+    }
+    std::printf("  %d pictures uploaded\n", r->textures().uploads() - uploads);
+    shop->ChangeToggleIndex(0);
+    auto* pages = e.GetBehaviour<engine::ScrollArea>(shop->panelTube);
+    const float span = pages->MaxOffset();
+    run.Frames("shop, pages sliding", 240, [&](int i) {
+        const float t = static_cast<float>(i % 120) / 119.0f;
+        pages->SetOffset(span * (i < 120 ? t : 1 - t));
+    });
+    shop->Close();
+    for (int i = 0; i < 30; ++i)
+        run.Step();
+    std::printf("%-40s %6.3f ms\n", "shop, second opening", run.Timed([&] { shop->Open(); }));
+    for (int i = 0; i < 30; ++i)
+        run.Step();
+    std::printf("%-40s %6.3f ms\n", "gallery, first opening", run.Timed([&] { gallery->Open(); }));
+    auto* list = e.GetBehaviour<engine::ListView>(gallery->m_LoopListViewTheme);
+    const float height = list->MaxOffset();
+    run.Frames("gallery, grid scrolling", 240, [&](int i) {
+        const float t = static_cast<float>(i % 120) / 119.0f;
+        list->SetOffset(height * (i < 120 ? t : 1 - t));
+    });
+    std::printf("  %d row fills\n", list->fills());
+    gallery->OnClickBack();
+    for (int i = 0; i < 30; ++i)
+        run.Step();
+    std::printf("%-40s %6.3f ms\n", "gallery, second opening", run.Timed([&] { gallery->Open(); }));
+    return 0;
+}
