@@ -10,6 +10,7 @@
 #include "play/session/data_level_manager.h"
 #include "play/session/dead_end_watch.h"
 #include "play/session/play_hooks.h"
+#include "platform/device_services.h"
 
 namespace engine {
 class Engine;
@@ -36,6 +37,11 @@ struct GameSceneDef {
     // The developer window, built with the scene's own objects (a layer above
     // the screens, so the executables hand it in). Null: none.
     std::function<void(engine::Engine&)> developerTools;
+    // The phone services the screens call (null ones: recording stand-ins).
+    platform::DeviceServices services;
+    // Opens the developer panel when the hidden spot of the pause panel is
+    // tapped enough (null: only "CheatEnable" is stored).
+    std::function<void()> openDeveloperPanel;
 };
 
 // Builds the scene's objects into the engine; returns the play controller.

@@ -7,6 +7,7 @@
 // profile and the hooks outlive every scene.
 #include "engine/behaviour.h"
 #include "engine/node.h"
+#include "platform/device_services.h"
 
 namespace engine {
 class Engine;
@@ -31,6 +32,9 @@ struct SceneContext {
     UserDataManager* profile = nullptr;
     // The UI canvas ("GameCanvas"): where popups built on their own go.
     engine::NodeId canvas;
+    // The phone services (store page, review, notifications, vibration);
+    // every one set (the stand-ins when the executable gave none).
+    platform::DeviceServices services;
 };
 
 }  // namespace gameplay

@@ -119,8 +119,8 @@ UIControl* UIControl::Bind(engine::Engine& e, const engine::LayoutInstance& layo
         if (UIControl::instance)
             UIControl::instance->OpenMapList();
     });
-    // No settings popup or skins shop screen exists yet: the buttons click
-    // (with their sound) and open nothing.
+    // The settings popup is bound to its button by the scene builder; no
+    // skins shop screen exists yet: the shop button clicks and opens nothing.
     ui->Wire(ui->btnSetting, [](GameplayManager&) {});
     ui->Wire(ui->btnShop, [](GameplayManager&) {});
     return ui;
