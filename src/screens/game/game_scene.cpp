@@ -62,6 +62,8 @@ void BuildSettingsScreens(engine::Engine& e, const SceneContext& ctx, const Game
     if (pause != nullptr) {
         pause->music = music;
         pause->openDeveloperPanel = def.openDeveloperPanel;
+        if (!settings->roots.empty())
+            e.AddBehaviour<PauseKeyWatch>(settings->roots.front())->panel = pause;
     }
     if (setting != nullptr) {
         setting->music = music;

@@ -74,10 +74,6 @@ void NotificationController::Start() {
     std::erase_if(kept, [now](const ScheduledNotification& n) { return n.fireTicks <= now; });
     SaveSchedule(kept);
     nextDue_ = NextDueTicks();
-    if (ms::Get(ms::kRequestNotification) == 0) {
-        ms::Set(ms::kRequestNotification, 1);
-        RequestNotificationPermission();
-    }
 }
 
 void NotificationController::Update(float) {
@@ -98,8 +94,20 @@ void NotificationController::OnApplicationPause(bool paused) {
     s.CancelAllDisplayed();
     ClearSchedule();
     nextDue_ = INT64_MAX;
-    if (!paused)
+    if (!paused) {
+        if (askOnResume_) {
+            askOnResume_ = false;
+            RequestNotificationPermission();
+        }
         return;
+    }
+    // Asked once per installation, when the player first comes back: the
+    // first time there was something to remind them of, and never in the
+    // middle of the first level.
+    if (ms::Get(ms::kRequestNotification) == 0) {
+        ms::Set(ms::kRequestNotification, 1);
+        askOnResume_ = true;
+    }
     DrawIndex d = draw;
     if (!d) {
         GameplayManager* gm = ctx_.play.Get();

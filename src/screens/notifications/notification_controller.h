@@ -1,9 +1,10 @@
 #pragma once
 // The local notifications (`NotificationController`): at the scene's start
-// the channel group and channel are registered and, once per installation,
-// the permission popup (layouts/notifications.json) asks the player; at
-// every pause the schedule is cleared and planned afresh, at every resume
-// the shown notifications are taken back and the schedule is cleared. A
+// the channel group and channel are registered; at every pause the schedule
+// is cleared and planned afresh, at every resume the shown notifications are
+// taken back and the schedule is cleared. Once per installation, at the
+// first pause, "RequestNotification" is stored and the permission popup
+// (layouts/notifications.json) asks the player when they come back. A
 // notification whose time comes while the game runs is posted then.
 #include <cstdint>
 #include <functional>
@@ -53,6 +54,7 @@ class NotificationController : public engine::BehaviourOf<NotificationController
     SceneContext ctx_;
     int64_t nextDue_ = INT64_MAX;  // the earliest stored fire time
     float sinceCheck_ = 0;
+    bool askOnResume_ = false;
 };
 
 // Posts what is due (the windowed game calls it while in the background,

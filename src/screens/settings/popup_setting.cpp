@@ -74,19 +74,19 @@ bool PopupSetting::shown() const {
     return engine().ActiveSelf(node());
 }
 
-void PopupSetting::Update(float) {
-    // The back key opens the pause panel when play would not use it (a tube
-    // lifted or hint mode: the HUD lowers or leaves them), judged on the
-    // state before this frame's key handling.
-    engine::Engine& e = engine();
-    GameplayManager* gm = ctx_.play.Get();
-    if (gm == nullptr)
+bool PopupSetting::PlayIdle() const {
+    const GameplayManager* gm = ctx_.play.Get();
+    return gm != nullptr && gm->hasBoard && gm->currentPickup == nullptr && !gm->isHinting &&
+           !gm->IsBlocking() && !shown();
+}
+
+void PauseKeyWatch::Update(float) {
+    if (panel == nullptr)
         return;
-    const bool idle = gm->hasBoard && gm->currentPickup == nullptr && !gm->isHinting &&
-                      !gm->IsBlocking() && !shown();
-    if (e.GetKeyDown(engine::key::kEscape) && playIdle_ && idle)
-        ShowPopup();
-    playIdle_ = idle;
+    const bool idle = panel->PlayIdle();
+    if (engine().GetKeyDown(engine::key::kEscape) && idleBefore_ && idle)
+        panel->ShowPopup();
+    idleBefore_ = idle;
 }
 
 void PopupSetting::OnShown() {

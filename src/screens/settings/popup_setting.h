@@ -55,14 +55,29 @@ class PopupSetting : public engine::BehaviourOf<PopupSetting>, public PopupSetti
     void ClickCheat();
     bool shown() const;
 
-    void Update(float) override;
+    // Whether the back key may open the panel now: a board, no tube lifted,
+    // no hint mode, nothing blocking, the panel not shown.
+    bool PlayIdle() const;
     const char* TypeName() const override { return "PopupSetting"; }
 
   private:
     engine::Popup* PopupWidget() const;
     void OnShown();
     SceneContext ctx_;
-    bool playIdle_ = false;  // last frame: no tube lifted, no hint, nothing blocking
+};
+
+// Watches the back key for the pause panel (on a node that stays active:
+// the panel's own node is hidden while it is closed). Judged on the state
+// before this frame's key handling, so the key that lowers a tube or ends
+// hint mode does not also open the panel.
+class PauseKeyWatch : public engine::BehaviourOf<PauseKeyWatch> {
+  public:
+    PopupSetting* panel = nullptr;
+    void Update(float) override;
+    const char* TypeName() const override { return "PauseKeyWatch"; }
+
+  private:
+    bool idleBefore_ = false;
 };
 
 }  // namespace gameplay
