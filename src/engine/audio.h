@@ -42,7 +42,7 @@ class NullAudio final : public IAudio {
     void SetMasterVolume(float volume) override;
     float MasterVolume() const override { return master_; }
     void SetVolume(SoundHandle handle, float volume) override;
-    // The volume a playing sound was given last (its Play volume until a SetVolume); -1: not playing.
+    // The last volume a playing sound was given (Play's, then SetVolume's); -1: not playing.
     float VolumeOf(SoundHandle handle) const;
 
     // At least the last kHistory requests, oldest first (at most twice as many).

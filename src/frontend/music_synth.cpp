@@ -37,7 +37,8 @@ void AddPluck(std::vector<float>& s, int rate, int start, float f, float gain) {
     for (int i = 0; i < len; ++i) {
         const float x = static_cast<float>(i) / rate;
         const float env = std::min(1.0f, x * 200.0f) * std::exp(-x * 3.2f);
-        const float v = std::sin(kTau * f * x) + 0.3f * std::sin(kTau * 2.0f * f * x) * std::exp(-x * 6);
+        const float v =
+            std::sin(kTau * f * x) + 0.3f * std::sin(kTau * 2.0f * f * x) * std::exp(-x * 6);
         s[static_cast<size_t>((start + i) % n)] += gain * env * v;
     }
 }
@@ -49,7 +50,8 @@ std::vector<float> MusicLoop(int rate) {
     const int bars = 4;
     std::vector<float> s(static_cast<size_t>(rate * kBar * bars), 0.0f);
     // Cmaj7, Am7, Fmaj7, G6: no tension, nothing that asks to be resolved.
-    const int chords[4][4] = {{48, 55, 59, 64}, {45, 52, 55, 60}, {41, 48, 52, 57}, {43, 50, 52, 59}};
+    const int chords[4][4] = {
+        {48, 55, 59, 64}, {45, 52, 55, 60}, {41, 48, 52, 57}, {43, 50, 52, 59}};
     for (int b = 0; b < bars; ++b) {
         const int start = static_cast<int>(b * kBar * rate) - rate / 2;
         for (int note : chords[b])

@@ -14,7 +14,8 @@ void FillDefaults(DeviceServices& s, const std::string& listingUrl) {
                 void RequestReviewFlow(std::function<void(int, ReviewInfo)> done) override {
                     client.RequestReviewFlow(std::move(done));
                 }
-                void LaunchReviewFlow(const ReviewInfo& info, std::function<void(int)> done) override {
+                void LaunchReviewFlow(const ReviewInfo& info,
+                                      std::function<void(int)> done) override {
                     client.LaunchReviewFlow(info, std::move(done));
                 }
                 std::shared_ptr<IUrlOpener> opener;

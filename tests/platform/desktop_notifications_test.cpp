@@ -101,12 +101,12 @@ void Serve(FakeServer* s) {
     }
     GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
     static const GDBusInterfaceVTable vtable = {OnCall, nullptr, nullptr, {}};
-    g_dbus_connection_register_object(bus, "/org/freedesktop/Notifications",
-                                      info->interfaces[0], &vtable, s, nullptr, nullptr);
+    g_dbus_connection_register_object(bus, "/org/freedesktop/Notifications", info->interfaces[0],
+                                      &vtable, s, nullptr, nullptr);
     GVariant* r = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-        "RequestName", g_variant_new("(su)", "org.freedesktop.Notifications", 4u), nullptr,
-        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+        g_variant_new("(su)", "org.freedesktop.Notifications", 4u), nullptr, G_DBUS_CALL_FLAGS_NONE,
+        -1, nullptr, &error);
     if (r != nullptr)
         g_variant_unref(r);
     s->owned = true;
@@ -141,7 +141,8 @@ TEST(DesktopNotifications, UnderASessionBusOneReachesTheService) {
         auto desktop = platform::ConnectDesktopNotifications("watersort-test");
         ASSERT_TRUE(desktop.ok()) << desktop.error();
         EXPECT_STREQ((*desktop)->Name(), "desktop");
-        auto shown = (*desktop)->Show({"Puzzle of the Day! \xF0\x9F\x8C\x9E ", "Body", "channel_id"});
+        auto shown =
+            (*desktop)->Show({"Puzzle of the Day! \xF0\x9F\x8C\x9E ", "Body", "channel_id"});
         EXPECT_TRUE(shown.ok()) << shown.error();
         (*desktop)->CancelAllDisplayed();
     }

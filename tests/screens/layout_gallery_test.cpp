@@ -199,7 +199,8 @@ TEST_F(GameGallery, TheSettingsRatingAndSmallPopupsFitEveryShape) {
         Expect(at + ", the rate prompt");
         Run("press btnLaterRate\nwait 0.5");
         popups([&] {
-            E().FindObjectOfType<gameplay::NotificationController>(true)->RequestNotificationPermission();
+            E().FindObjectOfType<gameplay::NotificationController>(true)
+                ->RequestNotificationPermission();
         });
         Expect(at + ", the notification permission");
         Run("press btnDenyNotifications\nwait 0.5");
@@ -212,9 +213,9 @@ TEST_F(GameGallery, TheSettingsRatingAndSmallPopupsFitEveryShape) {
         popups([&] { E().FindObjectOfType<gameplay::PopupRemoveAds>(true)->ShowPopup(); });
         Expect(at + ", the no-ads offer");
         Run("press btnCloseRemoveAds\nwait 0.5");
-        for (const char* p : {"SettingPopup", "PopupRating", "PopupSetting", "RateControl",
-                              "PopupNotificationPermission", "PopupEndGame", "PopupLevelHard",
-                              "PopupRemoveAds"})
+        for (const char* p :
+             {"SettingPopup", "PopupRating", "PopupSetting", "RateControl",
+              "PopupNotificationPermission", "PopupEndGame", "PopupLevelHard", "PopupRemoveAds"})
             EXPECT_FALSE(E().ActiveSelf(N(p))) << at << ": " << p << " left open";
         session.reset();
     }

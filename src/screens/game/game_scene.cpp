@@ -170,11 +170,10 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
     ctx.profile = &UserDataManager::Instance();
     ctx.canvas = uiCanvas;
     ctx.services = def.services;
-    platform::FillDefaults(
-        ctx.services,
-        core::config::Get<std::string>("store", "/webListing",
-                                       "https://play.google.com/store/apps/details?id=") +
-            e.platform().appIdentifier);
+    platform::FillDefaults(ctx.services, core::config::Get<std::string>(
+                                             "store", "/webListing",
+                                             "https://play.google.com/store/apps/details?id=") +
+                                             e.platform().appIdentifier);
 
     gm->winScreen = WinScreen::Bind(e, *layout, gm);
     NoMovesPrompt::Bind(e, *layout, def.deadEnd, gm);

@@ -7,10 +7,10 @@
 #include <optional>
 
 #include "level/struct_level.h"
+#include "platform/device_services.h"
 #include "play/session/data_level_manager.h"
 #include "play/session/dead_end_watch.h"
 #include "play/session/play_hooks.h"
-#include "platform/device_services.h"
 
 namespace engine {
 class Engine;

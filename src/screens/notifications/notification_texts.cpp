@@ -2,6 +2,8 @@
 
 namespace gameplay {
 
+// The texts stay one literal each, as shipped.
+// clang-format off
 const std::array<NotificationContent, 8> kDailyContents = {{
     {"Daily Challenges Await You! 🧩 ",
      "“Solve today's brain-teasing challenges and earn exclusive rewards! Dive into the world of puzzles now!”"},
@@ -31,5 +33,6 @@ const std::array<NotificationContent, 4> kReturnContents = {{
     {"Unlock Exclusive Rewards! 🎁",
      "*“You've left some amazing rewards unclaimed! Log in now to unlock exclusive bonuses and discover what you've been missing.”"},
 }};
+// clang-format on
 
 }  // namespace gameplay

@@ -25,7 +25,8 @@ struct PopupRating::Flow {
 
 namespace {
 
-meta::UILayoutConfig View(std::string id, std::initializer_list<std::pair<engine::NodeId, bool>> shown) {
+meta::UILayoutConfig View(std::string id,
+                          std::initializer_list<std::pair<engine::NodeId, bool>> shown) {
     meta::UILayoutConfig c;
     c.id = std::move(id);
     for (auto [node, on] : shown) {
@@ -84,12 +85,18 @@ PopupRating* PopupRating::Bind(engine::Engine& e, const engine::LayoutInstance& 
     // The three views, as named layouts of the popup.
     p->uiLayout = e.AddBehaviour<meta::UILayout>(p->anim);
     p->uiLayout->typeLayout = {
-        View("RATE", {{p->objStars, true}, {p->btnDirectlyOpen, true},
-                      {p->btnSendFeedback, false}, {p->btnThankOk, false}}),
-        View("FEEDBACK", {{p->objStars, true}, {p->btnDirectlyOpen, false},
-                          {p->btnSendFeedback, true}, {p->btnThankOk, false}}),
-        View("THANK", {{p->objStars, false}, {p->btnDirectlyOpen, false},
-                       {p->btnSendFeedback, false}, {p->btnThankOk, true}}),
+        View("RATE", {{p->objStars, true},
+                      {p->btnDirectlyOpen, true},
+                      {p->btnSendFeedback, false},
+                      {p->btnThankOk, false}}),
+        View("FEEDBACK", {{p->objStars, true},
+                          {p->btnDirectlyOpen, false},
+                          {p->btnSendFeedback, true},
+                          {p->btnThankOk, false}}),
+        View("THANK", {{p->objStars, false},
+                       {p->btnDirectlyOpen, false},
+                       {p->btnSendFeedback, false},
+                       {p->btnThankOk, true}}),
     };
     for (int i = 0; i < 5; ++i) {
         if (auto* b = e.GetBehaviour<engine::Button>(p->btnStar[static_cast<size_t>(i)]))

@@ -31,8 +31,8 @@ inline constexpr const char* kContentThank =
 class PopupRating : public engine::BehaviourOf<PopupRating> {
   public:
     static constexpr const char* RATED = "rated";
-    static constexpr float kStarDelay = 0.5f;    // seconds from a star to its answer
-    static constexpr float kThankDelay = 2.0f;   // after a launched review
+    static constexpr float kStarDelay = 0.5f;   // seconds from a star to its answer
+    static constexpr float kThankDelay = 2.0f;  // after a launched review
 
     engine::NodeId anim, txtContent, imgLike, objStars;
     std::array<engine::NodeId, 5> star{};

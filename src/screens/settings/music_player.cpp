@@ -32,8 +32,8 @@ void MusicPlayer::Update(float) {
         return;  // nothing moves: an idle frame does nothing
     // Real time, so triple speed does not hurry the fade.
     const float step = speed_ * engine().clock().unscaledDeltaTime;
-    volume_ = volume_ < target_ ? std::min(target_, volume_ + step)
-                                : std::max(target_, volume_ - step);
+    volume_ =
+        volume_ < target_ ? std::min(target_, volume_ + step) : std::max(target_, volume_ - step);
     engine::IAudio& audio = engine().audio();
     audio.SetVolume(handle_, volume_);
     if (volume_ <= 0 && target_ <= 0) {

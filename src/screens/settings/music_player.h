@@ -12,7 +12,7 @@ namespace gameplay {
 class MusicPlayer : public engine::BehaviourOf<MusicPlayer> {
   public:
     static constexpr const char* kSound = "music/loop";
-    static constexpr float kVolume = 0.35f;       // under the game's own sounds
+    static constexpr float kVolume = 0.35f;        // under the game's own sounds
     static constexpr float kFadeInSeconds = 1.5f;  // at start and resume
     static constexpr float kFadeOutSeconds = 0.4f;
 

@@ -62,14 +62,10 @@ SettingPopup* SettingPopup::Bind(engine::Engine& e, const engine::LayoutInstance
     p->storePage = StorePageAddress(e.platform().appIdentifier);
     UsePlayBlocker(*popup);
     const std::pair<engine::NodeId, void (SettingPopup::*)()> buttons[] = {
-        {n.btnSound, &SettingPopup::Sound},
-        {n.btnVibrate, &SettingPopup::Vibrate},
-        {n.btnMusic, &SettingPopup::Music},
-        {n.btnColourSymbols, &SettingPopup::ColourSymbols},
-        {n.btnRateStore, &SettingPopup::Rate},
-        {n.btnHomeSetting, &SettingPopup::Home},
-        {n.btnStars, &SettingPopup::OpenStars},
-        {n.btnCloseSetting, &SettingPopup::Close},
+        {n.btnSound, &SettingPopup::Sound},     {n.btnVibrate, &SettingPopup::Vibrate},
+        {n.btnMusic, &SettingPopup::Music},     {n.btnColourSymbols, &SettingPopup::ColourSymbols},
+        {n.btnRateStore, &SettingPopup::Rate},  {n.btnHomeSetting, &SettingPopup::Home},
+        {n.btnStars, &SettingPopup::OpenStars}, {n.btnCloseSetting, &SettingPopup::Close},
     };
     for (auto [node, action] : buttons) {
         if (auto* b = e.GetBehaviour<engine::Button>(node)) {

@@ -38,8 +38,7 @@ TEST(SymbolPictures, SixteenDistinctShapesOneAColour) {
     for (int32_t id = 1; id <= gameplay::kSymbolCount; ++id) {
         const std::string name = gameplay::SymbolPicture(id);
         names.insert(name);
-        std::ifstream f(std::filesystem::path(WATERSORT_ASSETS_DIR) / "pictures" /
-                        (name + ".svg"));
+        std::ifstream f(std::filesystem::path(WATERSORT_ASSETS_DIR) / "pictures" / (name + ".svg"));
         ASSERT_TRUE(f) << name;
         std::stringstream text;
         text << f.rdbuf();
@@ -53,11 +52,8 @@ TEST(SymbolPictures, SixteenDistinctShapesOneAColour) {
 
 TEST_F(ColourSymbols, EveryLayerOfFourteenColoursShowsItsOwnSymbolWhenSwitchedOn) {
     core::Settings().SetInt("colour_symbols", 1);
-    StartLevel(test_support::LevelJson({{1, 2, 3, 4},
-                                        {5, 6, 7, 8},
-                                        {9, 10, 11, 12},
-                                        {13, 14, 1, 2},
-                                        {0, 0, 0, 0}}));
+    StartLevel(test_support::LevelJson(
+        {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 1, 2}, {0, 0, 0, 0}}));
     Run("wait 0.5");
     const auto shown = ShownSymbols();
     ASSERT_EQ(shown.size(), 14u);
@@ -99,8 +95,7 @@ TEST_F(ColourSymbols, SymbolsStayInsideTheGlassWhileTheTubeTiltsAndPours) {
             if (!E().ActiveSelf(s))
                 continue;
             const engine::Node* mask = E().Get(source->imgBottleMask);
-            const engine::Vec2 p =
-                E().WorldToLocal(source->imgBottleMask, E().WorldPosition(s));
+            const engine::Vec2 p = E().WorldToLocal(source->imgBottleMask, E().WorldPosition(s));
             EXPECT_LE(std::abs(p.x), mask->size.x / 2) << "frame " << frame;
             EXPECT_LE(std::abs(p.y), mask->size.y / 2) << "frame " << frame;
             ++checked;

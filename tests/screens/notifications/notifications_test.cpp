@@ -101,10 +101,12 @@ TEST(NotificationTexts, AreTheShippedBytes) {
     EXPECT_STREQ(kDailyContents[4].title,
                  "Challenge Friends to a Puzzle Duel! \xF0\x9F\xA4\xBC\xE2\x99\x82\xEF\xB8\x8F ");
     EXPECT_STREQ(kDailyContents[3].body,
-                 "\xE2\x80\x9C" "Curious what's inside? Open the mystery box now and reveal "
+                 "\xE2\x80\x9C"
+                 "Curious what's inside? Open the mystery box now and reveal "
                  "exclusive puzzles and bonuses! Don\xE2\x80\x99t miss out!\xE2\x80\x9D");
     EXPECT_STREQ(kDailyContents[1].body,
-                 "\xE2\x80\x9C" "Exciting new levels have been added! Test your skills and unlock "
+                 "\xE2\x80\x9C"
+                 "Exciting new levels have been added! Test your skills and unlock "
                  "hidden mysteries. Can you conquer them all\xE2\x80\x9D");
     EXPECT_STREQ(kReturnContents[0].title, "Missed Your Brainy Moves! \xF0\x9F\x98\xA2");
     EXPECT_STREQ(kReturnContents[1].body,

@@ -31,7 +31,8 @@ class ScriptedClient final : public platform::IReviewClient {
         ++log_->requests;
         done(log_->failRequest, {"info"});
     }
-    void LaunchReviewFlow(const platform::ReviewInfo& info, std::function<void(int)> done) override {
+    void LaunchReviewFlow(const platform::ReviewInfo& info,
+                          std::function<void(int)> done) override {
         EXPECT_EQ(info.token, "info");
         ++log_->launches;
         done(log_->failLaunch);
@@ -78,7 +79,7 @@ TEST_F(Rating, ThePromptComesAtEveryTenthLevelStartButTheTutorialCountsOnce) {
     } cases[] = {
         {10, 0, 0, true, false},  // the hint tutorial's count
         {20, 0, 0, true, true},   {30, 0, 0, true, true},
-        {25, 0, 0, true, false},  // not a multiple of ten
+        {25, 0, 0, true, false},   // not a multiple of ten
         {20, 20, 0, true, false},  // already offered at this count
         {20, 0, 1, true, false},   // the player agreed to rate
         {20, 0, 0, false, false},  // special play

@@ -23,8 +23,8 @@ class Settings : public test_support::GameSessionTest {
     engine::NullAudio& Audio() { return dynamic_cast<engine::NullAudio&>(E().audio()); }
     // Requests that would be heard (neither they nor the master volume at 0).
     int Heard(std::string_view sound = {}) {
-        return static_cast<int>(std::count_if(
-            Audio().played().begin(), Audio().played().end(), [&](const auto& p) {
+        return static_cast<int>(
+            std::count_if(Audio().played().begin(), Audio().played().end(), [&](const auto& p) {
                 return p.volume * p.master > 0 && (sound.empty() || p.sound == sound);
             }));
     }
