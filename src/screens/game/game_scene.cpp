@@ -68,8 +68,10 @@ void BuildSettingsScreens(engine::Engine& e, const SceneContext& ctx, const Game
     if (setting != nullptr) {
         setting->music = music;
         if (hud != nullptr) {
-            if (auto* b = e.GetBehaviour<engine::Button>(hud->btnSetting))
+            if (auto* b = e.GetBehaviour<engine::Button>(hud->btnSetting)) {
+                b->clickSound.clear();  // Open plays it
                 b->BindClick(setting->node(), [setting] { setting->Open(); });
+            }
         }
     }
     if (auto rating = build("rating"); rating.ok()) {

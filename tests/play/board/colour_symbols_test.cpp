@@ -80,6 +80,17 @@ TEST_F(ColourSymbols, HiddenLayersKeepTheirMarkAndShowNoSymbol) {
     for (const auto& [id, s] : ShownSymbols())
         symbols += static_cast<int>(s.size());
     EXPECT_EQ(symbols, 2);
+    // A pour brings the next layer to light: its symbol shows once it is seen.
+    Run("tap 0\ntap 2\nwait 3");
+    int after = 0;
+    for (gameplay::BottleControl* b : gm().bottleControls) {
+        for (size_t i = 0; i < b->idWater.size(); ++i) {
+            const bool seen = b->idWater[i] != kEmptySlot && !E().ActiveSelf(b->objMark[i]);
+            EXPECT_EQ(E().ActiveSelf(b->objSymbol[i]), seen) << "layer " << i;
+            after += E().ActiveSelf(b->objSymbol[i]);
+        }
+    }
+    EXPECT_GT(after, 2);
 }
 
 TEST_F(ColourSymbols, SymbolsStayInsideTheGlassWhileTheTubeTiltsAndPours) {
