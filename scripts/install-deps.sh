@@ -9,6 +9,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libsdl2-image-dev librsvg2-dev
   libimgui-dev nlohmann-json3-dev libsqlite3-dev libcpp-httplib-dev
   libfmt-dev libspdlog-dev libcli11-dev libgtest-dev libbenchmark-dev
+  libnotify-dev dbus dbus-daemon
   xvfb xauth
   clang libclang-rt-14-dev
 )

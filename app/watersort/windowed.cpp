@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <functional>
+#include <memory>
 
 #include "base/log.h"
+#include "device_setup.h"
 #include "devtools/board_dump.h"
 #include "devtools/developer_window.h"
 #include "engine/app_lifecycle.h"
@@ -22,9 +25,12 @@
 #include "frontend/sdl_renderer.h"
 #include "level/struct_level.h"
 #include "play/session/gameplay_manager.h"
+#include "profile/sound_setting.h"
 #include "profile/theme_data.h"
+#include "profile/ticks.h"
 #include "screens/game/game_scene.h"
 #include "screens/game/scene_objects.h"
+#include "screens/notifications/notification_controller.h"
 #include "screens/splash/splash.h"
 
 namespace {
@@ -221,7 +227,8 @@ int SaveShot(const WindowedArgs& args, frontend::SdlRenderer& renderer, engine::
 int RunLoop(const WindowedArgs& args, frontend::Display& d, engine::Engine& e,
             frontend::SdlRenderer& renderer, frontend::SdlAudio& sound,
             frontend::ImGuiLayer* overlay, engine::AppLifecycle& life, std::vector<Click>& clicks,
-            std::vector<Drag>& drags, const std::vector<ScriptedEvent>& events, bool scripted) {
+            std::vector<Drag>& drags, const std::vector<ScriptedEvent>& events, bool scripted,
+            const std::function<void()>& inBackground) {
     // The layout rectangles (F9, for layout authors), then the developer
     // overlay, go over the frame the engine just drew.
     bool showRects = false;
@@ -302,6 +309,8 @@ int RunLoop(const WindowedArgs& args, frontend::Display& d, engine::Engine& e,
             scriptTime += kFrame;
         const bool takeShot = !args.screenshot.empty() && scriptTime + 1e-4 >= args.after;
         if (life.inBackground()) {
+            if (inBackground)
+                inBackground();
             // No frames while in the background; keep the last picture on screen.
             if (exposed || takeShot) {
                 renderer.Render(e);
@@ -465,11 +474,24 @@ int RunWindowed(const WindowedArgs& args) {
     ed.screenHeight = h;
     engine::Engine e(std::move(ed));
     engine::AppLifecycle life(e);
+    // The stored sound switch from the first frame, the splash's included.
+    meta::ApplyStoredSound(e.audio());
     renderer->RegisterSizes(e.sprites());
     renderer->InstallTextMeasure(e);
     meta::RegisterSplashScene(e);
     game.developerTools = [dataDir = args.dataDir](engine::Engine& en) {
         gameplay::BuildDeveloperWindow(en, dataDir);
+    };
+    game.services = DesktopDeviceServices();
+    // While minimised no frame runs: the notifications due are posted from here.
+    std::shared_ptr<platform::INotificationService> notes = game.services.notifications;
+    Uint64 lastDelivery = 0;
+    auto inBackground = [notes, &lastDelivery] {
+        const Uint64 now = SDL_GetTicks64();
+        if (now - lastDelivery < 1000)
+            return;
+        lastDelivery = now;
+        gameplay::DeliverDueNotifications(*notes, meta::LocalNowTicks());
     };
     gameplay::RegisterGameScene(e, std::move(game));
     // The profile's scene object from the first frame on (it survives the
@@ -484,5 +506,5 @@ int RunWindowed(const WindowedArgs& args) {
     if (!overlay)
         std::fprintf(stderr, "watersort: %s\n", overlay.error().c_str());
     return RunLoop(args, d, e, *renderer, *sound, overlay ? overlay->get() : nullptr, life, clicks,
-                   drags, events, scripted);
+                   drags, events, scripted, inBackground);
 }

@@ -20,6 +20,8 @@ class IAudio {
     virtual void Stop(SoundHandle handle) = 0;
     virtual bool IsPlaying(SoundHandle handle) const = 0;
     virtual void SetMasterVolume(float volume) = 0;  // 0..1
+    // A playing sound's own volume (0..1), for fades; unknown handles are ignored.
+    virtual void SetVolume(SoundHandle /*handle*/, float /*volume*/) {}
     virtual float MasterVolume() const = 0;
     virtual void Update() {}  // once per frame
 };
@@ -30,6 +32,7 @@ class NullAudio final : public IAudio {
         std::string sound;
         bool loop = false;
         float volume = 1.0f;
+        float master = 1.0f;  // the master volume when it was asked for (0: not heard)
     };
 
     SoundHandle Play(std::string_view sound, bool loop = false, float volume = 1.0f) override;
@@ -38,6 +41,9 @@ class NullAudio final : public IAudio {
     bool IsPlaying(SoundHandle handle) const override;
     void SetMasterVolume(float volume) override;
     float MasterVolume() const override { return master_; }
+    void SetVolume(SoundHandle handle, float volume) override;
+    // The last volume a playing sound was given (Play's, then SetVolume's); -1: not playing.
+    float VolumeOf(SoundHandle handle) const;
 
     // At least the last kHistory requests, oldest first (at most twice as many).
     static constexpr size_t kHistory = 256;
@@ -55,6 +61,7 @@ class NullAudio final : public IAudio {
     // Handles counted as playing, with their loop flag. One-shot sounds that
     // nobody stops are forgotten oldest first beyond kHistory.
     std::vector<std::pair<SoundHandle, bool>> playing_;
+    std::map<SoundHandle, float> volumes_;  // of the playing sounds
     SoundHandle next_ = 1;
     float master_ = 1.0f;
 };

@@ -112,6 +112,17 @@ int SdlAudio::voicesInUse() const {
     return n;
 }
 
+void SdlAudio::SetVolume(engine::SoundHandle handle, float volume) {
+    if (handle == 0)
+        return;
+    Lock();
+    for (Voice& v : voices_) {
+        if (v.handle == handle)
+            v.volume = std::clamp(volume, 0.0f, 1.0f);
+    }
+    Unlock();
+}
+
 void SdlAudio::SetMasterVolume(float volume) {
     Lock();
     master_ = std::clamp(volume, 0.0f, 1.0f);

@@ -26,6 +26,7 @@ class SdlAudio final : public engine::IAudio {
     bool IsPlaying(engine::SoundHandle handle) const override;
     void SetMasterVolume(float volume) override;
     float MasterVolume() const override { return master_; }
+    void SetVolume(engine::SoundHandle handle, float volume) override;
     void Update() override;
 
     bool deviceOpen() const { return device_ != 0; }

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "frontend/music_synth.h"
+
 namespace frontend {
 namespace {
 
@@ -100,6 +102,7 @@ std::vector<SynthSound> SynthesizeSounds(int rate) {
         {"sfx/refuse", Blip(rate, 0.16f, 240.0f, 170.0f, 0.16f)},
         {"sfx/win", Chime(rate)},
         {"sfx/button", Click(rate)},
+        {"music/loop", MusicLoop(rate)},
     };
 }
 

@@ -61,6 +61,12 @@ std::vector<SettingInfo> Build() {
         Row(kFolderLevel, "level folder of the developer panel's solver check"),
         Row(kFirstOpen, "present (value 1) after the first launch", Default::Absent),
         Row(kRequestNotification, "1 once the notification permission was requested"),
+        Row(kColourSymbols, "1 = a symbol on every liquid layer (the \"Colour symbols\" switch)"),
+        Row(kNotificationPermission,
+            "the notification permission popup's answer: 0 not asked, 1 allowed, 2 refused"),
+        Row(kNotificationSchedule,
+            "the notifications waiting for their time: JSON list of title, body, channel and "
+            "fire time (local ticks); \"\" when none"),
         Row(kIndexTubeSelect, "chosen tube: item"),
         Row(kTypeTubeSelect, "chosen tube: page"),
         Row(kIndexThemeSelect, "chosen theme: item"),

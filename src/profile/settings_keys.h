@@ -64,6 +64,13 @@ inline constexpr StringSetting kFolderLevel{"FolderLevel", "Level"};
 inline constexpr IntSetting kFirstOpen{core::Constants::FIRSTOPEN,
                                        0};  // absent until the first launch ends
 inline constexpr IntSetting kRequestNotification{"RequestNotification", 0};
+// Our own: the "Colour symbols" switch of the settings popup (1 = on).
+inline constexpr IntSetting kColourSymbols{"colour_symbols", 0};
+// Our own: the player's answer to the notification permission popup (0 not
+// asked, 1 allowed, 2 refused), and the desktop's schedule of notifications
+// (a JSON list: title, body, channel, fire time as local ticks).
+inline constexpr IntSetting kNotificationPermission{"notification_permission", 0};
+inline constexpr StringSetting kNotificationSchedule{"notification_schedule", ""};
 inline constexpr IntSetting kIndexTubeSelect{"indexTubeSelect", 0};
 inline constexpr IntSetting kTypeTubeSelect{"typeTubeSelect", 0};
 inline constexpr IntSetting kIndexThemeSelect{"indexThemeSelect", 0};

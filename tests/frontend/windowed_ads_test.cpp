@@ -26,14 +26,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Shape {
-    int w, h;
-};
-constexpr Shape kShapes[] = {{720, 1280}, {1280, 720}, {400, 900}, {360, 640}};
-
-std::string Name(Shape s) {
-    return std::to_string(s.w) + "x" + std::to_string(s.h);
-}
+using windowed::kShapes;
+using windowed::Name;
+using windowed::Shape;
 
 using windowed::Game;
 

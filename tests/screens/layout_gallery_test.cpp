@@ -14,6 +14,9 @@
 #include "profile/user_data_manager.h"
 #include "screens/hud/ui_control.h"
 #include "screens/rewards/popup_win.h"
+#include "screens/notifications/notification_controller.h"
+#include "screens/popups/small_popups.h"
+#include "screens/rating/rate_control.h"
 #include "support/game_session.h"
 #include "support/reach_check.h"
 #include "support/temp_dir.h"
@@ -96,6 +99,8 @@ class GameGallery : public test_support::GameSessionTest {
         core::Settings().SetInt("current_level1", 10);
         core::Settings().SetInt("amount_lose", 5);
         core::Settings().SetInt("amount_lose_noti_tube", 5);
+        // The rating prompt (offered at every tenth level start) stays away.
+        core::Settings().SetInt("rate_confirm", 1);
         gameplay::GameSceneDef def;
         def.startLevel = small ? *level::ParseLevel(test_support::LevelJson({{1, 2, 3, 4},
                                                                              {4, 3, 2, 1},
@@ -174,6 +179,50 @@ TEST_F(GameGallery, ThePlayScreenItsHintModeAdsAndWinPopupFitEveryShape) {
             EXPECT_TRUE(engine::ReachOf(E(), N("btnNext")).reachable) << at;
             session.reset();
         }
+    }
+}
+
+TEST_F(GameGallery, TheSettingsRatingAndSmallPopupsFitEveryShape) {
+    for (const Shape s : kShapes) {
+        const std::string at = Name(s);
+        StartBusyHud(s, true);
+        Run("press btnSetting\nwait 0.5");
+        ASSERT_TRUE(E().ActiveSelf(N("SettingPopup"))) << at << ": " << lastErr;
+        Expect(at + ", the settings popup");
+        Run("press btnStars\nwait 0.5");
+        ASSERT_TRUE(E().ActiveSelf(N("PopupRating"))) << at << ": " << lastErr;
+        Expect(at + ", the star popup");
+        Run("press btnCloseRating\nwait 0.5\nkey Escape\nwait 0.5");
+        ASSERT_TRUE(E().ActiveSelf(N("PopupSetting"))) << at << ": " << lastErr;
+        Expect(at + ", the pause panel");
+        Run("press btnContinue\nwait 0.5");
+        auto popups = [&](auto shown) {
+            shown();
+            Run("wait 0.5");
+        };
+        popups([&] { E().FindObjectOfType<gameplay::RateControl>(true)->Open(); });
+        Expect(at + ", the rate prompt");
+        Run("press btnLaterRate\nwait 0.5");
+        popups([&] {
+            E().FindObjectOfType<gameplay::NotificationController>(true)
+                ->RequestNotificationPermission();
+        });
+        Expect(at + ", the notification permission");
+        Run("press btnDenyNotifications\nwait 0.5");
+        popups([&] { E().FindObjectOfType<gameplay::PopupEndGame>(true)->ShowPopup(5); });
+        Expect(at + ", out of moves");
+        Run("press btnRetryEndGame\nwait 0.5");
+        popups([&] { E().FindObjectOfType<gameplay::PopupLevelHard>(true)->ShowPopup(); });
+        Expect(at + ", the hard-level offer");
+        Run("press btnPlayHard\nwait 0.5");
+        popups([&] { E().FindObjectOfType<gameplay::PopupRemoveAds>(true)->ShowPopup(); });
+        Expect(at + ", the no-ads offer");
+        Run("press btnCloseRemoveAds\nwait 0.5");
+        for (const char* p :
+             {"SettingPopup", "PopupRating", "PopupSetting", "RateControl",
+              "PopupNotificationPermission", "PopupEndGame", "PopupLevelHard", "PopupRemoveAds"})
+            EXPECT_FALSE(E().ActiveSelf(N(p))) << at << ": " << p << " left open";
+        session.reset();
     }
 }
 

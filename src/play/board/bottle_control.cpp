@@ -143,6 +143,7 @@ void BottleControl::RemapRefs(engine::NodeRemap& r) {
     r(imgWater);
     r(imgJoin);
     r(objMark);
+    r(objSymbol);
     r(imgWaterBottom);
     r(imgBottle);
     r(imgBottleMask);

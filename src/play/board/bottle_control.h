@@ -5,6 +5,7 @@
 // (kept level). Its motions (lift, lower, the refused shake, the pour, the
 // board's slides) are its PourAnimation. Every point and length is in board
 // units (see play/model/coordinates.h).
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ class BottleControl : public engine::BehaviourOf<BottleControl> {
     std::vector<engine::NodeId>
         imgJoin;  // covers the seam under each layer (a light line between hidden ones)
     std::vector<engine::NodeId> objMark;  // the mark over each box (drawn above every layer)
+    // The colour symbol over each box (made when symbols are first shown).
+    std::vector<engine::NodeId> objSymbol;
     // The bottom layer's colour carried down into the round bottom of the
     // glass (the boxes start above it); the mask cuts it to the inside.
     engine::NodeId imgWaterBottom;
@@ -140,6 +143,9 @@ class BottleControl : public engine::BehaviourOf<BottleControl> {
     void RemapRefs(engine::NodeRemap& r) override;
     const char* TypeName() const override { return "BottleControl"; }
 
+    // The marks and colour symbols again (the symbols switch changed).
+    void RefreshMarks() { PlaceMarks(); }
+
   protected:
     // Level keeping: the layer boxes under the mouth limit while tilted.
     virtual void ChangeWaterAngle();
@@ -177,6 +183,9 @@ class BottleControl : public engine::BehaviourOf<BottleControl> {
     void PlaceLid(bool shown);
     void DropLid();
     void PlaceMarks();
+    // The colour symbols: one per shown layer of a palette colour, placed as
+    // the marks are (inside the glass at any tilt), none on hidden layers.
+    void SyncSymbols(const std::array<engine::Vec2, 4>& glass);
     float DrainProgress() const;
     void PlaceMouth();
     void SetRaycast(bool on);

@@ -137,6 +137,7 @@ void BottleControl::PlaceMarks() {
         e.SetLocalPosition(objMark[i], {m.position.x, y + m.position.y});
         e.SetLocalScale(objMark[i], {1, 1});
     }
+    SyncSymbols(glass);
 }
 
 float BottleControl::DrainProgress() const {

@@ -35,6 +35,8 @@ class TubeContext {
     virtual const StructLevel& LevelRecord() const = 0;
     // Puts the selected lid picture on `img`; returns its name.
     virtual std::string ChangeLidImage(engine::NodeId img) = 0;
+    // The player's "Colour symbols" switch: a symbol on every liquid layer.
+    virtual bool ColourSymbols() const { return false; }
 
     // ---- streams and effects ----
     virtual engine::NodeId GetImageWaterFall() = 0;  // null when the pool is used up

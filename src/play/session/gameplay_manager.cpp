@@ -158,7 +158,11 @@ bool GameplayManager::StartLevel(const StructLevel& level,
     CheckEndGame();
     ms::Set(ms::kTotalTimePlayStarts, base::AddSaturated(ms::Get(ms::kTotalTimePlayStarts), 1));
     PlayHooks* h = hooks;
-    DelayDoFunction(0.1f, [h] { h->CallRate(); });
+    DelayDoFunction(0.1f, [this, h] {
+        h->CallRate();
+        if (rateView != nullptr)
+            rateView->CallRate();
+    });
     return true;
 }
 
@@ -186,6 +190,12 @@ void GameplayManager::ChangeBottle(int index, int type) {
 void GameplayManager::ChangeLid() {
     for (BottleControl* b : bottleControls)
         b->ChangeLidImage();
+}
+
+void GameplayManager::SetColourSymbols(bool on) {
+    colourSymbols_ = on;
+    for (BottleControl* b : bottleControls)
+        b->RefreshMarks();  // places (or hides) the symbols with the marks
 }
 
 std::string GameplayManager::ChangeLidImage(engine::NodeId img) {

@@ -98,6 +98,7 @@ class GameplayManager : public engine::Behaviour, public TubeContext {
     DataLevelManager* levels() const;
     WinView* winScreen = nullptr;  // set by the scene builder
     HudView* uiControl = nullptr;
+    RateView* rateView = nullptr;  // the rating prompt, offered after level starts
     Tutorials tutorials;
     engine::NodeId objActiveHint;                  // shown while hint mode is on
     std::vector<engine::NodeId> checkRect, xRect;  // the second-level guide's marks
@@ -141,6 +142,9 @@ class GameplayManager : public engine::Behaviour, public TubeContext {
     void ChangeBottle(int index, int type);
     void ChangeLid();
     std::string ChangeLidImage(engine::NodeId img) override;
+    // The "Colour symbols" switch for every tube of the board (the settings set it).
+    void SetColourSymbols(bool on);
+    bool ColourSymbols() const override { return colourSymbols_; }
     void ChangeBg();
     bool rebuildPending() const { return rebuildPending_; }
 
@@ -262,6 +266,7 @@ class GameplayManager : public engine::Behaviour, public TubeContext {
     PourDirector pourDirector_{*this};
     Boosters boosters_{*this};
     TutorialDirector tutorialDirector_{*this};
+    bool colourSymbols_ = false;
 };
 
 }  // namespace gameplay

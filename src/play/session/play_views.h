@@ -43,4 +43,11 @@ class WinView {
     virtual engine::NodeId overlayLayer() const = 0;
 };
 
+// The rating prompt: asked 0.1 s after each level start whether to offer itself.
+class RateView {
+  public:
+    virtual ~RateView() = default;
+    virtual void CallRate() = 0;
+};
+
 }  // namespace gameplay

@@ -30,10 +30,71 @@
 #include "screens/rewards/reward_control.h"
 #include "screens/rewards/rewards.h"
 #include "screens/shop/shop_controller.h"
+#include "screens/notifications/notification_controller.h"
+#include "screens/popups/small_popups.h"
+#include "screens/rating/popup_rating.h"
+#include "screens/rating/rate_control.h"
+#include "screens/settings/music_player.h"
+#include "screens/settings/popup_setting.h"
+#include "screens/settings/setting_popup.h"
 #include "widgets/ios_control.h"
 #include "widgets/ui_layout.h"
 
 namespace gameplay {
+
+namespace {
+
+// The small popups, the settings and pause popups with the music, the rating
+// prompt and star popup, and the notifications, over the HUD in that order.
+void BuildSettingsScreens(engine::Engine& e, const SceneContext& ctx, const GameSceneDef& def,
+                          UIControl* hud) {
+    auto build = [&](const char* name) {
+        auto l = e.layouts().Instantiate(e, name, ctx.canvas);
+        if (!l.ok())
+            e.layouts().ReportError(l.error());
+        return l;
+    };
+    if (auto popups = build("popups"); popups.ok())
+        BindSmallPopups(e, *popups, ctx);
+    auto settings = build("settings");
+    if (!settings.ok())
+        return;
+    SettingPopup* setting = SettingPopup::Bind(e, *settings, ctx);
+    PopupSetting* pause = PopupSetting::Bind(e, *settings, ctx);
+    MusicPlayer* music = nullptr;
+    if (!settings->roots.empty()) {
+        music = e.AddBehaviour<MusicPlayer>(settings->roots.front());
+        music->profile = ctx.profile;
+    }
+    if (pause != nullptr) {
+        pause->music = music;
+        pause->openDeveloperPanel = ctx.openDeveloperPanel;
+        if (!settings->roots.empty())
+            e.AddBehaviour<PauseKeyWatch>(settings->roots.front())->panel = pause;
+    }
+    if (setting != nullptr) {
+        setting->music = music;
+        if (hud != nullptr) {
+            if (auto* b = e.GetBehaviour<engine::Button>(hud->btnSetting)) {
+                b->clickSound.clear();  // Open plays it
+                b->BindClick(setting->node(), [setting] { setting->Open(); });
+            }
+        }
+    }
+    if (auto rating = build("rating"); rating.ok()) {
+        if (RateControl* rate = RateControl::Bind(e, *rating, ctx); rate != nullptr) {
+            if (GameplayManager* gm = ctx.play.Get())
+                gm->rateView = rate;
+        }
+        PopupRating* stars = PopupRating::Bind(e, *rating, ctx);
+        if (setting != nullptr && stars != nullptr)
+            setting->openStarPopup = [stars] { stars->ShowRating(); };
+    }
+    if (auto notes = build("notifications"); notes.ok())
+        NotificationController::Bind(e, *notes, ctx);
+}
+
+}  // namespace
 
 GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
     // The play controller first: it wakes before every other object of the scene.
@@ -119,6 +180,11 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
     ctx.canvas = uiCanvas;
     ctx.openDeveloperPanel =
         e.Bind(gmNode, [&e] { e.debugPanel().SetWindowOpen(kDeveloperPanelTitle, true); });
+    ctx.services = def.services;
+    platform::FillDefaults(ctx.services, core::config::Get<std::string>(
+                                             "store", "/webListing",
+                                             "https://play.google.com/store/apps/details?id=") +
+                                             e.platform().appIdentifier);
 
     // The win popup and its rewards; the free-gem popup is handed to the
     // screens bound after it.
@@ -145,6 +211,7 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
         auto* inset = e.AddBehaviour<HudBannerInset>(hud->node());
         inset->panels = {hud->node(), boardCanvas};
     }
+    BuildSettingsScreens(e, ctx, def, hud);
     gm->tutorials = BindTutorials(e, *layout);
     // The second-level guide's marks: one of each kind per tube a board can hold.
     if (gm->tutorials.guides) {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "level/struct_level.h"
+#include "platform/device_services.h"
 #include "play/session/data_level_manager.h"
 #include "play/session/dead_end_watch.h"
 #include "play/session/play_hooks.h"
@@ -36,6 +37,8 @@ struct GameSceneDef {
     // The developer window, built with the scene's own objects (a layer above
     // the screens, so the executables hand it in). Null: none.
     std::function<void(engine::Engine&)> developerTools;
+    // The phone services the screens call (null ones: recording stand-ins).
+    platform::DeviceServices services;
 };
 
 // Builds the scene's objects into the engine; returns the play controller.

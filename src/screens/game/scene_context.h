@@ -9,6 +9,7 @@
 
 #include "engine/behaviour.h"
 #include "engine/node.h"
+#include "platform/device_services.h"
 
 namespace engine {
 class Engine;
@@ -41,6 +42,9 @@ struct SceneContext {
     // Set by the scene builder, bound to the scene; does nothing in a build
     // without the developer window.
     std::function<void()> openDeveloperPanel;
+    // The phone services (store page, review, notifications, vibration);
+    // every one set (the stand-ins when the executable gave none).
+    platform::DeviceServices services;
 };
 
 // The title of the developer panel's window in the engine's debug panel.

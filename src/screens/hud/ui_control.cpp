@@ -115,8 +115,7 @@ UIControl* UIControl::Bind(engine::Engine& e, const engine::LayoutInstance& layo
     ui->Wire(ui->btnHome, [](GameplayManager& g) { g.BackToMain(); });
     if (auto* b = e.GetBehaviour<engine::Button>(ui->btnMap))
         b->BindClick(ui->node(), [ui] { ui->OpenMapList(); });
-    // No settings popup exists yet: the button clicks (with its sound) and
-    // opens nothing. The shop button is bound to the shop by the scene builder.
+    // The settings popup and the shop are bound to their buttons by the scene builder.
     ui->Wire(ui->btnSetting, [](GameplayManager&) {});
     ui->Wire(ui->btnShop, [](GameplayManager&) {});
     return ui;
