@@ -53,6 +53,11 @@ function(watersort_test name)
   if(WATERSORT_UNITY_TESTS)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON
       UNITY_BUILD_BATCH_SIZE ${WATERSORT_UNITY_TESTS_BATCH})
+    # GCC takes the batched files for headers and warns of fixtures in an
+    # anonymous namespace used by a test outside it, which is fine in a .cpp.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()

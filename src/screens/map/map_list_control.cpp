@@ -39,13 +39,9 @@ MapListControl* MapListControl::Bind(engine::Engine& e, const engine::LayoutInst
         .Node("btnGotoLocation", n.btnGotoLocation);
     if (!bind.FinishOrReport(e.layouts()))
         return nullptr;
-    auto* popup = e.GetBehaviour<engine::Popup>(n.popupRoot);
-    if (popup == nullptr) {
-        e.layouts().ReportError(
-            "layouts/map.json: node \"MapListControl\" needs a popup widget (the level map "
-            "opens it)");
+    auto* popup = BlockingPopup(e, n.popupRoot, "layouts/map.json", ctx.play);
+    if (popup == nullptr)
         return nullptr;
-    }
     auto* map = e.AddBehaviour<MapListControl>(n.popupRoot);
     static_cast<NodeIds&>(*map) = n;
     map->ctx_ = ctx;
@@ -62,7 +58,6 @@ MapListControl* MapListControl::Bind(engine::Engine& e, const engine::LayoutInst
         DataLevelManager* levels = g != nullptr ? g->levels() : nullptr;
         return levels != nullptr ? levels->GetMapChil(index) : nullptr;
     };
-    UsePlayBlocker(*popup, ctx.play);
     popup->onOpened = e.Bind(map->node(), [map] { map->EndIn(); });
     popup->onClosed = e.Bind(map->node(), [map] { map->Deactive(); });
     OnClick(e, n.btnCloseMap, map, &MapListControl::Close);

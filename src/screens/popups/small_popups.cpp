@@ -184,13 +184,8 @@ SmallPopups BindSmallPopups(engine::Engine& e, const engine::LayoutInstance& lay
     if (!bind.FinishOrReport(e.layouts()))
         return {};
     for (engine::NodeId r : {endRoot, hardRoot, adsRoot}) {
-        auto* p = e.GetBehaviour<engine::Popup>(r);
-        if (p == nullptr) {
-            e.layouts().ReportError("layouts/popups.json: node \"" + e.Get(r)->name +
-                                    "\" needs a popup widget");
+        if (BlockingPopup(e, r, "layouts/popups.json", ctx.play) == nullptr)
             return {};
-        }
-        UsePlayBlocker(*p, ctx.play);
     }
     SmallPopups s;
     s.endGame = e.AddBehaviour<PopupEndGame>(endRoot);

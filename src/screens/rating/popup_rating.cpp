@@ -61,11 +61,9 @@ PopupRating* PopupRating::Bind(engine::Engine& e, const engine::LayoutInstance& 
     }
     if (!bind.FinishOrReport(e.layouts()))
         return nullptr;
-    auto* popup = e.GetBehaviour<engine::Popup>(root);
-    if (popup == nullptr) {
-        e.layouts().ReportError("layouts/rating.json: node \"PopupRating\" needs a popup widget");
+    auto* popup = BlockingPopup(e, root, "layouts/rating.json", ctx.play);
+    if (popup == nullptr)
         return nullptr;
-    }
     auto* p = e.AddBehaviour<PopupRating>(root);
     p->anim = probe.anim;
     p->txtContent = probe.txtContent;
@@ -81,7 +79,6 @@ PopupRating* PopupRating::Bind(engine::Engine& e, const engine::LayoutInstance& 
     p->webListing = core::config::Get<std::string>(
                         "store", "/webListing", "https://play.google.com/store/apps/details?id=") +
                     e.platform().appIdentifier;
-    UsePlayBlocker(*popup, ctx.play);
     // The three views, as named layouts of the popup.
     p->uiLayout = e.AddBehaviour<meta::UILayout>(p->anim);
     p->uiLayout->typeLayout = {

@@ -26,11 +26,9 @@ RateControl* RateControl::Bind(engine::Engine& e, const engine::LayoutInstance& 
         .Node("btnCloseRate", close);
     if (!bind.FinishOrReport(e.layouts()))
         return nullptr;
-    auto* popup = e.GetBehaviour<engine::Popup>(root);
-    if (popup == nullptr) {
-        e.layouts().ReportError("layouts/rating.json: node \"RateControl\" needs a popup widget");
+    auto* popup = BlockingPopup(e, root, "layouts/rating.json", ctx.play);
+    if (popup == nullptr)
         return nullptr;
-    }
     auto* p = e.AddBehaviour<RateControl>(root);
     p->anim = anim;
     p->btnRate = rate;
@@ -38,7 +36,6 @@ RateControl* RateControl::Bind(engine::Engine& e, const engine::LayoutInstance& 
     p->btnCloseRate = close;
     p->ctx_ = ctx;
     p->storePage = StorePageAddress(e.platform().appIdentifier);
-    UsePlayBlocker(*popup, ctx.play);
     if (auto* b = e.GetBehaviour<engine::Button>(rate))
         b->BindClick(root, [p] { p->Rate(); });
     for (engine::NodeId n : {later, close}) {

@@ -63,12 +63,9 @@ PopupRewardChest* PopupRewardChest::Bind(engine::Engine& e, const engine::Layout
         .Node("textAddStick", n.textAddStick);
     if (!bind.FinishOrReport(e.layouts()))
         return nullptr;
-    auto* popup = e.GetBehaviour<engine::Popup>(root);
-    if (popup == nullptr) {
-        e.layouts().ReportError(
-            "layouts/rewards.json: node \"PopupRewardChest\" needs a popup widget");
+    auto* popup = BlockingPopup(e, root, "layouts/rewards.json", ctx.play);
+    if (popup == nullptr)
         return nullptr;
-    }
     auto* c = e.AddBehaviour<PopupRewardChest>(root);
     c->panel = n.panel;
     c->imgChest = n.imgChest;
@@ -88,7 +85,6 @@ PopupRewardChest* PopupRewardChest::Bind(engine::Engine& e, const engine::Layout
     c->ctx_ = ctx;
     e.Get(n.particleSystem)->particles = Burst(70, 350, 900, -700);
     e.Get(n.particleSystem2)->particles = Burst(40, 150, 450, -200);
-    UsePlayBlocker(*popup, ctx.play);
     ui::OnClick(e, n.btnClaim, root, [c] { c->ClaimReward(); });
     ui::OnClick(e, n.btnClaimAll, root, [c] { c->ClaimAll(); });
     return c;

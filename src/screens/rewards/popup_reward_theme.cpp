@@ -52,12 +52,9 @@ PopupRewardTheme* PopupRewardTheme::Bind(engine::Engine& e, const engine::Layout
         .Node("textThemeReward", title);
     if (!bind.FinishOrReport(e.layouts()))
         return nullptr;
-    auto* popup = e.GetBehaviour<engine::Popup>(root);
-    if (popup == nullptr) {
-        e.layouts().ReportError(
-            "layouts/rewards.json: node \"PopupRewardTheme\" needs a popup widget");
+    auto* popup = BlockingPopup(e, root, "layouts/rewards.json", ctx.play);
+    if (popup == nullptr)
         return nullptr;
-    }
     auto* t = e.AddBehaviour<PopupRewardTheme>(root);
     t->panel = panel;
     t->btnClaim = claim;
@@ -66,7 +63,6 @@ PopupRewardTheme* PopupRewardTheme::Bind(engine::Engine& e, const engine::Layout
     t->iconTheme = icon;
     t->textTitle = title;
     t->ctx_ = ctx;
-    UsePlayBlocker(*popup, ctx.play);
     ui::OnClick(e, claim, root, [t] { t->ClickClaim(); });
     ui::OnClick(e, claimAds, root, [t] { t->ClickClaimAds(); });
     ui::OnClick(e, lost, root, [t] { t->ClickLostIt(); });

@@ -22,19 +22,15 @@ RewardControl* RewardControl::Bind(engine::Engine& e, const engine::LayoutInstan
         .Node("btnClose" + prefix, close);
     if (!bind.FinishOrReport(e.layouts()))
         return nullptr;
-    auto* popup = e.GetBehaviour<engine::Popup>(r);
-    if (popup == nullptr) {
-        e.layouts().ReportError("layouts/rewards.json: node \"" + root +
-                                "\" needs a popup widget (the reward popup opens it)");
+    auto* popup = BlockingPopup(e, r, "layouts/rewards.json", controller);
+    if (popup == nullptr)
         return nullptr;
-    }
     auto* c = e.AddBehaviour<RewardControl>(r);
     c->anim = panel;
     c->ima = ima;
     c->text = text;
     c->btnUse = use;
     c->btnClose = close;
-    UsePlayBlocker(*popup, controller);
     ui::OnClick(e, use, r, [c] { c->Use(); });
     ui::OnClick(e, close, r, [c] { c->Close(); });
     return c;

@@ -37,16 +37,12 @@ PopupSetting* PopupSetting::Bind(engine::Engine& e, const engine::LayoutInstance
         .Node("btnClosePopupSetting", n.btnClosePopupSetting);
     if (!bind.FinishOrReport(e.layouts()))
         return nullptr;
-    auto* popup = e.GetBehaviour<engine::Popup>(root);
-    if (popup == nullptr) {
-        e.layouts().ReportError(
-            "layouts/settings.json: node \"PopupSetting\" needs a popup widget");
+    auto* popup = BlockingPopup(e, root, "layouts/settings.json", ctx.play);
+    if (popup == nullptr)
         return nullptr;
-    }
     auto* p = e.AddBehaviour<PopupSetting>(root);
     static_cast<PopupSettingNodes&>(*p) = n;
     p->ctx_ = ctx;
-    UsePlayBlocker(*popup, ctx.play);
     const std::pair<engine::NodeId, void (PopupSetting::*)()> buttons[] = {
         {n.btnSoundOnOff, &PopupSetting::ButtonSoundOnOff},
         {n.btnHapticOnOff, &PopupSetting::ButtonHapticOnOff},

@@ -49,18 +49,13 @@ SettingPopup* SettingPopup::Bind(engine::Engine& e, const engine::LayoutInstance
         .Node("btnCloseSetting", n.btnCloseSetting);
     if (!bind.FinishOrReport(e.layouts()))
         return nullptr;
-    auto* popup = e.GetBehaviour<engine::Popup>(root);
-    if (popup == nullptr) {
-        e.layouts().ReportError(
-            "layouts/settings.json: node \"SettingPopup\" needs a popup widget (the settings "
-            "popup opens it)");
+    auto* popup = BlockingPopup(e, root, "layouts/settings.json", ctx.play);
+    if (popup == nullptr)
         return nullptr;
-    }
     auto* p = e.AddBehaviour<SettingPopup>(root);
     static_cast<SettingPopupNodes&>(*p) = n;
     p->ctx_ = ctx;
     p->storePage = StorePageAddress(e.platform().appIdentifier);
-    UsePlayBlocker(*popup, ctx.play);
     const std::pair<engine::NodeId, void (SettingPopup::*)()> buttons[] = {
         {n.btnSound, &SettingPopup::Sound},     {n.btnVibrate, &SettingPopup::Vibrate},
         {n.btnMusic, &SettingPopup::Music},     {n.btnColourSymbols, &SettingPopup::ColourSymbols},
