@@ -105,8 +105,10 @@ PopupRating* PopupRating::Bind(engine::Engine& e, const engine::LayoutInstance& 
         {p->btnDirectlyOpen, &PopupRating::DirectlyOpen},
         {p->btnCloseRating, &PopupRating::ClosePopUp},
     };
-    for (auto [node, action] : buttons) {
-        if (auto* b = e.GetBehaviour<engine::Button>(node))
+    for (const auto& button : buttons) {
+        // A copy: clang before 16 cannot capture a structured binding.
+        const auto action = button.second;
+        if (auto* b = e.GetBehaviour<engine::Button>(button.first))
             b->BindClick(root, [p, action] { (p->*action)(); });
     }
     return p;
