@@ -341,3 +341,32 @@ TEST_F(GameGallery, TheShopAndTheGalleryFitEveryShapeAndClose) {
 }
 
 }  // namespace
+
+namespace {
+
+// `press NAME` and the `ui` dump find a widget by its name: two shown tap
+// targets of one name would leave one of them unreachable by name.
+TEST_F(GameGallery, ShownTapTargetsHaveNamesOfTheirOwn) {
+    StartBusyHud(kShapes[0], true);
+    const auto check = [&](const std::string& where) {
+        std::map<std::string, int> seen;
+        for (const engine::Button* b : E().FindObjectsOfType<engine::Button>(true)) {
+            if (E().ActiveInHierarchy(b->node()))
+                ++seen[E().Get(b->node())->name];
+        }
+        for (const auto& [name, n] : seen)
+            EXPECT_EQ(n, 1) << where << ": " << n << " shown buttons are named " << name;
+    };
+    check("playing");
+    Run("press btnShop\nwait 0.5");
+    ASSERT_TRUE(E().ActiveSelf(N("ShopPopup"))) << lastErr;
+    check("the shop");
+    Run("press btnGallery\nwait 0.5");
+    ASSERT_TRUE(E().ActiveSelf(N("PopupShop"))) << lastErr;
+    check("the gallery");
+    Run("press btnBack\nwait 0.5\npress btnCloseShop\nwait 0.5\npress btnMap\nwait 0.8");
+    ASSERT_TRUE(E().ActiveInHierarchy(N("btnCloseMap"))) << lastErr;
+    check("the map");
+}
+
+}  // namespace
