@@ -52,7 +52,8 @@ PopupSetting* PopupSetting::Bind(engine::Engine& e, const engine::LayoutInstance
         {n.btnCheat, &PopupSetting::ClickCheat},
         {n.btnClosePopupSetting, &PopupSetting::ClosePopup},
     };
-    for (auto [node, action] : buttons) {
+    for (const auto& [node, binding] : buttons) {
+        const auto action = binding;  // a copy: clang before 16 captures no structured binding
         if (auto* b = e.GetBehaviour<engine::Button>(node))
             b->BindClick(root, [p, action] { (p->*action)(); });
     }

@@ -62,7 +62,8 @@ SettingPopup* SettingPopup::Bind(engine::Engine& e, const engine::LayoutInstance
         {n.btnRateStore, &SettingPopup::Rate},  {n.btnHomeSetting, &SettingPopup::Home},
         {n.btnStars, &SettingPopup::OpenStars}, {n.btnCloseSetting, &SettingPopup::Close},
     };
-    for (auto [node, action] : buttons) {
+    for (const auto& [node, binding] : buttons) {
+        const auto action = binding;  // a copy: clang before 16 captures no structured binding
         if (auto* b = e.GetBehaviour<engine::Button>(node)) {
             if (node != n.btnRateStore && node != n.btnStars)
                 b->clickSound.clear();  // the handlers play it themselves, after the change
