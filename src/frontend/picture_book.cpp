@@ -539,6 +539,15 @@ std::optional<DrawnPicture> PictureBook::DrawBitmap(std::string_view name, int w
         }
         return FindSkin(id);
     };
+    // Pictures baked ahead of time (the web build) carry the generated names too.
+    if (files_ && files_->Find(name)) {
+        auto b = files_->RasterizeAt(name, w, h);
+        if (!b) {
+            base::log::Error("picture \"{}\": {}", name, b.error());
+            return std::nullopt;
+        }
+        return DrawnPicture{std::move(*b), {}};
+    }
     if (auto s = after("tube/glass:"))
         return DrawnPicture{Glass(TubePicture(*s), *s, false, w, h), {258, 460}};
     if (auto s = after("tube/mask:"))
@@ -576,14 +585,6 @@ std::optional<DrawnPicture> PictureBook::DrawBitmap(std::string_view name, int w
         if (k->typeSkin == 2)
             return DrawnPicture{Lid(k->picture, w, h), {200, 75}};
         return DrawnPicture{Glass(&k->picture, k->picture.shape, false, w, h), {129, 230}};
-    }
-    if (files_ && files_->Find(name)) {
-        auto b = files_->RasterizeAt(name, w, h);
-        if (!b) {
-            base::log::Error("picture \"{}\": {}", name, b.error());
-            return std::nullopt;
-        }
-        return DrawnPicture{std::move(*b), {}};
     }
     return std::nullopt;
 }

@@ -6,6 +6,7 @@
 
 #include "base/json.h"
 #include "base/log.h"
+#include "base/threads.h"
 #include "platform/system_language.h"
 
 namespace platform {
@@ -151,7 +152,7 @@ DesktopRemoteConfig::DesktopRemoteConfig(DesktopRemoteConfigDef def) : def_(std:
         HttpClientDef h;
         h.connectTimeoutSeconds = def_.settings.timeoutSeconds;
         h.readTimeoutSeconds = def_.settings.timeoutSeconds;
-        def_.http = MakeHttplibClient(h);
+        def_.http = MakeHttpClient(h);
     }
 }
 
@@ -168,6 +169,10 @@ DesktopRemoteConfig::~DesktopRemoteConfig() {
 }
 
 void DesktopRemoteConfig::Spawn(std::function<void()> work) {
+    if constexpr (!base::kHasThreads) {
+        work();  // the answer still reaches the game through the dispatcher
+        return;
+    }
     std::lock_guard lock(mutex_);
     workers_.emplace_back(std::move(work));
 }
