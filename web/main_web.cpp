@@ -17,6 +17,7 @@
 #include "base/json.h"
 #include "base/log.h"
 #include "base/resources.h"
+#include "core/data_dir.h"
 #include "core/settings_store.h"
 #include "core/sqlite_settings_store.h"
 #include "devtools/developer_window.h"
@@ -39,6 +40,8 @@
 #include "screens/game/scene_objects.h"
 #include "screens/splash/splash.h"
 #include "telemetry_setup.h"
+
+extern "C" void watersort_keep_runtime();  // web/library_watersort.js
 
 namespace {
 
@@ -288,6 +291,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* watersort_frame_stats() {
 }
 
 int main() {
+    watersort_keep_runtime();
     // The data folder is IndexedDB's: read it back before the game opens its store.
     EM_ASM({
         FS.mkdir('/data');

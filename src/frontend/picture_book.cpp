@@ -498,6 +498,9 @@ float PictureBook::Slice(std::string_view name) const {
 }
 
 bool PictureBook::Scalable(std::string_view name) const {
+    // Baked pictures (the web build) are of one resolution, whatever their name.
+    if (files_ && !files_->Scalable() && files_->Find(name))
+        return false;
     return name.substr(0, 5) == "tube/" || name.substr(0, 5) == "skin:" ||
            name.substr(0, 3) == "bg:" || name.substr(0, 4) == "lid:" ||
            (files_ && files_->Find(name));

@@ -24,8 +24,14 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 
 
+DRIVER = None
+
+
 def fail(msg):
     print(f"browser test: FAILED: {msg}", flush=True)
+    if DRIVER is not None:  # what the page said
+        for entry in DRIVER.get_log("browser")[-30:]:
+            print(f"  console: {entry.get('message', '')[:300]}", flush=True)
     sys.exit(1)
 
 
@@ -92,10 +98,13 @@ def main():
     profile = tempfile.mkdtemp(prefix="watersort-chromium-")
     opts = webdriver.ChromeOptions()
     opts.binary_location = "/usr/bin/chromium"
-    for a in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=390,844",
+    for a in ("--headless=new", "--no-sandbox", "--enable-unsafe-swiftshader", "--window-size=390,844",
               f"--user-data-dir={profile}", "--autoplay-policy=no-user-gesture-required"):
         opts.add_argument(a)
+    opts.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=opts)
+    global DRIVER
+    DRIVER = driver
     try:
         phone(driver)
         url = base + "/watersort.html"
