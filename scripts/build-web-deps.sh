@@ -5,7 +5,14 @@
 # The key is made from the package versions and this script, so a second run
 # (and every later `make web`) only prints the prefix. Prints the prefix on
 # its last line of stdout. JOBS sets the parallel jobs (default 4).
+# With --cached it builds nothing: exit 0 (and the prefix) when the cache is
+# there, 1 when not (.ci/run uses it to decide on the browser test).
 set -euo pipefail
+
+# Bumped whenever the way the libraries are built changes (a new key).
+RECIPE=1
+CHECK_ONLY=0
+[ "${1:-}" = "--cached" ] && CHECK_ONLY=1
 
 HERE="$(cd "$(dirname "$0")" && pwd)"
 JOBS="${JOBS:-4}"
@@ -19,10 +26,12 @@ SOURCES=(libsdl2 zlib libpng1.6 freetype libsdl2-ttf libsdl2-image sqlite3 imgui
 HEADERS=(libfmt-dev libspdlog-dev nlohmann-json3-dev libcli11-dev)
 
 missing=()
+[ $CHECK_ONLY = 1 ] && WEB_PACKAGES=(emscripten)
 for p in "${WEB_PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
+  [ $CHECK_ONLY = 1 ] && exit 1
   if [ "$(id -u)" -ne 0 ]; then
     echo "watersort web: missing packages: ${missing[*]}" >&2
     echo "  sudo apt-get update && sudo apt-get install -y --no-install-recommends ${missing[*]}" >&2
@@ -42,7 +51,7 @@ for p in libsdl2-dev zlib1g-dev libpng-dev libfreetype-dev libsdl2-ttf-dev libsd
          libsqlite3-dev libimgui-dev "${HEADERS[@]}"; do
   KEY_TEXT+=" $p=$(apt-cache policy "$p" | awk '/Candidate:/ {print $2}')"
 done
-KEY_TEXT+=" $(sha256sum "$0" | cut -c1-16)"
+KEY_TEXT+=" recipe=$RECIPE"
 KEY="$(printf '%s' "$KEY_TEXT" | sha256sum | cut -c1-16)"
 OUT="$CACHE_ROOT/$KEY"
 PREFIX="$OUT/prefix"
@@ -50,6 +59,7 @@ if [ -e "$OUT/done" ]; then
   echo "$PREFIX"
   exit 0
 fi
+[ $CHECK_ONLY = 1 ] && exit 1
 
 echo "watersort web: building the web libraries into $OUT ($KEY_TEXT)" >&2
 rm -rf "$OUT"
