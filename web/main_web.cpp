@@ -153,6 +153,8 @@ void Frame() {
     g_stats.total += work;
     g_stats.max = std::max(g_stats.max, work);
     ++g_stats.frames;
+    if (g_stats.frames == 1 && !game.firstBoardDrawn)
+        EM_ASM({ Module.firstFrameAt = Module.firstFrameAt || performance.now(); });
     if (!game.firstBoardDrawn && gameplay::GameplayManager::instance) {
         game.firstBoardDrawn = true;
         EM_ASM({ Module.firstBoardAt = performance.now(); });

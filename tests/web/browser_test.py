@@ -111,7 +111,9 @@ def main():
         driver.get(url)
         s = wait_for(driver, "the first board of a fresh start", board_ready, 30)
         first = driver.execute_script("return Module.firstBoardAt;")
-        print(f"figure: page load to first drawn board {first:.0f} ms", flush=True)
+        frame = driver.execute_script("return Module.firstFrameAt || 0;")
+        print(f"figure: page load to first drawn frame (the splash) {frame:.0f} ms, "
+              f"to first drawn board {first:.0f} ms", flush=True)
         if s["level"] != 1:
             fail(f"a fresh start shows level {s['level']}, not 1")
         time.sleep(1.5)  # the level's start animation
