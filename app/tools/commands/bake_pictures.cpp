@@ -56,7 +56,7 @@ class BookSource final : public frontend::PictureSource {
 
 struct Options {
     std::string out;
-    float scale = 1.5f;
+    float scale = 1.25f;
 };
 
 int Bake(const Options& o) {
@@ -75,7 +75,7 @@ const bool registered = tools_app::RegisterTool(
     [](CLI::App& cmd) {
         auto o = std::make_shared<Options>();
         cmd.add_option("--out", o->out, "folder written (made if missing)")->required();
-        cmd.add_option("--scale", o->scale, "pixels per canvas unit (default 1.5)")
+        cmd.add_option("--scale", o->scale, "pixels per canvas unit (default 1.25)")
             ->check(CLI::Range(0.25, 4.0));
         return [o] { return Bake(*o); };
     });
