@@ -81,17 +81,18 @@ void SyncToIndexedDb() {
             return;
         }
         Module.syncing = true;
-        FS.syncfs(false, function done(err) {
-            if (err)
-                console.error("watersort: saving to IndexedDB failed: " + err);
-            Module.syncing = false;
-            Module.syncCount = (Module.syncCount || 0) + 1;
-            if (Module.syncAgain) {
-                Module.syncAgain = false;
-                Module.syncing = true;
-                FS.syncfs(false, done);
-            }
-        });
+        FS.syncfs(
+            false, function done(err) {
+                if (err)
+                    console.error("watersort: saving to IndexedDB failed: " + err);
+                Module.syncing = false;
+                Module.syncCount = (Module.syncCount || 0) + 1;
+                if (Module.syncAgain) {
+                    Module.syncAgain = false;
+                    Module.syncing = true;
+                    FS.syncfs(false, done);
+                }
+            });
     });
 }
 
@@ -173,8 +174,8 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* ev, void*) {
 
 int Start() {
     base::resources::SetRoot("/assets");
-    auto store = core::OpenSqliteSettingsStore(std::filesystem::path(kDataDir) /
-                                               core::kSettingsFileName);
+    auto store =
+        core::OpenSqliteSettingsStore(std::filesystem::path(kDataDir) / core::kSettingsFileName);
     if (!store) {
         std::fprintf(stderr, "watersort: %s\n", store.error().c_str());
         return 1;
@@ -286,9 +287,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void watersort_frame_stats_reset() {
 // {"frames":N,"mean":ms,"max":ms} since the last reset.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* watersort_frame_stats() {
     static char text[128];
-    std::snprintf(text, sizeof text, "{\"frames\":%d,\"mean\":%.3f,\"max\":%.3f}",
-                  g_stats.frames, g_stats.frames ? g_stats.total / g_stats.frames : 0.0,
-                  g_stats.max);
+    std::snprintf(text, sizeof text, "{\"frames\":%d,\"mean\":%.3f,\"max\":%.3f}", g_stats.frames,
+                  g_stats.frames ? g_stats.total / g_stats.frames : 0.0, g_stats.max);
     return text;
 }
 
@@ -298,12 +298,14 @@ int main() {
     EM_ASM({
         FS.mkdir('/data');
         FS.mount(IDBFS, {}, '/data');
-        FS.syncfs(true, function(err) {
-            if (err)
-                console.error("watersort: reading IndexedDB failed: " + err);
-            Module.ccall('watersort_start', null, [], []);
-        });
-        window.addEventListener('pagehide', function() { Module.ccall('watersort_page_hide', null, [], []); });
+        FS.syncfs(
+            true, function(err) {
+                if (err)
+                    console.error("watersort: reading IndexedDB failed: " + err);
+                Module.ccall('watersort_start', null, [], []);
+            });
+        window.addEventListener(
+            'pagehide', function() { Module.ccall('watersort_page_hide', null, [], []); });
     });
     return 0;
 }

@@ -18,7 +18,6 @@ namespace {
 
 [[maybe_unused]] constexpr const char* kCaBundle = "/etc/ssl/certs/ca-certificates.crt";
 
-
 // Requests in flight when the app began to close carry an older number.
 std::atomic<uint64_t> g_abandonGeneration{0};
 
