@@ -82,7 +82,8 @@ web: deps $(BUILD_DIR)/build.ninja
 	$(BUILD_DIR)/app/watersort-tools bake-pictures --out $(WEB_DIR)/pictures_png; \
 	export NODE_PATH=/usr/share/nodejs; \
 	emcmake cmake -S . -B $(WEB_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	  -DWATERSORT_WEB_PREFIX=$$prefix -DWATERSORT_WEB_PICTURES=$(abspath $(WEB_DIR))/pictures_png >/dev/null; \
+	  -DWATERSORT_WEB_PREFIX=$$prefix -DWATERSORT_WEB_PICTURES=$(abspath $(WEB_DIR))/pictures_png \
+	  $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache) >/dev/null; \
 	cmake --build $(WEB_DIR) -j $(WEB_JOBS)
 	@echo "web build: $(WEB_DIR)/web (watersort.html); copy that folder to any static host"
 
