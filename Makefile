@@ -15,7 +15,7 @@ FUZZ_TARGETS = level level_play profile level_records resume resume_play script
 # `make levels`: levels generated at once (0: one per core).
 LEVEL_THREADS ?= 0
 
-.PHONY: all deps configure build test test-plain test-sanitize fuzz killtest playpack run bench levels format clean
+.PHONY: all deps configure build test test-plain test-sanitize fuzz killtest playpack run bench levels format clean web serve-web test-web
 
 all: build
 
@@ -68,6 +68,32 @@ playpack: build
 
 run: build
 	$(BUILD_DIR)/app/watersort $(ARGS)
+
+# The browser build (docs/decisions/web.md): the web libraries from Debian's
+# sources into a cache outside the tree (scripts/build-web-deps.sh), the
+# pictures baked by the native tools, then emscripten. WEB_JOBS bounds the jobs.
+WEB_DIR ?= build-web
+WEB_JOBS ?= $(JOBS)
+WEB_PORT ?= 8080
+web: deps $(BUILD_DIR)/build.ninja
+	cmake --build $(BUILD_DIR) --target watersort-tools -j $(WEB_JOBS)
+	@set -e; prefix=$$(JOBS=$(WEB_JOBS) bash scripts/build-web-deps.sh | tail -1); \
+	rm -rf $(WEB_DIR)/pictures_png; \
+	$(BUILD_DIR)/app/watersort-tools bake-pictures --out $(WEB_DIR)/pictures_png; \
+	export NODE_PATH=/usr/share/nodejs; \
+	emcmake cmake -S . -B $(WEB_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DWATERSORT_WEB_PREFIX=$$prefix -DWATERSORT_WEB_PICTURES=$(abspath $(WEB_DIR))/pictures_png \
+	  $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache) >/dev/null; \
+	cmake --build $(WEB_DIR) -j $(WEB_JOBS)
+	@echo "web build: $(WEB_DIR)/web (watersort.html); copy that folder to any static host"
+
+# Serves the page on 127.0.0.1 for a browser.
+serve-web: web
+	python3 scripts/serve-web.py $(WEB_DIR)/web $(WEB_PORT)
+
+# The game played in headless Chromium (tests/web/browser_test.py).
+test-web: web
+	/usr/bin/python3 tests/web/browser_test.py $(WEB_DIR)/web
 
 bench: build
 	cmake --build $(BUILD_DIR) --target benchmarks -j $(JOBS)

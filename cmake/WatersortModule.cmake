@@ -8,6 +8,13 @@ set(WATERSORT_UNITY_TESTS_BATCH 8 CACHE STRING "Test files per unity batch (0: o
 function(watersort_module name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/${name}/*.cpp")
+  # Files named *_web.cpp are the browser's side of a seam; the desktop build
+  # leaves them out, the web build leaves out what the browser cannot run.
+  if(EMSCRIPTEN)
+    list(FILTER sources EXCLUDE REGEX "${WATERSORT_WEB_EXCLUDE}")
+  else()
+    list(FILTER sources EXCLUDE REGEX "_web\\.cpp$")
+  endif()
   set(target watersort_${name})
   if(sources)
     add_library(${target} STATIC ${sources})

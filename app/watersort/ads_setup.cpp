@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "ads/internet_connection_manager.h"
+#include "base/threads.h"
 #include "profile/user_data_manager.h"
 
 void AddAdsOptions(CLI::App& app, AdsArgs& args) {
@@ -24,7 +25,7 @@ std::unique_ptr<InAppAdvertising::AdsSystem> StartAds(const AdsArgs& args, bool 
     InAppAdvertising::AdsSystemDef def;
     def.simConfigPath = args.simConfig;
     // Headless runs are repeatable frame by frame: no worker thread there.
-    def.workerThread = !headless;
+    def.workerThread = !headless && base::kHasThreads;
     auto& c = def.controller;
     c.profileLevel = [] { return UserDataManager::Instance().DataUser().level; };
     c.buyRemoveAds = [] { return UserDataManager::Instance().DataUser().buyRemoveAds; };

@@ -21,6 +21,11 @@ class DesktopSession final : public TelemetrySession {
     std::shared_ptr<platform::DesktopTelemetry> telemetry;
     std::shared_ptr<platform::DesktopRemoteConfig> remoteConfig;
 
+    void Step(double utcNow) override {
+        if (telemetry)
+            telemetry->StepUpload(utcNow);
+    }
+
     ~DesktopSession() override {
         platform::InstallRemoteConfigClient(nullptr);
         platform::InstallAnalyticsClient(nullptr);

@@ -17,6 +17,8 @@ void AddTelemetryOptions(CLI::App& app, TelemetryArgs& args);
 class TelemetrySession {
   public:
     virtual ~TelemetrySession() = default;  // commits the outbox, uninstalls the clients
+    // Builds without threads: the upload's step, called every frame.
+    virtual void Step(double /*utcNow*/) {}
 };
 
 // Opens the outbox in `dataDir` and installs the clients. Nothing waits on the

@@ -39,7 +39,7 @@ InternetConnectionManager::InternetConnectionManager(InternetConnectionDef def)
         h.connectTimeoutSeconds = def_.timeoutSeconds;
         h.readTimeoutSeconds = def_.timeoutSeconds;
         h.bodyCapBytes = def_.bodyCapBytes;
-        def_.http = platform::MakeHttplibClient(h);
+        def_.http = platform::MakeHttpClient(h);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "base/result.h"
+#include "base/threads.h"
 #include "engine/bind.h"
 #include "platform/http_client.h"
 
@@ -39,7 +40,7 @@ struct InternetConnectionDef {
     std::function<void()> showBanner;  // the ad controller's ShowBanner
     double timeoutSeconds = 5.0;
     size_t bodyCapBytes = 16 * 1024;
-    bool useThread = true;  // false (no threads): the GET runs on the caller
+    bool useThread = base::kHasThreads;  // false: the GET runs on the caller
 };
 
 class InternetConnectionManager {

@@ -610,6 +610,9 @@ float PictureBook::Slice(std::string_view name) const {
 }
 
 bool PictureBook::Scalable(std::string_view name) const {
+    // Baked pictures (the web build) are of one resolution, whatever their name.
+    if (files_ && !files_->Scalable() && files_->Find(name))
+        return false;
     return name.substr(0, 5) == "tube/" || name.substr(0, 5) == "skin:" ||
            name.substr(0, 3) == "bg:" || name.substr(0, 4) == "lid:" ||
            (files_ && files_->Find(name));
@@ -651,6 +654,15 @@ std::optional<DrawnPicture> PictureBook::DrawBitmap(std::string_view name, int w
         }
         return FindSkin(id);
     };
+    // Pictures baked ahead of time (the web build) carry the generated names too.
+    if (files_ && files_->Find(name)) {
+        auto b = files_->RasterizeAt(name, w, h);
+        if (!b) {
+            base::log::Error("picture \"{}\": {}", name, b.error());
+            return std::nullopt;
+        }
+        return DrawnPicture{std::move(*b), {}};
+    }
     if (auto s = after("tube/glass:"))
         return DrawnPicture{Glass(TubePicture(*s), *s, false, w, h), {258, 460}};
     if (auto s = after("tube/mask:"))
@@ -688,14 +700,6 @@ std::optional<DrawnPicture> PictureBook::DrawBitmap(std::string_view name, int w
         if (k->typeSkin == 2)
             return DrawnPicture{Lid(k->picture, w, h), {200, 75}};
         return DrawnPicture{Glass(&k->picture, k->picture.shape, false, w, h), {129, 230}};
-    }
-    if (files_ && files_->Find(name)) {
-        auto b = files_->RasterizeAt(name, w, h);
-        if (!b) {
-            base::log::Error("picture \"{}\": {}", name, b.error());
-            return std::nullopt;
-        }
-        return DrawnPicture{std::move(*b), {}};
     }
     return std::nullopt;
 }

@@ -26,6 +26,8 @@ class PictureSource {
     virtual ~PictureSource() = default;
     virtual std::vector<std::string> Names() const = 0;
     virtual std::optional<PictureInfo> Find(std::string_view name) const = 0;
+    // Whether it draws anew at any pixel size (SVG), or hands back fixed pixels (PNG).
+    virtual bool Scalable() const { return true; }
     // The picture at `pixelScale` pixels per canvas unit (a source of fixed
     // pixels may hand back its own resolution; the renderer scales it).
     virtual base::Result<Bitmap> Rasterize(std::string_view name, float pixelScale) const = 0;

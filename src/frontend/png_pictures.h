@@ -21,6 +21,7 @@ class PngPictures final : public PictureSource {
 
     std::vector<std::string> Names() const override;
     std::optional<PictureInfo> Find(std::string_view name) const override;
+    bool Scalable() const override { return false; }
     // The PNG as it was written (its own pixel scale, whatever is asked).
     base::Result<Bitmap> Rasterize(std::string_view name, float pixelScale) const override;
 

@@ -1,7 +1,9 @@
 #include "frontend/svg_pictures.h"
 
+#ifndef __EMSCRIPTEN__
 #include <cairo.h>
 #include <librsvg/rsvg.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +46,13 @@ void PixelSize(engine::Vec2 size, float pixelScale, int& width, int& height) {
     height = std::clamp(static_cast<int>(std::lround(size.y * pixelScale)), 1, 4096);
 }
 
+#ifdef __EMSCRIPTEN__
+// librsvg does not build for the browser: its pictures come baked as PNG
+// (watersort-tools bake-pictures), so nothing should ask for this there.
+base::Result<Bitmap> RasterizeSvg(std::string_view, int, int) {
+    return base::MakeError("the web build has no SVG rasterizer; bake the pictures as PNG");
+}
+#else
 base::Result<Bitmap> RasterizeSvg(std::string_view svg, int width, int height) {
     GError* err = nullptr;
     RsvgHandle* h =
@@ -90,6 +99,7 @@ base::Result<Bitmap> RasterizeSvg(std::string_view svg, int width, int height) {
     cairo_surface_destroy(surface);
     return b;
 }
+#endif
 
 base::Result<std::unique_ptr<SvgPictures>> SvgPictures::Load(const std::filesystem::path& folder) {
     auto out = std::unique_ptr<SvgPictures>(new SvgPictures());

@@ -1,6 +1,7 @@
 #include "platform/desktop_telemetry.h"
 
 #include "base/log.h"
+#include "base/threads.h"
 
 namespace platform {
 
@@ -34,7 +35,7 @@ base::Result<std::shared_ptr<DesktopTelemetry>> DesktopTelemetry::Open(DesktopTe
         HttpClientDef h;
         h.connectTimeoutSeconds = def.config.connectTimeoutSeconds;
         h.readTimeoutSeconds = def.config.readTimeoutSeconds;
-        def.http = MakeHttplibClient(h);
+        def.http = MakeHttpClient(h);
     }
     t->http_ = def.http;
     const bool anyEndpoint =
@@ -44,7 +45,18 @@ base::Result<std::shared_ptr<DesktopTelemetry>> DesktopTelemetry::Open(DesktopTe
         u.config = def.config;
         u.outbox = t->outbox_;
         u.http = t->http_;
+        if constexpr (!base::kHasThreads) {
+            // No threads: the rows are written at once and the frame loop
+            // steps the upload (StepUpload).
+            t->steppedUploader_ = std::make_unique<UploaderCore>(std::move(u));
+            t->writer_ = std::make_unique<DirectOutboxWriter>(t->outbox_);
+            return t;
+        }
         t->uploader_ = std::make_unique<ThreadedUploader>(std::move(u));
+    }
+    if constexpr (!base::kHasThreads) {
+        t->writer_ = std::make_unique<DirectOutboxWriter>(t->outbox_);
+        return t;
     }
     ThreadedUploader* up = t->uploader_.get();
     t->writer_ = std::make_unique<ThreadedOutboxWriter>(t->outbox_, [up] {
@@ -52,6 +64,12 @@ base::Result<std::shared_ptr<DesktopTelemetry>> DesktopTelemetry::Open(DesktopTe
             up->Poke();
     });
     return t;
+}
+
+void DesktopTelemetry::StepUpload(double now) {
+    if (!steppedUploader_ || now < nextUploadAt_)
+        return;
+    nextUploadAt_ = now + steppedUploader_->Step(now);
 }
 
 DesktopTelemetry::~DesktopTelemetry() {

@@ -41,6 +41,9 @@ class DesktopTelemetry final : public IAnalyticsClient, public IAttributionClien
                     const std::string& currency) override;
     void TrackAdRevenue(const AdRevenueRecord& record) override;
 
+    // A build without threads: sends what is due (call it every frame; it
+    // returns at once until the next step is worth running).
+    void StepUpload(double now);
     // Returns once every call made so far is on disk.
     void Flush() { writer_->Flush(); }
     Outbox& outbox() { return *outbox_; }
@@ -56,6 +59,8 @@ class DesktopTelemetry final : public IAnalyticsClient, public IAttributionClien
     std::string installationId_;
     std::shared_ptr<Outbox> outbox_;
     std::unique_ptr<ThreadedUploader> uploader_;
+    std::unique_ptr<UploaderCore> steppedUploader_;  // builds without threads
+    double nextUploadAt_ = 0;
     std::unique_ptr<IOutboxWriter> writer_;
 };
 

@@ -83,6 +83,9 @@ void AbandonRequestsInFlight();
 
 // The desktop client (cpp-httplib).
 std::unique_ptr<IHttpClient> MakeHttplibClient(const HttpClientDef& def = {});
+// The client of this build: cpp-httplib on the desktop, the browser's fetch
+// in the web build (fetch_client_web.cpp).
+std::unique_ptr<IHttpClient> MakeHttpClient(const HttpClientDef& def = {});
 
 // "scheme://host[:port]" and "/path?query" of a URL; an error for anything
 // that is not an absolute http(s) URL.

@@ -19,14 +19,6 @@ namespace {
 
 [[maybe_unused]] constexpr const char* kCaBundle = "/etc/ssl/certs/ca-certificates.crt";
 
-bool ValidHost(const std::string& host) {
-    if (host.empty())
-        return false;
-    return std::all_of(host.begin(), host.end(), [](unsigned char c) {
-        return std::isalnum(c) || c == '.' || c == '-' || c == ':' || c == '[' || c == ']';
-    });
-}
-
 std::string FormatSeconds(double s) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%g", s);
@@ -193,49 +185,12 @@ std::unique_ptr<IHttpClient> MakeHttplibClient(const HttpClientDef& def) {
     return std::make_unique<HttplibClient>(def);
 }
 
+std::unique_ptr<IHttpClient> MakeHttpClient(const HttpClientDef& def) {
+    return MakeHttplibClient(def);
+}
+
 void AbandonRequestsInFlight() {
     g_abandonGeneration.fetch_add(1);
-}
-
-base::Result<UrlParts> SplitUrl(const std::string& url) {
-    std::string scheme;
-    if (url.rfind("http://", 0) == 0)
-        scheme = "http://";
-    else if (url.rfind("https://", 0) == 0)
-        scheme = "https://";
-    else
-        return base::MakeError("not an http(s) URL");
-    const size_t hostStart = scheme.size();
-    size_t pathStart = url.find_first_of("/?", hostStart);
-    const std::string host = url.substr(
-        hostStart, pathStart == std::string::npos ? std::string::npos : pathStart - hostStart);
-    if (!ValidHost(host))
-        return base::MakeError("the URL has no valid host");
-    UrlParts p;
-    p.origin = scheme + host;
-    p.pathAndQuery = pathStart == std::string::npos ? "/" : url.substr(pathStart);
-    if (p.pathAndQuery[0] == '?')
-        p.pathAndQuery = "/" + p.pathAndQuery;
-    for (unsigned char c : p.pathAndQuery) {
-        if (c < 0x21 || c == 0x7f)
-            return base::MakeError("the URL's path holds a space or control character");
-    }
-    return p;
-}
-
-std::string UrlEncode(const std::string& text) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include "base/atomic_file.h"
 #include "base/json.h"
 #include "base/log.h"
+#include "base/threads.h"
 #include "platform/system_language.h"
 
 namespace platform {
@@ -146,7 +147,7 @@ DesktopRemoteConfig::DesktopRemoteConfig(DesktopRemoteConfigDef def) : def_(std:
         h.readTimeoutSeconds = def_.settings.timeoutSeconds;
         // The documented timeout bounds the whole fetch, a dripping answer too.
         h.deadlineSeconds = def_.settings.timeoutSeconds;
-        def_.http = MakeHttplibClient(h);
+        def_.http = MakeHttpClient(h);
     }
 }
 
@@ -163,6 +164,10 @@ DesktopRemoteConfig::~DesktopRemoteConfig() {
 }
 
 void DesktopRemoteConfig::Spawn(std::function<void()> work) {
+    if constexpr (!base::kHasThreads) {
+        work();  // the answer still reaches the game through the dispatcher
+        return;
+    }
     std::lock_guard lock(mutex_);
     workers_.emplace_back(std::move(work));
 }

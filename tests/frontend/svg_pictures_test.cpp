@@ -6,6 +6,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -125,6 +126,37 @@ TEST(PngPictures, ReadBackWhatTheBuildStepWrote) {
     EXPECT_TRUE(book.Draw("tube/glass:classic"));
     std::filesystem::remove(dir.path() / "index.json");
     EXPECT_FALSE(frontend::PngPictures::Load(dir.path()));
+}
+
+// The web build bakes the skins' generated pictures too: a baked source is
+// asked first for any name, and what it gives is of one resolution.
+TEST(PngPictures, BakedGeneratedNamesComeFromTheFilesAtTheirOneResolution) {
+    class Baked final : public frontend::PictureSource {
+      public:
+        std::vector<std::string> Names() const override { return {"tube/glass:classic"}; }
+        std::optional<frontend::PictureInfo> Find(std::string_view n) const override {
+            if (n != "tube/glass:classic")
+                return std::nullopt;
+            return frontend::PictureInfo{{258, 460}, 0};
+        }
+        base::Result<frontend::Bitmap> Rasterize(std::string_view, float scale) const override {
+            frontend::Bitmap b(static_cast<int>(258 * scale), static_cast<int>(460 * scale));
+            std::fill(b.pixels.begin(), b.pixels.end(), 0xFF0000FFu);  // opaque red: not a glass
+            return b;
+        }
+    };
+    test_support::TempDir dir;
+    ASSERT_TRUE(frontend::WritePngPictures(Baked(), dir.path(), 0.5f));
+    auto png = frontend::PngPictures::Load(dir.path());
+    ASSERT_TRUE(png) << png.error();
+    frontend::PictureBook book = frontend::PictureBook::Load(meta::SkinPictures(), std::move(*png));
+    EXPECT_FALSE(book.Scalable("tube/glass:classic"));
+    EXPECT_TRUE(book.Scalable("tube/glass:flask"));  // not baked: drawn from its outline
+    auto pic = book.DrawAtPixels("tube/glass:classic", 516, 920);
+    ASSERT_TRUE(pic);
+    EXPECT_EQ(pic->bitmap.width, 129);  // as baked, whatever was asked
+    EXPECT_EQ(pic->bitmap.pixels[pic->bitmap.pixels.size() / 2], 0xFF0000FFu);
+    EXPECT_EQ(pic->size, (engine::Vec2{258, 460}));
 }
 
 // The glass is drawn from the same outline the liquid is cut to: across the

@@ -46,8 +46,7 @@ namespace {
 
 // The small popups, the settings and pause popups with the music, the rating
 // prompt and star popup, and the notifications, over the HUD in that order.
-void BuildSettingsScreens(engine::Engine& e, const SceneContext& ctx, const GameSceneDef& def,
-                          UIControl* hud) {
+void BuildSettingsScreens(engine::Engine& e, const SceneContext& ctx, UIControl* hud) {
     auto build = [&](const char* name) {
         auto l = e.layouts().Instantiate(e, name, ctx.canvas);
         if (!l.ok())
@@ -211,7 +210,7 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
         auto* inset = e.AddBehaviour<HudBannerInset>(hud->node());
         inset->panels = {hud->node(), boardCanvas};
     }
-    BuildSettingsScreens(e, ctx, def, hud);
+    BuildSettingsScreens(e, ctx, hud);
     gm->tutorials = BindTutorials(e, *layout);
     // The second-level guide's marks: one of each kind per tube a board can hold.
     if (gm->tutorials.guides) {
