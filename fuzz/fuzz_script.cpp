@@ -17,11 +17,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
     if (!script) {
         std::istringstream in(script.error());
-        int previous = 0;
+        int previous = 0, shown = 0;
+        bool summed = false;
         for (std::string l; std::getline(in, l);) {
-            int n = 0;
+            fuzz::Require(!summed, "a line after the count of the errors not shown");
+            int n = 0, more = 0;
+            // Past the errors shown, one line counts the rest.
+            if (std::sscanf(l.c_str(), "%d more lines are wrong", &more) == 1) {
+                fuzz::Require(more > 0 && shown == 20, "a count of errors not shown too soon");
+                summed = true;
+                continue;
+            }
             fuzz::Require(std::sscanf(l.c_str(), "line %d: ", &n) == 1,
                           "an error line does not start with its line number");
+            ++shown;
             fuzz::Require(n > previous && n <= lines, "error lines out of order or range");
             previous = n;
         }
