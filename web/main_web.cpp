@@ -156,7 +156,7 @@ void Frame() {
     ++g_stats.frames;
     if (g_stats.frames == 1 && !game.firstBoardDrawn)
         EM_ASM({ Module.firstFrameAt = Module.firstFrameAt || performance.now(); });
-    if (!game.firstBoardDrawn && gameplay::GameplayManager::instance) {
+    if (!game.firstBoardDrawn && e.FindObjectOfType<gameplay::GameplayManager>() != nullptr) {
         game.firstBoardDrawn = true;
         EM_ASM({ Module.firstBoardAt = performance.now(); });
     }
@@ -263,7 +263,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* watersort_probe() {
     engine::Engine& e = *g_game->engine;
     const float h = static_cast<float>(e.camera().ScreenHeight());
     base::Json j;
-    auto* gm = gameplay::GameplayManager::instance;
+    const auto* gm = e.FindObjectOfType<gameplay::GameplayManager>();
     j["level"] = gm ? gm->levelNumber : 0;
     j["win"] = gm ? gm->IsWinScreenShown() : false;
     j["window"] = {e.camera().ScreenWidth(), e.camera().ScreenHeight()};

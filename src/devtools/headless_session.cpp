@@ -50,8 +50,23 @@ bool ParseSeconds(const std::string& w, float& v) {
     }
     if (dots > 1 || digits == 0)
         return false;
-    auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
-    return ec == std::errc{} && p == w.data() + w.size() && v >= 0 && v <= kMaxWaitSeconds;
+    // By hand: the browser build's C++ library has no from_chars for floats.
+    double value = 0, scale = 1;
+    bool fraction = false;
+    for (char ch : w) {
+        if (ch == '.') {
+            fraction = true;
+        } else if (fraction) {
+            scale /= 10;
+            value += (ch - '0') * scale;
+        } else {
+            value = value * 10 + (ch - '0');
+            if (value > kMaxWaitSeconds)
+                return false;
+        }
+    }
+    v = static_cast<float>(value);
+    return v <= kMaxWaitSeconds;
 }
 
 // A word of the script in a message: escaped (binary bytes, terminal

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <bit>
+#include <cstring>
 #include <charconv>
 #include <cstdint>
 #include <sstream>
@@ -10,6 +10,20 @@
 namespace core::detail {
 
 namespace {
+
+// A float's bits and back (std::bit_cast is missing from the browser
+// build's C++ library).
+uint32_t FloatBits(float f) {
+    uint32_t u = 0;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+float BitsFloat(uint32_t u) {
+    float f = 0;
+    std::memcpy(&f, &u, sizeof f);
+    return f;
+}
 
 constexpr const char* kHeader = "watersort settings journal 1";
 
@@ -87,7 +101,7 @@ std::string EncodeJournal(const std::vector<SettingsWrite>& writes) {
                 if (w.type == ValueType::Int)
                     out += std::to_string(w.intValue);
                 else if (w.type == ValueType::Float)  // the bits: exact, NaN too
-                    out += fmt::format("{:08x}", std::bit_cast<uint32_t>(w.floatValue));
+                    out += fmt::format("{:08x}", FloatBits(w.floatValue));
                 else
                     out += Hex(w.stringValue);
                 break;
@@ -143,7 +157,7 @@ base::Result<std::vector<SettingsWrite>> DecodeJournal(const std::string& text) 
             } else if (w.type == ValueType::Float) {
                 uint32_t bits = 0;
                 ok = c.size() == 8 && Number(c, bits, 16);
-                w.floatValue = std::bit_cast<float>(bits);
+                w.floatValue = BitsFloat(bits);
             } else {
                 ok = Unhex(c, w.stringValue);
             }
