@@ -64,8 +64,8 @@ base::Result<std::unique_ptr<INotificationService>> ConnectDesktopNotifications(
         return base::MakeError("no session bus (DBUS_SESSION_BUS_ADDRESS is not set)");
     if (!notify_is_initted() && !notify_init(appName.c_str()))
         return base::MakeError("libnotify could not start");
-    char *name = nullptr, *vendor = nullptr, *version = nullptr, *spec = nullptr;
-    if (!notify_get_server_info(&name, &vendor, &version, &spec)) {
+    char *name = nullptr, *vendor = nullptr, *version = nullptr, *specVersion = nullptr;
+    if (!notify_get_server_info(&name, &vendor, &version, &specVersion)) {
         notify_uninit();
         return base::MakeError("no notification server on the session bus");
     }
@@ -74,7 +74,7 @@ base::Result<std::unique_ptr<INotificationService>> ConnectDesktopNotifications(
     g_free(name);
     g_free(vendor);
     g_free(version);
-    g_free(spec);
+    g_free(specVersion);
     return std::unique_ptr<INotificationService>(new LibnotifyService());
 }
 
