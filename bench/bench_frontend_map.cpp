@@ -22,6 +22,7 @@
 #include "engine/engine.h"
 #include "engine/ui/reach.h"
 #include "frontend/display.h"
+#include "software_window.h"
 #include "frontend/picture_book.h"
 #include "frontend/sdl_renderer.h"
 #include "play/session/gameplay_manager.h"
@@ -74,26 +75,13 @@ int RunShape(int w, int h, bool present) {
     // Every level up to the last row played: each tile with its badge and mark.
     core::Settings().SetInt("highest_level", kRows * 5);
     core::Settings().SetInt("current_level1", 1);
-    frontend::DisplayDef dd;
-    dd.width = w;
-    dd.height = h;
-    dd.software = true;
-    dd.vsync = false;
-    auto display = frontend::Display::Open(dd);
-    if (!display) {
-        std::fprintf(stderr, "bench: %s\n", display.error().c_str());
-        return 1;
-    }
-    auto renderer =
-        frontend::SdlRenderer::Create((*display)->renderer(), (*display)->font(),
-                                      frontend::PictureBook::Load(meta::SkinPictures()));
-    if (!renderer) {
-        std::fprintf(stderr, "bench: %s\n", renderer.error().c_str());
-        return 1;
-    }
-    frontend::SdlRenderer* r = renderer->get();
     engine::EngineDef ed;
-    ed.renderer = std::move(*renderer);
+    auto window = bench::OpenSoftwareWindow(w, h, ed);
+    if (!window) {
+        std::fprintf(stderr, "bench: %s\n", window.error().c_str());
+        return 1;
+    }
+    frontend::SdlRenderer* r = window->renderer;
     ed.screenWidth = w;
     ed.screenHeight = h;
     engine::Engine e(std::move(ed));
@@ -107,9 +95,9 @@ int RunShape(int w, int h, bool present) {
         e.Step(kFrame);
         r->Present();
     };
-    for (int i = 0; i < 600 && !(gameplay::GameplayManager::instance &&
-                                 gameplay::GameplayManager::instance->started);
-         ++i)
+    // The scene's controller is in the engine's tree once the scene is built.
+    const auto controller = [&e] { return e.FindObjectOfType<gameplay::GameplayManager>(); };
+    for (int i = 0; i < 600 && !(controller() && controller()->started); ++i)
         step();
     auto* map = e.FindObjectOfType<gameplay::MapListControl>(true);
     if (map == nullptr) {

@@ -11,6 +11,7 @@
 
 #include "engine/engine.h"
 #include "frontend/display.h"
+#include "software_window.h"
 #include "frontend/imgui_layer.h"
 #include "frontend/picture_book.h"
 #include "frontend/sdl_renderer.h"
@@ -44,33 +45,20 @@ Figures Measure(engine::Engine& e, frontend::ImGuiLayer& layer, frontend::SdlRen
 
 int main() {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    frontend::DisplayDef dd;
-    dd.width = 720;
-    dd.height = 1280;
-    dd.software = true;
-    dd.vsync = false;
-    auto display = frontend::Display::Open(dd);
-    if (!display) {
-        std::fprintf(stderr, "bench_frontend_overlay: %s\n", display.error().c_str());
-        return 1;
-    }
-    auto renderer =
-        frontend::SdlRenderer::Create((*display)->renderer(), (*display)->font(),
-                                      frontend::PictureBook::Load(meta::SkinPictures()));
-    if (!renderer) {
-        std::fprintf(stderr, "bench_frontend_overlay: %s\n", renderer.error().c_str());
-        return 1;
-    }
-    frontend::SdlRenderer* r = renderer->get();
     engine::EngineDef ed;
-    ed.renderer = std::move(*renderer);
+    auto window = bench::OpenSoftwareWindow(720, 1280, ed);
+    if (!window) {
+        std::fprintf(stderr, "bench_frontend_overlay: %s\n", window.error().c_str());
+        return 1;
+    }
+    frontend::SdlRenderer* r = window->renderer;
     engine::Engine e(std::move(ed));
     engine::NodeDef bg;
     bg.size = {720, 1280};  // the screen, as the game's background covers it
     bg.image = engine::Image{};
     bg.image->sprite = "bg:0";
     e.CreateNode(bg);
-    auto layer = frontend::ImGuiLayer::Create((*display)->window(), (*display)->renderer());
+    auto layer = frontend::ImGuiLayer::Create(window->display->window(), window->display->renderer());
     if (!layer) {
         std::fprintf(stderr, "bench_frontend_overlay: %s\n", layer.error().c_str());
         return 1;

@@ -20,6 +20,7 @@
 #include "core/settings_store.h"
 #include "engine/engine.h"
 #include "frontend/display.h"
+#include "software_window.h"
 #include "frontend/picture_book.h"
 #include "frontend/sdl_renderer.h"
 #include "play/session/gameplay_manager.h"
@@ -80,37 +81,24 @@ int main() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);  // drawing only
-    frontend::DisplayDef dd;
-    dd.width = 720;
-    dd.height = 1280;
-    dd.software = true;
-    dd.vsync = false;
-    auto display = frontend::Display::Open(dd);
-    if (!display) {
-        std::fprintf(stderr, "bench: %s\n", display.error().c_str());
-        return 1;
-    }
-    auto renderer =
-        frontend::SdlRenderer::Create((*display)->renderer(), (*display)->font(),
-                                      frontend::PictureBook::Load(meta::SkinPictures()));
-    if (!renderer) {
-        std::fprintf(stderr, "bench: %s\n", renderer.error().c_str());
-        return 1;
-    }
-    frontend::SdlRenderer* r = renderer->get();
     engine::EngineDef ed;
-    ed.renderer = std::move(*renderer);
+    auto window = bench::OpenSoftwareWindow(720, 1280, ed);
+    if (!window) {
+        std::fprintf(stderr, "bench: %s\n", window.error().c_str());
+        return 1;
+    }
+    frontend::SdlRenderer* r = window->renderer;
     engine::Engine e(std::move(ed));
     r->RegisterSizes(e.sprites());
     gameplay::RegisterGameScene(e, {.startLevel = Tubes(16)});
     e.LoadScene(gameplay::kGameSceneIndex);
-    for (int i = 0; i < 600 && !(gameplay::GameplayManager::instance &&
-                                 gameplay::GameplayManager::instance->started);
-         ++i) {
+    // The scene's controller is in the engine's tree once the scene is built.
+    const auto controller = [&e] { return e.FindObjectOfType<gameplay::GameplayManager>(); };
+    for (int i = 0; i < 600 && !(controller() && controller()->started); ++i) {
         e.Step(kFrame);
         r->Present();
     }
-    gameplay::GameplayManager* gm = gameplay::GameplayManager::instance;
+    gameplay::GameplayManager* gm = controller();
     if (gm == nullptr || gm->winScreen == nullptr) {
         std::fprintf(stderr, "bench: the game scene did not start\n");
         return 1;

@@ -20,6 +20,7 @@
 #include "engine/ui/list_view.h"
 #include "engine/ui/scroll_area.h"
 #include "frontend/display.h"
+#include "software_window.h"
 #include "frontend/picture_book.h"
 #include "frontend/sdl_renderer.h"
 #include "play/session/gameplay_manager.h"
@@ -74,26 +75,13 @@ int main() {
     core::InstallSettings(core::MakeMemorySettingsStore());
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    frontend::DisplayDef dd;
-    dd.width = 720;
-    dd.height = 1280;
-    dd.software = true;
-    dd.vsync = false;
-    auto display = frontend::Display::Open(dd);
-    if (!display) {
-        std::fprintf(stderr, "bench: %s\n", display.error().c_str());
-        return 1;
-    }
-    auto renderer =
-        frontend::SdlRenderer::Create((*display)->renderer(), (*display)->font(),
-                                      frontend::PictureBook::Load(meta::SkinPictures()));
-    if (!renderer) {
-        std::fprintf(stderr, "bench: %s\n", renderer.error().c_str());
-        return 1;
-    }
-    frontend::SdlRenderer* r = renderer->get();
     engine::EngineDef ed;
-    ed.renderer = std::move(*renderer);
+    auto window = bench::OpenSoftwareWindow(720, 1280, ed);
+    if (!window) {
+        std::fprintf(stderr, "bench: %s\n", window.error().c_str());
+        return 1;
+    }
+    frontend::SdlRenderer* r = window->renderer;
     engine::Engine e(std::move(ed));
     r->RegisterSizes(e.sprites());
     gameplay::RegisterGameScene(e, {});
