@@ -98,6 +98,7 @@ for deb in "$SRC"/*.deb; do
   dpkg -x "$deb" "$SRC/headers"
 done
 cp -r "$SRC/headers/usr/include/." "$PREFIX/include/"
+echo "watersort web: sources fetched and unpacked in $(( $(date +%s) - started )) s" >&2
 
 dir_of() { find "$SRC" -maxdepth 1 -mindepth 1 -type d -name "$1-[0-9]*" | head -1; }
 # Each library's files compiled straight with emcc, JOBS groups at a time, one

@@ -173,7 +173,11 @@ void Frame() {
     g_stats.max = std::max(g_stats.max, work);
     ++g_stats.frames;
     if (g_stats.frames == 1 && !game.firstBoardDrawn)
-        EM_ASM({ Module.firstFrameAt = Module.firstFrameAt || performance.now(); });
+        EM_ASM({
+            Module.firstFrameAt = Module.firstFrameAt || performance.now();
+            if (Module.hideLoading)
+                Module.hideLoading();
+        });
     if (!game.firstBoardDrawn && e.FindObjectOfType<gameplay::GameplayManager>() != nullptr) {
         game.firstBoardDrawn = true;
         EM_ASM({ Module.firstBoardAt = performance.now(); });
