@@ -6,7 +6,7 @@
 # (and every later `make web`) only prints the prefix. Prints the prefix on
 # its last line of stdout. JOBS sets the parallel jobs (default 4).
 # With --cached it builds nothing: exit 0 (and the prefix) when the cache is
-# there, 1 when not (.ci/run uses it to decide on the browser test).
+# there, 1 when not (whether a `make web` will build them first).
 set -euo pipefail
 
 # Bumped whenever the way the libraries are built changes (a new key).
