@@ -80,9 +80,12 @@ web: deps $(BUILD_DIR)/build.ninja
 	@set -e; prefix=$$(JOBS=$(WEB_JOBS) bash scripts/build-web-deps.sh | tail -1); \
 	rm -rf $(WEB_DIR)/pictures_png; \
 	$(BUILD_DIR)/app/watersort-tools bake-pictures --out $(WEB_DIR)/pictures_png; \
+	$(BUILD_DIR)/app/watersort-tools bake-icons --svg web/icon.svg --maskable web/icon_maskable.svg \
+	  --out $(WEB_DIR)/icons; \
 	export NODE_PATH=/usr/share/nodejs; \
 	emcmake cmake -S . -B $(WEB_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DWATERSORT_WEB_PREFIX=$$prefix -DWATERSORT_WEB_PICTURES=$(abspath $(WEB_DIR))/pictures_png \
+	  -DWATERSORT_WEB_ICONS=$(abspath $(WEB_DIR))/icons \
 	  $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache) >/dev/null; \
 	cmake --build $(WEB_DIR) -j $(WEB_JOBS)
 	@echo "web build: $(WEB_DIR)/web (watersort.html); copy that folder to any static host"

@@ -43,3 +43,8 @@ set(WATERSORT_WEB_EXCLUDE "/(httplib_client|libnotify_service)\\.cpp$")
 # the desktop build catches them.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+# The game's sources compiled in batches (unity build): a fresh machine builds
+# the page from nothing, and there emcc's start-up and the headers every file
+# includes cost more than the code itself.
+set(CMAKE_UNITY_BUILD ON)
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)

@@ -32,6 +32,7 @@
 #include "frontend/sdl_input.h"
 #include "frontend/sdl_lifecycle.h"
 #include "frontend/sdl_renderer.h"
+#include "platform/http_client.h"
 #include "platform/uploader.h"
 #include "play/board/bottle_control.h"
 #include "play/session/gameplay_manager.h"
@@ -71,6 +72,22 @@ struct FrameStats {
     int frames = 0;
 };
 FrameStats g_stats;
+int g_frames = 0;  // frames run since the page started
+
+// The browser test's check that a request leaves the frames running: a GET
+// through the game's own client, the frames counted while it is on its way.
+struct FetchCheck {
+    std::unique_ptr<platform::IHttpClient> http;
+    bool running = false;
+    bool inStart = false;
+    bool answeredInCall = false;  // a blocking client would answer before Start returns
+    int framesAtStart = 0;
+    int framesDuring = -1;
+    int status = 0;
+    size_t bytes = 0;
+    std::string error;
+};
+FetchCheck g_fetchCheck;
 
 // IDBFS: copy the data folder to IndexedDB (populate false) unless a copy is
 // already on its way; the next one catches what lands meanwhile.
@@ -150,12 +167,17 @@ void Frame() {
     e.Step(dt);
     frontend::SyncTextInput(e);
     game.renderer->Present();
+    ++g_frames;
     const double work = emscripten_get_now() - workStart;
     g_stats.total += work;
     g_stats.max = std::max(g_stats.max, work);
     ++g_stats.frames;
     if (g_stats.frames == 1 && !game.firstBoardDrawn)
-        EM_ASM({ Module.firstFrameAt = Module.firstFrameAt || performance.now(); });
+        EM_ASM({
+            Module.firstFrameAt = Module.firstFrameAt || performance.now();
+            if (Module.hideLoading)
+                Module.hideLoading();
+        });
     if (!game.firstBoardDrawn && e.FindObjectOfType<gameplay::GameplayManager>() != nullptr) {
         game.firstBoardDrawn = true;
         EM_ASM({ Module.firstBoardAt = performance.now(); });
@@ -225,7 +247,7 @@ int Start() {
     game.life = std::make_unique<engine::AppLifecycle>(e);
     game.renderer->RegisterSizes(e.sprites());
     game.renderer->InstallTextMeasure(e);
-    meta::RegisterSplashScene(e);
+    meta::RegisterSplashScene(e, 0.0f);  // the page showed the loading: no held splash
     gameplay::GameSceneDef scene;
     scene.developerTools = [](engine::Engine& en) { gameplay::BuildDeveloperWindow(en); };
     gameplay::RegisterGameScene(e, std::move(scene));
@@ -276,6 +298,51 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* watersort_probe() {
         }
     }
     j["widgets"] = base::Json::parse(engine::DumpWidgetsLine(e), nullptr, false);
+    text = j.dump();
+    return text.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void watersort_fetch_check(const char* url) {
+    FetchCheck& c = g_fetchCheck;
+    if (c.running)
+        return;
+    if (!c.http)
+        c.http = platform::MakeHttpClient();
+    c = FetchCheck{std::move(c.http)};
+    c.running = true;
+    c.framesAtStart = g_frames;
+    platform::HttpRequest req;
+    req.method = "GET";
+    req.url = url;
+    req.contentType.clear();
+    req.oversizedBodyIsError = false;
+    c.inStart = true;
+    c.http->Start(req, [](base::Result<platform::HttpResponse> res) {
+        FetchCheck& done = g_fetchCheck;
+        done.running = false;
+        done.answeredInCall = done.inStart;
+        done.framesDuring = g_frames - done.framesAtStart;
+        if (res) {
+            done.status = res->status;
+            done.bytes = res->body.size();
+        } else {
+            done.error = res.error();
+        }
+    });
+    c.inStart = false;
+}
+
+// {"running":bool,"answeredInCall":bool,"framesDuring":N,"status":N,"bytes":N,"error":text}
+extern "C" EMSCRIPTEN_KEEPALIVE const char* watersort_fetch_check_result() {
+    static std::string text;
+    const FetchCheck& c = g_fetchCheck;
+    base::Json j;
+    j["running"] = c.running;
+    j["answeredInCall"] = c.answeredInCall;
+    j["framesDuring"] = c.framesDuring;
+    j["status"] = c.status;
+    j["bytes"] = c.bytes;
+    j["error"] = c.error;
     text = j.dump();
     return text.c_str();
 }

@@ -44,6 +44,7 @@ InternetConnectionManager::InternetConnectionManager(InternetConnectionDef def)
 }
 
 InternetConnectionManager::~InternetConnectionManager() {
+    cancel_->Trip();
     WaitIdle();
 }
 
@@ -88,10 +89,15 @@ void InternetConnectionManager::CheckCountryCode() {
     req.method = "GET";
     req.url = def_.endpoint;
     req.contentType.clear();
+    req.cancel = cancel_;
     // Never run on the worker: dropped while the dispatcher is not running.
+    // The browser's client answers later (Start), on the main thread.
     auto work = [this, d, req, owner = def_.owner, http = def_.http] {
-        auto answer = http->Send(req);
-        d->RunOnMainThread(owner, [this, answer] { OnAnswer(answer); });
+        http->Start(req, [this, d, owner](base::Result<platform::HttpResponse> answer) {
+            if (platform::IsAbandoned(answer))
+                return;  // the manager is gone or the app is closing
+            d->RunOnMainThread(owner, [this, answer] { OnAnswer(answer); });
+        });
     };
     WaitIdle();
     if (def_.useThread)

@@ -48,7 +48,7 @@ class InternetConnectionManager {
     static inline bool IsLocationVietNam = false;
 
     explicit InternetConnectionManager(InternetConnectionDef def);
-    ~InternetConnectionManager();  // waits for a lookup in flight
+    ~InternetConnectionManager();  // waits for a lookup in flight (a browser's is dropped)
 
     float checkInternetInterval = 5.0f;
     int countCheckCountryVN = 0;
@@ -68,6 +68,8 @@ class InternetConnectionManager {
     void OnAnswer(const base::Result<platform::HttpResponse>& answer);
     InternetConnectionDef def_;
     std::thread worker_;
+    // Tripped when the manager goes: an answer still on its way is dropped.
+    std::shared_ptr<platform::HttpCancel> cancel_ = std::make_shared<platform::HttpCancel>();
 };
 
 }  // namespace meta

@@ -1,11 +1,14 @@
 #pragma once
 // The one small HTTP interface every network call of the game goes through.
 // Desktop: cpp-httplib (MakeHttplibClient); a web build supplies the browser's
-// fetch. Calls block the calling thread, so only worker threads make them.
+// fetch. Send blocks the calling thread, so only worker threads call it;
+// Start hands the answer to a callback, which the browser's client calls
+// later from the page's event loop (the page has one thread and must not wait).
 // A request can be abandoned (its owner is going away, the app is closing):
 // the call then returns at once and the request is left to end on its own.
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -69,6 +72,13 @@ class IHttpClient {
     // error; any HTTP status is a response. An abandoned request is the error
     // kAbandoned (IsAbandoned).
     virtual base::Result<HttpResponse> Send(const HttpRequest& request) = 0;
+
+    // The request started; `done` is called once with what Send would return.
+    // A blocking client calls it before Start returns, on the caller's thread;
+    // the browser's calls it on the main thread between frames. An abandoned
+    // request's answer is kAbandoned: its owner may be gone, touch nothing.
+    using Done = std::function<void(base::Result<HttpResponse>)>;
+    virtual void Start(const HttpRequest& request, Done done) { done(Send(request)); }
 };
 
 inline constexpr const char* kAbandoned = "the request was abandoned";

@@ -83,6 +83,56 @@ bool ValidEtag(const std::string& etag) {
     return true;
 }
 
+// What an answer means, the cache written; `answered` is set when the
+// entries are the fetched ones (not on an error).
+RemoteConfigFetch Answer(const base::Result<HttpResponse>& res,
+                         const std::filesystem::path& cacheFile, const Cache& cache,
+                         bool& answered) {
+    RemoteConfigFetch f;
+    if (!res) {
+        f.error = res.error();  // kAbandoned too
+        return f;
+    }
+    if (res->status == 304) {
+        f.ok = true;
+        f.state = RemoteConfigState::NoChange;
+    } else if (!res->Ok()) {
+        f.error = "HTTP " + std::to_string(res->status);
+        return f;
+    } else {
+        auto parsed = ParseFetchAnswer(res->body);
+        if (!parsed) {
+            f.error = parsed.error();
+            return f;
+        }
+        f = std::move(*parsed);
+    }
+    std::string etag = res->Header("etag");
+    if (!ValidEtag(etag))
+        etag.clear();
+    switch (f.state) {
+        case RemoteConfigState::NoChange:
+            f.entries = cache.entries;
+            break;
+        case RemoteConfigState::Update:
+            break;
+        case RemoteConfigState::NoTemplate:
+        case RemoteConfigState::EmptyConfig:
+            f.entries.clear();
+            break;
+    }
+    if (!cacheFile.empty()) {
+        Cache next;
+        next.entries = f.entries;
+        next.etag = etag.empty() && f.state == RemoteConfigState::NoChange ? cache.etag : etag;
+        next.present = true;
+        WriteCache(cacheFile, next);
+    }
+    answered = true;
+    return f;
+}
+
+
 }  // namespace
 
 const char* StateName(RemoteConfigState state) {
@@ -187,10 +237,11 @@ void DesktopRemoteConfig::CheckDependencies(DependencyCallback done) {
 
 void DesktopRemoteConfig::Fetch(FetchCallback done) {
     Spawn([this, done = std::move(done)] {
-        RemoteConfigFetch f = FetchNow();
-        // Given up (the app is closing): nobody waits for the answer.
-        if (done && f.error != kAbandoned)
-            done(f);
+        FetchThen([done](const RemoteConfigFetch& f) {
+            // Given up (the app is closing): nobody waits for the answer.
+            if (done && f.error != kAbandoned)
+                done(f);
+        });
     });
 }
 
@@ -201,10 +252,17 @@ std::string DesktopRemoteConfig::CachedEtag() {
 }
 
 RemoteConfigFetch DesktopRemoteConfig::FetchNow() {
+    RemoteConfigFetch out;
+    FetchThen([&out](const RemoteConfigFetch& f) { out = f; });
+    return out;
+}
+
+void DesktopRemoteConfig::FetchThen(std::function<void(const RemoteConfigFetch&)> then) {
     RemoteConfigFetch f;
     if (def_.settings.endpoint.empty()) {
         f.error = "no remote-config endpoint is configured";
-        return f;
+        then(f);
+        return;
     }
     const std::filesystem::path cacheFile =
         def_.dataDir.empty() ? std::filesystem::path() : def_.dataDir / kRemoteConfigCacheFile;
@@ -224,52 +282,20 @@ RemoteConfigFetch DesktopRemoteConfig::FetchNow() {
     if (cache.present && !cache.etag.empty())
         req.headers["If-None-Match"] = cache.etag;
     req.cancel = cancel_;
-    auto res = def_.http->Send(req);
-    if (!res) {
-        f.error = res.error();
-        return f;
-    }
-    if (res->status == 304) {
-        f.ok = true;
-        f.state = RemoteConfigState::NoChange;
-    } else if (!res->Ok()) {
-        f.error = "HTTP " + std::to_string(res->status);
-        return f;
-    } else {
-        auto parsed = ParseFetchAnswer(res->body);
-        if (!parsed) {
-            f.error = parsed.error();
-            return f;
+    // Answered at once by a blocking client, later by the browser's (the
+    // client says kAbandoned once this object is going: nothing is touched).
+    def_.http->Start(req, [this, cacheFile, cache = std::move(cache),
+                           then = std::move(then)](base::Result<HttpResponse> res) {
+        bool answered = false;
+        const RemoteConfigFetch f = Answer(res, cacheFile, cache, answered);
+        if (answered) {
+            std::lock_guard lock(mutex_);
+            fetched_ = f.entries;
+            hasFetched_ = true;
         }
-        f = std::move(*parsed);
-    }
-    std::string etag = res->Header("etag");
-    if (!ValidEtag(etag))
-        etag.clear();
-    switch (f.state) {
-        case RemoteConfigState::NoChange:
-            f.entries = cache.entries;
-            break;
-        case RemoteConfigState::Update:
-            break;
-        case RemoteConfigState::NoTemplate:
-        case RemoteConfigState::EmptyConfig:
-            f.entries.clear();
-            break;
-    }
-    if (!cacheFile.empty()) {
-        Cache next;
-        next.entries = f.entries;
-        next.etag = etag.empty() && f.state == RemoteConfigState::NoChange ? cache.etag : etag;
-        next.present = true;
-        WriteCache(cacheFile, next);
-    }
-    std::lock_guard lock(mutex_);
-    fetched_ = f.entries;
-    hasFetched_ = true;
-    return f;
+        then(f);
+    });
 }
-
 void DesktopRemoteConfig::Activate() {
     std::lock_guard lock(mutex_);
     if (hasFetched_)

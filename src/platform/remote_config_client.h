@@ -72,12 +72,16 @@ class DesktopRemoteConfig final : public IRemoteConfigClient {
     void Activate() override;
     std::string GetValue(const std::string& key) override;
 
-    // The fetch itself, on the caller's thread (tools, and the worker).
+    // The fetch itself, on the caller's thread (tools, and the worker), with a
+    // blocking client (the browser's answers later: Fetch).
     RemoteConfigFetch FetchNow();
     std::string CachedEtag();
 
   private:
     void Spawn(std::function<void()> work);
+    // Starts the fetch; `then` gets the outcome: before this returns with a
+    // blocking client, later (on the main thread) with the browser's.
+    void FetchThen(std::function<void(const RemoteConfigFetch&)> then);
 
     DesktopRemoteConfigDef def_;
     std::mutex mutex_;

@@ -255,6 +255,14 @@ double UploaderCore::Step(double now) {
         LoadPacing();
     }
     double next = 60.0;
+    if (pending_) {
+        if (!*pending_->answer)
+            return 0;  // still on its way: looked at again next step
+        const Pending p = std::move(*pending_);
+        pending_.reset();
+        if (Handle(p, **p.answer) == Outcome::Abandoned)
+            return next;
+    }
     for (int c = 0; c < 2; ++c) {
         if (Stopping())
             return next;
@@ -278,17 +286,31 @@ double UploaderCore::Step(double now) {
             next = std::min(next, ch.nextAt - now);
         else if (o == Outcome::Abandoned)
             return next;
+        else if (o == Outcome::InFlight)
+            return 0;
     }
     return std::max(0.0, next);
 }
 
-base::Result<HttpResponse> UploaderCore::Send(HttpRequest req) {
+UploaderCore::Outcome UploaderCore::SendThen(HttpRequest req, Pending p) {
     req.cancel = def_.cancel;
     recent_.push_back(now_);
     ++requests_;
     // Counted before it goes: a kill during the request still spends the budget.
     SavePacing();
-    return def_.http->Send(req);
+    // The callback holds only the answer's slot: it may come after this core is gone.
+    p.answer = std::make_shared<Answer>();
+    def_.http->Start(req, [slot = p.answer](base::Result<HttpResponse> res) {
+        *slot = std::move(res);
+    });
+    if (*p.answer)
+        return Handle(p, **p.answer);  // a blocking client: answered already
+    pending_ = std::move(p);
+    return Outcome::InFlight;
+}
+
+UploaderCore::Outcome UploaderCore::Handle(const Pending& p, const base::Result<HttpResponse>& res) {
+    return p.check ? FinishCheck(res) : Finish(p.channel, res, p.ids);
 }
 
 UploaderCore::Outcome UploaderCore::StepCheck() {
@@ -301,7 +323,12 @@ UploaderCore::Outcome UploaderCore::StepCheck() {
     HttpRequest req = BuildGa4ValidationRequest(def_.config, appInstanceId_);
     // Its messages are read when they fit; a longer answer still passes.
     req.oversizedBodyIsError = false;
-    const auto res = Send(std::move(req));
+    Pending p;
+    p.check = true;
+    return SendThen(std::move(req), std::move(p));
+}
+
+UploaderCore::Outcome UploaderCore::FinishCheck(const base::Result<HttpResponse>& res) {
     if (IsAbandoned(res))
         return Outcome::Abandoned;
     if (!res || !res->Ok())
@@ -356,7 +383,9 @@ UploaderCore::Outcome UploaderCore::StepAnalytics() {
     for (const auto& r : *state)
         ids.push_back(r.id);
     def_.outbox->AddAttempt(ids);
-    return Finish(0, Send(std::move(req)), ids);
+    Pending p;
+    p.ids = std::move(ids);
+    return SendThen(std::move(req), std::move(p));
 }
 
 UploaderCore::Outcome UploaderCore::StepAttribution() {
@@ -382,7 +411,10 @@ UploaderCore::Outcome UploaderCore::StepAttribution() {
         return Outcome::Idle;  // not reached: the row has its token
     req->oversizedBodyIsError = false;
     def_.outbox->AddAttempt({row->id});
-    return Finish(1, Send(std::move(*req)), {row->id});
+    Pending p;
+    p.channel = 1;
+    p.ids = {row->id};
+    return SendThen(std::move(*req), std::move(p));
 }
 
 UploaderCore::Outcome UploaderCore::Backoff(int channel, const std::string& why,

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -84,16 +85,31 @@ class UploaderCore {
     bool analyticsOn() const { return on_[0]; }
     bool attributionOn() const { return on_[1]; }
 
+    // A request is on its way (a client that answers later: the browser's);
+    // steps until its answer comes send nothing more.
+    bool inFlight() const { return pending_.has_value(); }
+
   private:
-    enum class Outcome { Idle, Sent, Retry, Dropped, Abandoned };
+    enum class Outcome { Idle, Sent, Retry, Dropped, Abandoned, InFlight };
+    using Answer = std::optional<base::Result<HttpResponse>>;
+    // A request sent whose answer is handled at a later step.
+    struct Pending {
+        int channel = 0;
+        bool check = false;  // the start-up check, else a batch of `ids`
+        std::vector<int64_t> ids;
+        std::shared_ptr<Answer> answer;  // filled by the client's callback
+    };
     Outcome StepAnalytics();
     Outcome StepCheck();
     Outcome StepAttribution();
+    Outcome FinishCheck(const base::Result<HttpResponse>& res);
     Outcome Finish(int channel, const base::Result<HttpResponse>& res,
                    const std::vector<int64_t>& ids);
     Outcome Backoff(int channel, const std::string& why, const HttpResponse* res,
                     base::LogLevel level);
-    base::Result<HttpResponse> Send(HttpRequest req);
+    // Sends and handles the answer, or keeps it pending when it comes later.
+    Outcome SendThen(HttpRequest req, Pending p);
+    Outcome Handle(const Pending& p, const base::Result<HttpResponse>& res);
     bool Stopping() const { return def_.cancel && def_.cancel->Tripped(); }
     void LoadPacing();
     void SavePacing();
@@ -107,6 +123,7 @@ class UploaderCore {
     std::deque<double> recent_;  // request times within the last minute
     double now_ = 0;
     int requests_ = 0;
+    std::optional<Pending> pending_;
 };
 
 // The desktop uploader: UploaderCore on a worker thread.

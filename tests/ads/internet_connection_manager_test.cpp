@@ -7,6 +7,7 @@
 
 #include "core/main_thread_dispatcher.h"
 #include "engine/engine.h"
+#include "support/later_http_client.h"
 #include "support/local_http_server.h"
 
 namespace {
@@ -80,6 +81,49 @@ TEST(InternetConnectionManager, AnAnswerAfterItsSceneObjectWentIsDropped) {
     Outcome o = RunCheck(200, R"({"status":"success","countryCode":"VN"})", 0, 5, true);
     EXPECT_FALSE(o.vn);
     EXPECT_EQ(o.banners, 0);
+}
+
+// The browser's way: no worker, the answer comes later on the main thread
+// and goes through the dispatcher; a manager gone by then gets nothing.
+TEST(InternetConnectionManager, AnAnswerThatComesLaterIsDispatchedUnlessTheManagerWent) {
+    test_support::LocalHttpServer server([](const test_support::RecordedRequest&,
+                                            httplib::Response& res) {
+        res.status = 200;
+        res.set_content(R"({"status":"success","countryCode":"VN"})", "application/json");
+    });
+    core::MainThreadDispatcher d([] { return 0.0; });
+    d.SetReady(true);
+    engine::Engine scene(engine::EngineDef{.loadAssets = false});
+    auto http = std::make_shared<test_support::LaterHttpClient>();
+    int banners = 0;
+    meta::InternetConnectionDef def;
+    def.endpoint = server.url() + "/json";
+    def.dispatcher = &d;
+    def.http = http;
+    def.useThread = false;
+    def.showBanner = [&] { ++banners; };
+    def.owner = scene.OwnerOf(scene.CreateNode("InternetConnectionManager"));
+    meta::InternetConnectionManager::IsLocationVietNam = false;
+    {
+        meta::InternetConnectionManager m(def);
+        m.Awake();
+        d.Update(0);
+        EXPECT_FALSE(m.isDoneGetData) << "no answer yet";
+        EXPECT_EQ(http->Release(), 1u);
+        d.Update(0);
+        EXPECT_TRUE(m.isDoneGetData);
+        EXPECT_TRUE(meta::InternetConnectionManager::IsLocationVietNam);
+        EXPECT_EQ(banners, 1);
+    }
+    meta::InternetConnectionManager::IsLocationVietNam = false;
+    {
+        meta::InternetConnectionManager m(def);
+        m.Awake();
+    }
+    EXPECT_EQ(http->Release(), 1u);
+    d.Update(0);
+    EXPECT_FALSE(meta::InternetConnectionManager::IsLocationVietNam);
+    EXPECT_EQ(banners, 1);
 }
 
 TEST(InternetConnectionManager, TimeoutStopsWithFlagFalse) {

@@ -4,6 +4,7 @@
 
 #include "base/json.h"
 #include "platform/remote_config_client.h"
+#include "support/later_http_client.h"
 #include "support/local_http_server.h"
 #include "support/refusing_port.h"
 #include "support/temp_dir.h"
@@ -14,7 +15,8 @@ using platform::RemoteConfigState;
 using test_support::LocalHttpServer;
 
 platform::DesktopRemoteConfig Client(const std::string& endpoint,
-                                     const std::filesystem::path& dataDir) {
+                                     const std::filesystem::path& dataDir,
+                                     std::shared_ptr<platform::IHttpClient> http = nullptr) {
     platform::DesktopRemoteConfigDef def;
     def.settings.endpoint = endpoint;
     def.settings.apiKey = "key1";
@@ -23,6 +25,7 @@ platform::DesktopRemoteConfig Client(const std::string& endpoint,
     def.dataDir = dataDir;
     def.appInstanceId = "inst";
     def.languageCode = "de-DE";
+    def.http = std::move(http);
     return platform::DesktopRemoteConfig(std::move(def));
 }
 
@@ -65,6 +68,45 @@ TEST(RemoteConfigFetch, SendsTheFetchShapeAndAnswersNoChangeFromTheCacheWithTheE
     EXPECT_EQ(body["app_id"], "1:123:android:abc");
     EXPECT_EQ(body["language_code"], "de-DE");
     EXPECT_TRUE(body["sdk_version"].is_string());
+}
+
+// The browser's client answers later, on the main thread: the answer still
+// reaches the callback; once the client is gone it reaches nothing.
+TEST(RemoteConfigFetch, AnAnswerThatComesLaterReachesTheCallbackUnlessTheClientIsGone) {
+    LocalHttpServer server([](const test_support::RecordedRequest&, httplib::Response& res) {
+        res.status = 200;
+        res.set_content(R"({"entries":{"levelUnlockAds":"2.9"},"state":"UPDATE"})",
+                        "application/json");
+    });
+    test_support::TempDir dir;
+    auto http = std::make_shared<test_support::LaterHttpClient>();
+    auto started = [&] {
+        for (int i = 0; i < 500 && http->held() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return http->held() == 1;
+    };
+    int answers = 0;
+    {
+        auto client = Client(server.url() + "/f", dir.path(), http);
+        client.Fetch([&](const platform::RemoteConfigFetch& f) {
+            ++answers;
+            EXPECT_TRUE(f.ok) << f.error;
+            EXPECT_EQ(f.entries.at("levelUnlockAds"), "2.9");
+        });
+        ASSERT_TRUE(started());
+        EXPECT_EQ(answers, 0);
+        EXPECT_EQ(http->Release(), 1u);
+        EXPECT_EQ(answers, 1);
+        client.Activate();
+        EXPECT_EQ(client.GetValue("levelUnlockAds"), "2.9");
+    }
+    {
+        auto client = Client(server.url() + "/f", dir.path(), http);
+        client.Fetch([&](const platform::RemoteConfigFetch&) { ++answers; });
+        ASSERT_TRUE(started());
+    }
+    EXPECT_EQ(http->Release(), 1u);
+    EXPECT_EQ(answers, 1) << "no answer after the client is gone";
 }
 
 TEST(RemoteConfigFetch, AnswersOutsideTheShapeAreFailures) {

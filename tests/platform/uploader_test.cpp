@@ -11,6 +11,7 @@
 #include "base/log.h"
 #include "platform/desktop_telemetry.h"
 #include "platform/uploader.h"
+#include "support/later_http_client.h"
 #include "support/local_http_server.h"
 #include "support/refusing_port.h"
 #include "support/temp_dir.h"
@@ -60,14 +61,15 @@ struct UploadFixture {
         EXPECT_TRUE(t.ok()) << t.error();
         client = *t;
     }
-    platform::UploaderCore Core(double readTimeout = 5) {
+    platform::UploaderCore Core(double readTimeout = 5,
+                               std::shared_ptr<platform::IHttpClient> http = nullptr) {
         platform::HttpClientDef h;
         h.connectTimeoutSeconds = 2;
         h.readTimeoutSeconds = readTimeout;
         platform::UploaderDef u;
         u.config = config;
         u.outbox = std::shared_ptr<platform::Outbox>(client, &client->outbox());
-        u.http = platform::MakeHttplibClient(h);
+        u.http = http ? http : platform::MakeHttplibClient(h);
         u.random = [] { return 0.5; };
         return platform::UploaderCore(std::move(u));
     }
@@ -397,6 +399,39 @@ TEST(Upload, AnAnswerLostMidUploadResendsTheSameRowIds) {
     ASSERT_EQ(reqs.size(), 2u);
     EXPECT_EQ(base::Json::parse(reqs[0].body)["events"], base::Json::parse(reqs[1].body)["events"]);
     EXPECT_EQ(f.Pending(), 0);
+}
+
+// The browser's frame loop steps the upload every frame: while an answer is on
+// its way nothing more goes, and each answer is acted on at the next step.
+TEST(Upload, AnAnswerThatComesLaterIsHandledAtTheNextStepAndNothingGoesMeanwhile) {
+    LocalHttpServer server;
+    UploadFixture f(server.url());
+    for (int i = 0; i < 30; ++i)
+        f.client->LogEvent("e", {{"n", std::to_string(i)}});
+    f.client->Flush();
+    auto http = std::make_shared<test_support::LaterHttpClient>();
+    auto core = f.Core(5, http);
+    for (size_t sent = 1; sent <= 3; ++sent) {
+        for (int frame = 0; frame < 5; ++frame)
+            EXPECT_EQ(core.Step(0), 0.0) << "in flight: asked again next frame";
+        EXPECT_TRUE(core.inFlight());
+        EXPECT_EQ(server.requests().size(), sent) << "one request at a time";
+        EXPECT_EQ(http->Release(), 1u);
+    }
+    EXPECT_GT(f.Drain(core, 0), 0.0);
+    EXPECT_FALSE(core.inFlight());
+    EXPECT_EQ(server.requests().size(), 3u);  // the check and two batches
+    EXPECT_EQ(f.Pending(), 0);
+
+    // An answer that comes after the uploader is gone touches nothing.
+    f.client->LogEvent("late", {});
+    f.client->Flush();
+    {
+        auto second = f.Core(5, http);
+        EXPECT_EQ(second.Step(0), 0.0);
+    }
+    EXPECT_EQ(http->Release(), 1u);
+    EXPECT_EQ(f.Pending(), 1) << "its row waits for the next run";
 }
 
 // A real kill: the tools' upload command is killed while the server holds its

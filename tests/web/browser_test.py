@@ -4,7 +4,10 @@ and python3-selenium): browser_test.py FOLDER [SHOTS_DIR].
 
 1. At 390x844 (a phone, device pixel ratio 3, touch), level 1 is won through
    touch events, the page is reloaded and level 2 is the current level.
-2. With the server stopped (no network), the page starts from its service
+2. A request through the game's HTTP client (to the page's own origin, held
+   up by the browser's network emulation) leaves the frames running.
+3. Chromium finds the page installable (manifest, PNG icons, service worker).
+4. With the server stopped (no network), the page starts from its service
    worker and draws the board.
 Prints the figures: time from page load to the first board, frame time
 during a pour; saves screenshots at 390x844 and 1280x720 into SHOTS_DIR.
@@ -90,6 +93,50 @@ def board_ready(s):
     return s.get("level", 0) >= 1 and len(s.get("tubes", [])) >= 2
 
 
+def check_fetch_keeps_frames(driver, base):
+    """A GET of a file the server serves (sw.js: not one the service worker
+    answers), with 700 ms of added latency: the
+    frames go on while it is on its way and its answer comes after Start."""
+    driver.execute_cdp_cmd("Network.enable", {})
+    driver.execute_cdp_cmd("Network.emulateNetworkConditions",
+                           {"offline": False, "latency": 700, "downloadThroughput": -1, "uploadThroughput": -1})
+    try:
+        driver.execute_script("Module.ccall('watersort_fetch_check', null, ['string'], [arguments[0]]);",
+                              base + "/sw.js")
+        result = {}
+        end = time.time() + 15
+        while time.time() < end:
+            result = json.loads(driver.execute_script(
+                "return Module.UTF8ToString(Module._watersort_fetch_check_result());"))
+            if not result["running"]:
+                break
+            time.sleep(0.05)
+    finally:
+        driver.execute_cdp_cmd("Network.emulateNetworkConditions",
+                               {"offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+    if result.get("running", True):
+        fail(f"the request never answered: {result}")
+    if result["status"] != 200 or result["bytes"] == 0:
+        fail(f"the request's answer is not the file: {result}")
+    if result["answeredInCall"] or result["framesDuring"] < 3:
+        fail(f"the frames stood still during the request: {result}")
+    print(f"browser test: a request of 700 ms latency answered after {result['framesDuring']} frames "
+          f"drawn meanwhile", flush=True)
+
+
+def check_installable(driver):
+    """Chromium's own installability check (the manifest's fields, a PNG icon
+    of at least 144 pixels, a service worker controlling the page)."""
+    manifest = driver.execute_cdp_cmd("Page.getAppManifest", {})
+    errors = [e.get("message", "") for e in manifest.get("errors", []) if e.get("critical")]
+    if errors:
+        fail(f"the manifest has errors: {errors}")
+    got = driver.execute_cdp_cmd("Page.getInstallabilityErrors", {}).get("installabilityErrors", [])
+    if got:
+        fail(f"Chromium finds the page not installable: {got}")
+    print("browser test: installable (Chromium finds no installability error)", flush=True)
+
+
 def main():
     folder = os.path.abspath(sys.argv[1])
     shots = sys.argv[2] if len(sys.argv) > 2 else folder
@@ -143,6 +190,9 @@ def main():
         if s["level"] != 2:
             fail(f"after a reload level {s['level']} is current, not 2")
         print("browser test: level 1 won by touch, level 2 current after the reload", flush=True)
+
+        check_fetch_keeps_frames(driver, base)
+        check_installable(driver)
 
         phone(driver, 1280, 720, 1, False)
         time.sleep(1.5)

@@ -30,7 +30,7 @@ void Splash::Start() {
         if (engine::Node* n = engine().Get(textVersion); n && n->text)
             n->text->text = "VERSION - " + engine().platform().version;
     });
-    engine().tasks().After(node(), kVersionTime, [this] {
+    engine().tasks().After(node(), versionTime, [this] {
         core::ISettingsStore& s = core::Settings();
         const std::string key(settings::kFirstOpen.key);
         if (!s.HasKey(key)) {
@@ -127,7 +127,7 @@ void Splash::LoadScene() {
     engine().LoadScene(gameSceneIndex);
 }
 
-Splash* BuildSplashScene(engine::Engine& e) {
+Splash* BuildSplashScene(engine::Engine& e, float versionTime) {
     // The splash's app-open ad and remote configuration answer through the
     // dispatcher, so it exists from scene 0 on.
     core::EnsureMainThreadDispatcher(e);
@@ -149,12 +149,14 @@ Splash* BuildSplashScene(engine::Engine& e) {
     InAppAdvertising::BuildAdScreens(e);
     splash->textVersion = s.textVersion;
     splash->fillLoading = s.fillLoading;
+    splash->versionTime = versionTime;
     return splash;
 }
 
-void RegisterSplashScene(engine::Engine& e) {
+void RegisterSplashScene(engine::Engine& e, float versionTime) {
     AllowUILayoutKey(e.layouts());
-    e.RegisterScene(kSplashSceneIndex, [](engine::Engine& en) { BuildSplashScene(en); });
+    e.RegisterScene(kSplashSceneIndex,
+                    [versionTime](engine::Engine& en) { BuildSplashScene(en, versionTime); });
 }
 
 }  // namespace meta

@@ -26,6 +26,10 @@ class Splash : public engine::BehaviourOf<Splash> {
     engine::NodeId textVersion;  // a text node
     engine::NodeId fillLoading;  // an image filled from the left
     int gameSceneIndex = 1;
+    // How long the version shows before the game scene loads. The browser
+    // build shows its loading page while the game downloads and goes on at
+    // once (0).
+    float versionTime = kVersionTime;
 
     void Awake() override;
     void Start() override;
@@ -50,7 +54,7 @@ class Splash : public engine::BehaviourOf<Splash> {
 
 // Builds the splash screen from layouts/splash.json with a Splash on its
 // root; null (with one error logged naming the file and node) when broken.
-Splash* BuildSplashScene(engine::Engine& e);
-void RegisterSplashScene(engine::Engine& e);
+Splash* BuildSplashScene(engine::Engine& e, float versionTime = Splash::kVersionTime);
+void RegisterSplashScene(engine::Engine& e, float versionTime = Splash::kVersionTime);
 
 }  // namespace meta

@@ -48,6 +48,17 @@ TEST_F(SplashTest, FirstLaunchShowsTheVersionThenLoadsTheGameAfterTwoSecondsAndS
     EXPECT_EQ(settings().GetInt("FIRSTOPEN", 0), 1);
 }
 
+// The browser build holds no version time: its page showed the loading
+// while the game downloaded, so the game scene comes at the first frames.
+TEST_F(SplashTest, NoVersionTimeLoadsTheGameAtOnce) {
+    meta::RegisterSplashScene(*engine_, 0.0f);
+    engine_->LoadScene(meta::kSplashSceneIndex);
+    for (int f = 0; f < 3; ++f)
+        engine_->Step(1.0f / 60);
+    EXPECT_EQ(gameLoads_, 1);
+    EXPECT_EQ(settings().GetInt("FIRSTOPEN", 0), 1);
+}
+
 // No hard cut: the splash stays over the game scene's first frames, fills
 // its bar from where it stood, then fades out and goes.
 TEST_F(SplashTest, TheSplashHandsOverByFillingItsBarThenFadingOverTheGame) {
