@@ -1,7 +1,8 @@
 // The skins shop and the theme gallery with SDL's software renderer on the
 // offscreen video driver at 720 x 1280, in milliseconds:
-// - the first opening of each (tiles made, every picture drawn and uploaded,
-//   the frame drawn), and a later opening;
+// - the first opening of each (tiles made, the frame drawn; the pictures
+//   were drawn ahead in the quiet frames before, as in the game), and a
+//   later opening;
 // - the worst and mean frame while the shop's pages slide and the gallery's
 //   grid scrolls (rows recycled), frame by frame.
 // Set SDL_FRAMEBUFFER_ACCELERATION=0 to leave out llvmpipe's emulated present.
@@ -87,7 +88,10 @@ int main() {
     gameplay::RegisterGameScene(e, {});
     e.LoadScene(gameplay::kGameSceneIndex);
     Run run{&e, r};
-    for (int i = 0; i < 120; ++i)
+    // The board settles and the skins are drawn ahead in quiet frames, as
+    // in the game before a player reaches the shop.
+    int settle = 0;
+    for (; settle < 120 || (r->textures().AheadLeft() > 0 && settle < 2000); ++settle)
         run.Step();
     auto* shop = e.FindObjectOfType<gameplay::ShopController>(true);
     auto* gallery = e.FindObjectOfType<gameplay::PopupShop>(true);
@@ -96,7 +100,8 @@ int main() {
         return 1;
     }
     const char* how = std::getenv("SDL_FRAMEBUFFER_ACCELERATION") ? "drawing" : "with present";
-    std::printf("(software renderer, %s)\n", how);
+    std::printf("(software renderer, %s; %d frames to settle and draw %zu pictures ahead)\n", how,
+                settle, r->textures().Ahead().size());
     run.Frames("board alone (for comparison)", 120, [](int) {});
     const int uploads = r->textures().uploads();
     std::printf("%-40s %6.3f ms\n", "shop, first opening", run.Timed([&] { shop->Open(); }));

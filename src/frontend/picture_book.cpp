@@ -533,6 +533,16 @@ PictureBook PictureBook::Load(std::span<const engine::SkinPicture> skins,
     return book;
 }
 
+std::vector<std::string> PictureBook::AheadNames() const {
+    std::vector<std::string> out;
+    for (const std::string& n : names_) {
+        if (n.rfind("skin:", 0) == 0 || n.rfind("lid:", 0) == 0 || n.rfind("ui/", 0) == 0 ||
+            n.rfind("icon/", 0) == 0)
+            out.push_back(n);
+    }
+    return out;
+}
+
 const PictureBook::Skin* PictureBook::FindSkin(int id) const {
     for (const Skin& s : skins_) {
         if (s.id == id)

@@ -59,6 +59,14 @@ class PictureBook {
     using Skin = engine::SkinPicture;
     void AddSkin(Skin skin);
 
+    // The pictures worth drawing before their first use: the skins and the
+    // small interface pieces (the shop and the gallery show dozens at once).
+    std::vector<std::string> AheadNames() const;
+    // Whether the texture cache made from this book draws AheadNames() in
+    // quiet frames (the game's window: yes; tests counting uploads: no).
+    void DrawAhead(bool on) { drawAhead_ = on; }
+    bool drawAhead() const { return drawAhead_; }
+
   private:
     PictureBook();
     std::optional<DrawnPicture> DrawBitmap(std::string_view name, int width, int height) const;
@@ -69,6 +77,7 @@ class PictureBook {
     std::vector<Skin> skins_;
     std::vector<std::string> names_;
     std::map<std::string, std::vector<engine::Vec2>, std::less<>> masks_;
+    bool drawAhead_ = false;
 };
 
 // "#RRGGBB" or "#RRGGBBAA"; `fallback` for anything else.

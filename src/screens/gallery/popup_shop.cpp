@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "engine/button.h"
 #include "engine/engine.h"
+#include "engine/renderer.h"
 #include "engine/ui/list_view.h"
 #include "engine/ui/popup.h"
 #include "play/session/gameplay_manager.h"
@@ -148,6 +149,20 @@ PopupShop* PopupShop::Bind(engine::Engine& e, const engine::LayoutInstance& layo
     }
     SetActive(e, g->panelBackShop, false);
     SetActive(e, g->popupRewardTheme, false);
+    engine::Popup* popup = g->PopupWidget();
+    popup->onOpened = e.Bind(root, [g] {
+        engine::Engine& eng = g->engine();
+        // Only when wholly under the panel (some window shapes may fit them apart).
+        const engine::ScreenRect under = eng.ScreenRectOf(g->covers);
+        const engine::ScreenRect over = eng.ScreenRectOf(g->panel);
+        const bool hidden = under.x0 >= over.x0 && under.x1 <= over.x1 &&
+                            under.y0 >= over.y0 && under.y1 <= over.y1;
+        if (g->covers && hidden && eng.ActiveSelf(g->covers)) {
+            eng.SetActive(g->covers, false);
+            g->covering_ = true;
+        }
+    });
+    popup->onClosed = e.Bind(root, [g] { g->Uncover(); });
     return g;
 }
 
@@ -276,7 +291,16 @@ void PopupShop::Open() {
 void PopupShop::OnClickBack() {
     SetActive(engine(), panelBackShop, false);
     SetActive(engine(), popupRewardTheme, false);
+    Uncover();  // seen again while the gallery goes out
     PopupWidget()->Close();
+}
+
+void PopupShop::Uncover() {
+    if (!covering_)
+        return;
+    covering_ = false;
+    if (engine().Get(covers) != nullptr)
+        engine().SetActive(covers, true);
 }
 
 void PopupShop::SetUp() {

@@ -64,6 +64,7 @@ ShopController* ShopController::Bind(engine::Engine& e, const engine::LayoutInst
     engine::LayoutBinder bind(layout, "the skins shop");
     bind.Node("Shop", root)
         .Node("ShopPopup", probe.popupRoot)
+        .Node("panelShop", probe.panelShop)
         .Node("txtTile", probe.txtTile)
         .Node("txtDes", probe.txtDes)
         .Node("toggleTube", probe.toggles[0])
@@ -96,6 +97,7 @@ ShopController* ShopController::Bind(engine::Engine& e, const engine::LayoutInst
     }
     auto* s = e.AddBehaviour<ShopController>(root);
     s->popupRoot = probe.popupRoot;
+    s->panelShop = probe.panelShop;
     s->txtTile = probe.txtTile;
     s->txtDes = probe.txtDes;
     s->toggles = probe.toggles;
