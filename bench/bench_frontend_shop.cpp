@@ -21,7 +21,6 @@
 #include "engine/ui/list_view.h"
 #include "engine/ui/scroll_area.h"
 #include "frontend/display.h"
-#include "software_window.h"
 #include "frontend/picture_book.h"
 #include "frontend/sdl_renderer.h"
 #include "play/session/gameplay_manager.h"
@@ -29,6 +28,7 @@
 #include "screens/gallery/popup_shop.h"
 #include "screens/game/game_scene.h"
 #include "screens/shop/shop_controller.h"
+#include "software_window.h"
 
 namespace {
 

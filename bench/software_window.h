@@ -31,8 +31,8 @@ inline base::Result<SoftwareWindow> OpenSoftwareWindow(int width, int height,
         return base::MakeError(display.error());
     frontend::PictureBook book = frontend::PictureBook::Load(meta::SkinPictures());
     book.DrawAhead(true);  // as the game's window does
-    auto renderer = frontend::SdlRenderer::Create((*display)->renderer(), (*display)->font(),
-                                                  std::move(book));
+    auto renderer =
+        frontend::SdlRenderer::Create((*display)->renderer(), (*display)->font(), std::move(book));
     if (!renderer)
         return base::MakeError(renderer.error());
     SoftwareWindow w;

@@ -537,7 +537,7 @@ std::vector<std::string> PictureBook::AheadNames() const {
     std::vector<std::string> out;
     for (const std::string& n : names_) {
         if (n.rfind("skin:", 0) == 0 || n.rfind("lid:", 0) == 0 || n.rfind("ui/", 0) == 0 ||
-            n.rfind("icon/", 0) == 0)
+            n.rfind("tube/glass:", 0) == 0 || n.rfind("icon/", 0) == 0)
             out.push_back(n);
     }
     return out;

@@ -155,8 +155,8 @@ PopupShop* PopupShop::Bind(engine::Engine& e, const engine::LayoutInstance& layo
         // Only when wholly under the panel (some window shapes may fit them apart).
         const engine::ScreenRect under = eng.ScreenRectOf(g->covers);
         const engine::ScreenRect over = eng.ScreenRectOf(g->panel);
-        const bool hidden = under.x0 >= over.x0 && under.x1 <= over.x1 &&
-                            under.y0 >= over.y0 && under.y1 <= over.y1;
+        const bool hidden = under.x0 >= over.x0 && under.x1 <= over.x1 && under.y0 >= over.y0 &&
+                            under.y1 <= over.y1;
         if (g->covers && hidden && eng.ActiveSelf(g->covers)) {
             eng.SetActive(g->covers, false);
             g->covering_ = true;
