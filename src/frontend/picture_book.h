@@ -52,8 +52,11 @@ class PictureBook {
     float Slice(std::string_view name) const;
     // Drawn anew at another pixel scale (SVG pictures), or of one resolution.
     bool Scalable(std::string_view name) const;
-    // The inside of a glass ("tube/mask:<shape>"), in the outline form of
-    // glass_profile.h; null for any other name.
+    // The inside of a glass ("tube/mask:<key>"), in the outline form of
+    // glass_profile.h; null for any other name. Glass keys are "<shape>" (the
+    // shape's first tube skin) or "<shape>.<id>" (that tube skin): its glass
+    // "tube/glass:<key>", the decoration over the liquid "tube/front:<key>",
+    // the lifted tube's ring "tube/outline:<key>:<ring>".
     const std::vector<engine::Vec2>* MaskOutline(std::string_view name) const;
 
     using Skin = engine::SkinPicture;
@@ -72,6 +75,9 @@ class PictureBook {
     std::optional<DrawnPicture> DrawBitmap(std::string_view name, int width, int height) const;
     const Skin* FindSkin(int id) const;
     const engine::Picture* TubePicture(std::string_view shape) const;
+    // A glass key: "<shape>" (the shape's first tube skin) or "<shape>.<id>"
+    // (that tube skin); `shape` gets the shape part.
+    const engine::Picture* GlassPicture(std::string_view key, std::string_view& shape) const;
 
     std::unique_ptr<PictureSource> files_;
     std::vector<Skin> skins_;

@@ -250,15 +250,20 @@ void PopupShop::ApplyToBoard(TypeSkin kind) {
     if (skin == nullptr)
         return;
     if (kind == TypeSkin::Bottle) {
+        // The template of this very skin; else (a template table without
+        // skins) the first of its shape.
         const auto& pages = gm->tubeTemplates.pages;
-        for (size_t p = 0; p < pages.size(); ++p) {
-            for (size_t i = 0; i < pages[p].size(); ++i) {
-                if (pages[p][i].name != skin->sprite.shape)
-                    continue;
-                shop::WriteSelection(shop::ShopKind::Tube,
-                                     {static_cast<int>(p), static_cast<int>(i)});
-                gm->ChangeTube();  // after a running pour, with the board's liquid kept
-                return;
+        for (bool byShape : {false, true}) {
+            for (size_t p = 0; p < pages.size(); ++p) {
+                for (size_t i = 0; i < pages[p].size(); ++i) {
+                    const TubeTemplate& t = pages[p][i];
+                    if (byShape ? t.name != skin->sprite.shape : t.skin != skin->id)
+                        continue;
+                    shop::WriteSelection(shop::ShopKind::Tube,
+                                         {static_cast<int>(p), static_cast<int>(i)});
+                    gm->ChangeTube();  // after a running pour, with the board's liquid kept
+                    return;
+                }
             }
         }
         return;
