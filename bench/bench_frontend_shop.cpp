@@ -3,8 +3,10 @@
 // - the first opening of each (tiles made, the frame drawn; the pictures
 //   were drawn ahead in the quiet frames before, as in the game), and a
 //   later opening;
+// - the first view of each tab, tapped once the shop is in (input is
+//   blocked while it opens);
 // - the worst and mean frame while the shop's pages slide and the gallery's
-//   grid scrolls (rows recycled), frame by frame.
+//   grid scrolls (rows recycled), frame by frame, from when each is in.
 // Set SDL_FRAMEBUFFER_ACCELERATION=0 to leave out llvmpipe's emulated present.
 #include <SDL.h>
 
@@ -105,6 +107,9 @@ int main() {
     run.Frames("board alone (for comparison)", 120, [](int) {});
     const int uploads = r->textures().uploads();
     std::printf("%-40s %6.3f ms\n", "shop, first opening", run.Timed([&] { shop->Open(); }));
+    // A tab is tapped once the popup is in (input is blocked while it opens).
+    for (int i = 0; i < 30; ++i)
+        run.Step();
     for (int tab = 0; tab < 3; ++tab) {
         // Each tab's pictures are drawn the first time it shows.
         const std::string name = "shop, first view of tab " + std::to_string(tab);
@@ -126,6 +131,8 @@ int main() {
     for (int i = 0; i < 30; ++i)
         run.Step();
     std::printf("%-40s %6.3f ms\n", "gallery, first opening", run.Timed([&] { gallery->Open(); }));
+    for (int i = 0; i < 30; ++i)  // a finger scrolls once the gallery is in
+        run.Step();
     auto* list = e.GetBehaviour<engine::ListView>(gallery->m_LoopListViewTheme);
     const float height = list->MaxOffset();
     run.Frames("gallery, grid scrolling", 240, [&](int i) {
