@@ -160,6 +160,14 @@ PopupShop* PopupShop::Bind(engine::Engine& e, const engine::LayoutInstance& layo
         if (g->covers && hidden && eng.ActiveSelf(g->covers)) {
             eng.SetActive(g->covers, false);
             g->covering_ = true;
+            engine::Node* dim = eng.Get(g->coversDim);
+            engine::Node* own = eng.Get(g->popupRoot);
+            if (dim && dim->image && dim->image->enabled && own && own->image) {
+                const float a = dim->image->color.a;
+                g->ownDim_ = own->image->color.a;
+                own->image->color.a = 1 - (1 - a) * (1 - g->ownDim_);
+                dim->image->enabled = false;
+            }
         }
     });
     popup->onClosed = e.Bind(root, [g] { g->Uncover(); });
@@ -304,8 +312,15 @@ void PopupShop::Uncover() {
     if (!covering_)
         return;
     covering_ = false;
-    if (engine().Get(covers) != nullptr)
-        engine().SetActive(covers, true);
+    engine::Engine& e = engine();
+    if (e.Get(covers) != nullptr)
+        e.SetActive(covers, true);
+    engine::Node* dim = e.Get(coversDim);
+    engine::Node* own = e.Get(popupRoot);
+    if (dim && dim->image && !dim->image->enabled && own && own->image) {
+        dim->image->enabled = true;
+        own->image->color.a = ownDim_;
+    }
 }
 
 void PopupShop::SetUp() {

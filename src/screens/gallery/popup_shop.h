@@ -60,6 +60,9 @@ class PopupShop : public engine::BehaviourOf<PopupShop> {
     // once the gallery is in, shown again as it starts to close, so a frame
     // does not draw a screen nobody sees. Set by the scene builder (null: none).
     engine::NodeId covers;
+    // The dimming under it (the shop's): folded into the gallery's own while
+    // covered, so the screen is dimmed once, as dark as before.
+    engine::NodeId coversDim;
 
     static PopupShop* Bind(engine::Engine& e, const engine::LayoutInstance& layout,
                            const SceneContext& ctx);
@@ -106,6 +109,7 @@ class PopupShop : public engine::BehaviourOf<PopupShop> {
     std::vector<ThemeItem> rows_;
     bool rewardPending_ = false;
     bool covering_ = false;  // `covers` hidden by us
+    float ownDim_ = 0;       // the gallery's dimming alpha while not covering
 };
 
 }  // namespace gameplay

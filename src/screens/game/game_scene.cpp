@@ -24,19 +24,19 @@
 #include "screens/hud/ui_control.h"
 #include "screens/map/map_list_control.h"
 #include "screens/no_moves/no_moves_prompt.h"
+#include "screens/notifications/notification_controller.h"
+#include "screens/popups/small_popups.h"
+#include "screens/rating/popup_rating.h"
+#include "screens/rating/rate_control.h"
 #include "screens/rewards/popup_reward_chest.h"
 #include "screens/rewards/popup_reward_theme.h"
 #include "screens/rewards/popup_win.h"
 #include "screens/rewards/reward_control.h"
 #include "screens/rewards/rewards.h"
-#include "screens/shop/shop_controller.h"
-#include "screens/notifications/notification_controller.h"
-#include "screens/popups/small_popups.h"
-#include "screens/rating/popup_rating.h"
-#include "screens/rating/rate_control.h"
 #include "screens/settings/music_player.h"
 #include "screens/settings/popup_setting.h"
 #include "screens/settings/setting_popup.h"
+#include "screens/shop/shop_controller.h"
 #include "widgets/ios_control.h"
 #include "widgets/ui_layout.h"
 
@@ -242,6 +242,7 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
     if (shop != nullptr && gallery != nullptr) {
         shop->openGallery = e.Bind(gallery->node(), [gallery] { gallery->Open(); });
         gallery->covers = shop->panelShop;  // the gallery's panel covers the shop's
+        gallery->coversDim = shop->popupRoot;
     }
     if (gallery != nullptr)
         gallery->openFreeGemPopup = ctx.openFreeGemPopup;
