@@ -20,6 +20,11 @@ using detail::SvgColor;
 using engine::Vec2;
 constexpr float kPi = 3.14159265f;
 constexpr float kGlassInset = 0.045f;  // outline thickness, fraction of the glass width
+// The own sizes of the skins' tile pictures ("skin:<id>"): the background's,
+// the lid's and the glass's proportions in a 150-unit box.
+constexpr Vec2 kSkinTheme{150.0f * 720 / 1280, 150};
+constexpr Vec2 kSkinTube{150.0f * 258 / 460, 150};
+constexpr Vec2 kSkinLid{150, 150.0f * 75 / 200};
 const char* const kShapes[] = {"classic", "slim",      "flask",  "round",
                                "square",  "hourglass", "potion", "test_tube"};
 
@@ -544,9 +549,10 @@ std::optional<engine::Vec2> PictureBook::Size(std::string_view name) const {
         const Skin* k = skin(5);
         if (!k)
             return std::nullopt;
-        return k->typeSkin == 0   ? Vec2{180, 320}
-               : k->typeSkin == 2 ? Vec2{200, 75}
-                                  : Vec2{129, 230};
+        // A skin's tile picture fits a 150-unit box, the size the shop and
+        // the gallery show it at: there it is copied pixel for pixel, with
+        // no second drawing at the tile's size.
+        return k->typeSkin == 0 ? kSkinTheme : k->typeSkin == 2 ? kSkinLid : kSkinTube;
     }
     if (files_) {
         if (auto info = files_->Find(name))
@@ -660,11 +666,11 @@ std::optional<DrawnPicture> PictureBook::DrawBitmap(std::string_view name, int w
         if (!k)
             return std::nullopt;
         if (k->typeSkin == 0)
-            return DrawnPicture{Background(k->picture, w, h), {180, 320}};
+            return DrawnPicture{Background(k->picture, w, h), kSkinTheme};
         if (k->typeSkin == 2)
-            return DrawnPicture{Lid(k->picture, w, h), {200, 75}};
+            return DrawnPicture{Lid(k->picture, w, h), kSkinLid};
         return DrawnPicture{Glass(&k->picture, k->picture.shape, GlassPart::Whole, w, h),
-                            {129, 230}};
+                            kSkinTube};
     }
     return std::nullopt;
 }

@@ -48,12 +48,15 @@ const TextureCache::Entry* TextureCache::AtPixelSize(const std::string& name, in
                                                      uint32_t tint, int cornerX, int cornerY) {
     if (width < 1 || height < 1 || width > 4096 || height > 4096)
         return nullptr;
-    // The picture's own texture is already of that size: nothing to draw.
-    if (tint == 0xFFFFFFFFu && cornerX == 0 && cornerY == 0) {
+    // The picture's own texture is already of that size: nothing to draw
+    // (tinted, it is copied once in the tint, not drawn again).
+    bool ownSize = false;
+    if (cornerX == 0 && cornerY == 0) {
         if (auto own = entries_.find(name); own != entries_.end() && own->second.texture) {
             int tw = 0, th = 0;
             SDL_QueryTexture(own->second.texture, nullptr, nullptr, &tw, &th);
-            if (tw == width && th == height)
+            ownSize = tw == width && th == height;
+            if (ownSize && tint == 0xFFFFFFFFu)
                 return &own->second;
         }
     }
@@ -78,8 +81,9 @@ const TextureCache::Entry* TextureCache::AtPixelSize(const std::string& name, in
     if (spentMs_ > kSizedBudgetMs)
         return nullptr;
     const auto t0 = std::chrono::steady_clock::now();
-    auto made = cornerX > 0 || cornerY > 0 ? Compose(name, width, height, tint, cornerX, cornerY)
-                                           : Make(name, width, height, tint);
+    auto made = cornerX > 0 || cornerY > 0 || ownSize
+                    ? Compose(name, width, height, tint, cornerX, cornerY)
+                    : Make(name, width, height, tint);
     if (!made) {
         base::log::Warning("picture \"{}\" at {} x {} pixels: {}", name, width, height,
                            made.error());

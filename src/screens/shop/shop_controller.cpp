@@ -346,8 +346,9 @@ void ShopController::InitTile(ShopKind kind, ShopTile& t, int index, int page) {
         return;
     img->image->sprite = pic;
     img->image->color = s == TileState::Open ? kPictureOpen : kPictureLocked;
-    // The picture at its own proportions, inside the tile.
-    const float box = tile->size.x * 0.78f;
+    // The picture at its own proportions, inside the tile; a skin's own size
+    // fits 150 units (copied pixel for pixel there).
+    const float box = std::min(150.0f, tile->size.x * 0.81f);
     engine::Vec2 size{box, box};
     if (auto own = e.sprites().Size(pic); own && own->x > 0 && own->y > 0) {
         const float k = std::min(box / own->x, box / own->y);
