@@ -1,9 +1,12 @@
 // The skins shop and the theme gallery with SDL's software renderer on the
 // offscreen video driver at 720 x 1280, in milliseconds:
-// - the first opening of each (tiles made, every picture drawn and uploaded,
-//   the frame drawn), and a later opening;
+// - the first opening of each (tiles made, the frame drawn; the pictures
+//   were drawn ahead in the quiet frames before, as in the game), and a
+//   later opening;
+// - the first view of each tab, tapped once the shop is in (input is
+//   blocked while it opens);
 // - the worst and mean frame while the shop's pages slide and the gallery's
-//   grid scrolls (rows recycled), frame by frame.
+//   grid scrolls (rows recycled), frame by frame, from when each is in.
 // Set SDL_FRAMEBUFFER_ACCELERATION=0 to leave out llvmpipe's emulated present.
 #include <SDL.h>
 
@@ -20,7 +23,6 @@
 #include "engine/ui/list_view.h"
 #include "engine/ui/scroll_area.h"
 #include "frontend/display.h"
-#include "software_window.h"
 #include "frontend/picture_book.h"
 #include "frontend/sdl_renderer.h"
 #include "play/session/gameplay_manager.h"
@@ -28,6 +30,7 @@
 #include "screens/gallery/popup_shop.h"
 #include "screens/game/game_scene.h"
 #include "screens/shop/shop_controller.h"
+#include "software_window.h"
 
 namespace {
 
@@ -87,7 +90,10 @@ int main() {
     gameplay::RegisterGameScene(e, {});
     e.LoadScene(gameplay::kGameSceneIndex);
     Run run{&e, r};
-    for (int i = 0; i < 120; ++i)
+    // The board settles and the skins are drawn ahead in quiet frames, as
+    // in the game before a player reaches the shop.
+    int settle = 0;
+    for (; settle < 120 || (r->textures().AheadLeft() > 0 && settle < 2000); ++settle)
         run.Step();
     auto* shop = e.FindObjectOfType<gameplay::ShopController>(true);
     auto* gallery = e.FindObjectOfType<gameplay::PopupShop>(true);
@@ -96,10 +102,14 @@ int main() {
         return 1;
     }
     const char* how = std::getenv("SDL_FRAMEBUFFER_ACCELERATION") ? "drawing" : "with present";
-    std::printf("(software renderer, %s)\n", how);
+    std::printf("(software renderer, %s; %d frames to settle and draw %zu pictures ahead)\n", how,
+                settle, r->textures().Ahead().size());
     run.Frames("board alone (for comparison)", 120, [](int) {});
     const int uploads = r->textures().uploads();
     std::printf("%-40s %6.3f ms\n", "shop, first opening", run.Timed([&] { shop->Open(); }));
+    // A tab is tapped once the popup is in (input is blocked while it opens).
+    for (int i = 0; i < 30; ++i)
+        run.Step();
     for (int tab = 0; tab < 3; ++tab) {
         // Each tab's pictures are drawn the first time it shows.
         const std::string name = "shop, first view of tab " + std::to_string(tab);
@@ -121,6 +131,8 @@ int main() {
     for (int i = 0; i < 30; ++i)
         run.Step();
     std::printf("%-40s %6.3f ms\n", "gallery, first opening", run.Timed([&] { gallery->Open(); }));
+    for (int i = 0; i < 30; ++i)  // a finger scrolls once the gallery is in
+        run.Step();
     auto* list = e.GetBehaviour<engine::ListView>(gallery->m_LoopListViewTheme);
     const float height = list->MaxOffset();
     run.Frames("gallery, grid scrolling", 240, [&](int i) {

@@ -29,9 +29,10 @@ inline base::Result<SoftwareWindow> OpenSoftwareWindow(int width, int height,
     auto display = frontend::Display::Open(dd);
     if (!display)
         return base::MakeError(display.error());
+    frontend::PictureBook book = frontend::PictureBook::Load(meta::SkinPictures());
+    book.DrawAhead(true);  // as the game's window does
     auto renderer =
-        frontend::SdlRenderer::Create((*display)->renderer(), (*display)->font(),
-                                      frontend::PictureBook::Load(meta::SkinPictures()));
+        frontend::SdlRenderer::Create((*display)->renderer(), (*display)->font(), std::move(book));
     if (!renderer)
         return base::MakeError(renderer.error());
     SoftwareWindow w;

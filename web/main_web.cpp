@@ -224,10 +224,11 @@ int Start() {
     auto pictures = frontend::PngPictures::Load("/assets/pictures_png");
     if (!pictures)
         base::log::Error("pictures: {}", pictures.error());
-    auto created = frontend::SdlRenderer::Create(
-        game.display->renderer(), game.display->font(),
-        frontend::PictureBook::Load(meta::SkinPictures(),
-                                    pictures ? std::move(*pictures) : nullptr));
+    frontend::PictureBook book =
+        frontend::PictureBook::Load(meta::SkinPictures(), pictures ? std::move(*pictures) : nullptr);
+    book.DrawAhead(true);  // the skins before the shop or the gallery first shows them
+    auto created = frontend::SdlRenderer::Create(game.display->renderer(), game.display->font(),
+                                                 std::move(book));
     if (!created) {
         std::fprintf(stderr, "watersort: %s\n", created.error().c_str());
         return 1;

@@ -455,8 +455,9 @@ int RunWindowed(const WindowedArgs& args) {
         return 1;
     }
     frontend::Display& d = **display;
-    auto created = frontend::SdlRenderer::Create(d.renderer(), d.font(),
-                                                 frontend::PictureBook::Load(meta::SkinPictures()));
+    frontend::PictureBook book = frontend::PictureBook::Load(meta::SkinPictures());
+    book.DrawAhead(true);  // the skins before the shop or the gallery first shows them
+    auto created = frontend::SdlRenderer::Create(d.renderer(), d.font(), std::move(book));
     if (!created) {
         std::fprintf(stderr, "watersort: %s\n", created.error().c_str());
         return 1;

@@ -6,9 +6,11 @@
 //   "mountains", "city", "clouds", "diamonds");
 // - tube: `shape` the glass outline ("classic", "flask", "round", "square", "slim",
 //   "hourglass", "potion", "test_tube"), `colors` glass then outline, `roundness` of the
-//   bottom (0 square .. 1 half-circle), `neck` the mouth's width over the body's;
+//   bottom (0 square .. 1 half-circle), `neck` the mouth's width over the body's,
+//   `pattern` the decoration over the liquid ("none", "stripes", "frost", "dots", "facets",
+//   "scale", "waves", "stars", "rings", "grid", "diamonds", "metal");
 // - lid: `shape` ("cork", "cap", "dome", "crown", "flat", "screw", "heart", "star", "gem",
-//   "knob", "wax"),
+//   "knob", "wax", "nut"),
 //   `colors` body then accent;
 // - map badge or tile: `shape` ("star", "crown", "tile"), `colors` fill then outline,
 //   `count` how many of the shape are drawn.

@@ -6,15 +6,25 @@
 
 #include "base/log.h"
 #include "base/resources.h"
+#include "frontend/detail/glass_svg.h"
 #include "frontend/glass_profile.h"
 #include "frontend/svg_pictures.h"
 
 namespace frontend {
 namespace {
 
+using detail::GlassPart;
+using detail::GlassSvg;
+using detail::OutlineSvg;
+using detail::SvgColor;
 using engine::Vec2;
 constexpr float kPi = 3.14159265f;
 constexpr float kGlassInset = 0.045f;  // outline thickness, fraction of the glass width
+// The own sizes of the skins' tile pictures ("skin:<id>"): the background's,
+// the lid's and the glass's proportions in a 150-unit box.
+constexpr Vec2 kSkinTheme{150.0f * 720 / 1280, 150};
+constexpr Vec2 kSkinTube{150.0f * 258 / 460, 150};
+constexpr Vec2 kSkinLid{150, 150.0f * 75 / 200};
 const char* const kShapes[] = {"classic", "slim",      "flask",  "round",
                                "square",  "hourglass", "potion", "test_tube"};
 
@@ -24,126 +34,6 @@ float Hash(int i) {
     x *= 0x5bd1e995u;
     x ^= x >> 15;
     return (x & 0xFFFF) / 65535.0f;
-}
-
-// The glass as an SVG document drawn from the same outline as the liquid
-// mask, so glass and mask match at any pixel size.
-std::string SvgColor(Rgba c) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "fill=\"#%02X%02X%02X\" fill-opacity=\"%.3f\"",
-                  static_cast<int>(std::lround(c.r * 255)),
-                  static_cast<int>(std::lround(c.g * 255)),
-                  static_cast<int>(std::lround(c.b * 255)), c.a);
-    return buf;
-}
-
-// A closed path around an outline (both sides), in a 258 x 460 view box;
-// `from`..`to` keep the heights within a band, `lo`..`hi` scale the half-width
-// to a strip (-1..1 is the whole width).
-std::string OutlinePath(const std::vector<Vec2>& o, float from = 0, float to = 1, float lo = -1,
-                        float hi = 1) {
-    constexpr float W = 258, H = 460;
-    std::vector<Vec2> pts;  // (v, hw)
-    from = std::max(from, o.front().x);
-    to = std::min(to, o.back().x);
-    pts.push_back({from, HalfWidthAt(o, from)});
-    for (const Vec2& p : o) {
-        if (p.x > from && p.x < to)
-            pts.push_back(p);
-    }
-    pts.push_back({to, HalfWidthAt(o, to)});
-    std::string d;
-    char buf[64];
-    auto point = [&](float v, float hw, bool first) {
-        std::snprintf(buf, sizeof buf, "%s%.2f %.2f ", first ? "M" : "L", (0.5f + hw) * W,
-                      (1.0f - v) * H);
-        d += buf;
-    };
-    for (size_t i = 0; i < pts.size(); ++i)
-        point(pts[i].x, pts[i].y * hi, i == 0);
-    for (size_t i = pts.size(); i-- > 0;)
-        point(pts[i].x, pts[i].y * lo, false);
-    return d + "Z ";
-}
-
-std::string GlassSvg(const engine::Picture* pic, std::string_view shape, bool mask) {
-    GlassShape gs;
-    gs.neck = pic ? pic->neck : 1.0f;
-    gs.roundness = pic ? pic->roundness : 1.0f;
-    const auto outer = GlassOutline(shape, gs);
-    const auto inner = InsetOutline(outer, kGlassInset, gs.aspect);
-    std::string svg =
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"258\" height=\"460\" "
-        "viewBox=\"0 0 258 460\">";
-    if (mask) {
-        svg += "<path " + SvgColor({1, 1, 1, 0.10f}) + " d=\"" + OutlinePath(inner) + "\"/>";
-        return svg + "</svg>";
-    }
-    const Rgba body =
-        ParseHexColor(pic && !pic->colors.empty() ? pic->colors[0] : "", {1, 1, 1, 0.25f});
-    const Rgba line =
-        ParseHexColor(pic && pic->colors.size() > 1 ? pic->colors[1] : "", {1, 1, 1, 1});
-    svg += "<path " + SvgColor(body) + " d=\"" + OutlinePath(inner) + "\"/>";
-    svg += "<path fill-rule=\"evenodd\" " + SvgColor(line) + " d=\"" + OutlinePath(outer) +
-           OutlinePath(inner) + "\"/>";
-    // A soft highlight down the left side reads as glass.
-    svg += "<path " + SvgColor({1, 1, 1, 0.35f}) + " d=\"" +
-           OutlinePath(inner, 0.12f, 0.9f, -0.78f, -0.58f) + "\"/>";
-    return svg + "</svg>";
-}
-
-// The lifted tube's outline: a plain ring round the glass's outer edge, on
-// the glass's box widened by `ring` units on every side (nothing inside it,
-// so the glass shows through as it is).
-std::string OutlineSvg(const engine::Picture* pic, std::string_view shape, int ring) {
-    GlassShape gs;
-    gs.neck = pic ? pic->neck : 1.0f;
-    gs.roundness = pic ? pic->roundness : 1.0f;
-    const auto o = GlassOutline(shape, gs);
-    constexpr float W = 258, H = 460;
-    const float r = static_cast<float>(ring);
-    // The closed outer edge, counter-clockwise on screen: the right side up,
-    // the mouth, the left side down (x right, y down, in the widened box).
-    std::vector<Vec2> edge;
-    for (const Vec2& p : o)
-        edge.push_back({r + (0.5f + p.y) * W, r + (1.0f - p.x) * H});
-    for (size_t i = o.size(); i-- > 0;)
-        edge.push_back({r + (0.5f - o[i].y) * W, r + (1.0f - o[i].x) * H});
-    // Each corner moved out along its bisector by the ring's width (mitred,
-    // at most twice as far, so the square mouth keeps its corners).
-    std::vector<Vec2> out;
-    const size_t n = edge.size();
-    for (size_t i = 0; i < n; ++i) {
-        const Vec2 a = edge[(i + n - 1) % n], b = edge[i], c = edge[(i + 1) % n];
-        auto normal = [](Vec2 p, Vec2 q) {
-            const float dx = q.x - p.x, dy = q.y - p.y, len = std::sqrt(dx * dx + dy * dy);
-            return len > 0 ? Vec2{-dy / len, dx / len} : Vec2{};
-        };
-        const Vec2 n1 = normal(a, b), n2 = normal(b, c);
-        Vec2 m{n1.x + n2.x, n1.y + n2.y};
-        const float ml = std::sqrt(m.x * m.x + m.y * m.y);
-        if (ml < 1e-4f)
-            continue;  // a point doubled back on itself
-        m = {m.x / ml, m.y / ml};
-        const float cosHalf = std::max(0.5f, m.x * n1.x + m.y * n1.y);
-        out.push_back({b.x + m.x * r / cosHalf, b.y + m.y * r / cosHalf});
-    }
-    auto path = [](const std::vector<Vec2>& pts) {
-        std::string d;
-        char buf[48];
-        for (size_t i = 0; i < pts.size(); ++i) {
-            std::snprintf(buf, sizeof buf, "%s%.2f %.2f ", i == 0 ? "M" : "L", pts[i].x, pts[i].y);
-            d += buf;
-        }
-        return d + "Z ";
-    };
-    char head[200];
-    std::snprintf(head, sizeof head,
-                  "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" "
-                  "viewBox=\"0 0 %d %d\">",
-                  258 + 2 * ring, 460 + 2 * ring, 258 + 2 * ring, 460 + 2 * ring);
-    return std::string(head) + "<path fill-rule=\"evenodd\" fill=\"#FFFFFF\" d=\"" + path(out) +
-           path(edge) + "\"/></svg>";
 }
 
 // "tube/outline:<shape>:<ring>": the shape and the ring's width (1..200 units).
@@ -164,8 +54,8 @@ bool ParseOutline(std::string_view rest, std::string_view& shape, int& ring) {
     return ring >= 1 && ring <= 200;
 }
 
-Bitmap Glass(const engine::Picture* pic, std::string_view shape, bool mask, int w, int h) {
-    auto b = RasterizeSvg(GlassSvg(pic, shape, mask), w, h);
+Bitmap Glass(const engine::Picture* pic, std::string_view shape, GlassPart part, int w, int h) {
+    auto b = RasterizeSvg(GlassSvg(pic, shape, part), w, h);
     if (!b) {
         base::log::Error("glass picture {}: {}", shape, b.error());
         return Bitmap(1, 1);
@@ -248,6 +138,13 @@ std::string LidSvg(const engine::Picture& pic) {
                " d=\"M30 34 C30 8 60 0 100 0 C140 0 170 8 170 34 L170 48 C160 48 "
                "158 64 150 64 C142 64 140 46 130 46 L70 46 C60 46 58 64 50 64 C42 64 40 48 30 48 "
                "Z\"/><circle fill=\"#FFFFFF\" fill-opacity=\"0.3\" cx=\"100\" cy=\"22\" r=\"12\"/>";
+    } else if (shape == "nut") {
+        // A hex nut seen from the side: three faces, the middle one lit, on a washer.
+        svg +=
+            rect(a, 6, 58, 194, 75, 4) + "<path " + b +
+            " d=\"M22 58 L22 8 L62 0 L138 0 L178 8 L178 58 Z\"/>" +
+            "<path fill=\"#FFFFFF\" fill-opacity=\"0.35\" d=\"M62 0 L138 0 L138 58 L62 58 Z\"/>" +
+            rect(a, 60, 0, 64, 58, 0) + rect(a, 136, 0, 140, 58, 0);
     } else {
         svg += rect(b, 10, 4, 190, 71, 12);
     }
@@ -420,7 +317,24 @@ std::string BackgroundSvg(const engine::Picture& pic) {
                 shapes += buf;
             }
         }
-        svg += "<g fill=\"#FFFFFF\" fill-opacity=\"0.13\">" + shapes + "</g>";
+        svg += "<g fill=\"#FFFFFF\" fill-opacity=\"0.24\">" + shapes + "</g>";
+    } else if (p == "hexagons") {
+        // A honeycomb of outlined cells, brighter towards the top.
+        constexpr float r = 46, dx = r * 1.5f, dy = r * 1.7320508f;
+        for (int col = 0; col * dx < W + r; ++col) {
+            for (float cy = (col % 2) * dy / 2; cy < H + dy; cy += dy) {
+                std::string d;
+                for (int k = 0; k < 6; ++k) {
+                    const float a = k * kPi / 3;
+                    std::snprintf(buf, sizeof buf, "%s%.1f %.1f ", k == 0 ? "M" : "L",
+                                  col * dx + r * 0.9f * std::cos(a), cy + r * 0.9f * std::sin(a));
+                    d += buf;
+                }
+                std::snprintf(buf, sizeof buf, "%.2f", 0.08f + 0.22f * (1 - cy / H));
+                shapes += "<path stroke-opacity=\"" + std::string(buf) + "\" d=\"" + d + "Z\"/>";
+            }
+        }
+        svg += "<g fill=\"none\" stroke=\"#7FE3FF\" stroke-width=\"5\">" + shapes + "</g>";
     } else if (p == "stars") {
         for (int i = 0; i < 24; ++i) {
             const float cx = Hash(i * 5) * W, cy = (1 - Hash(i * 5 + 1)) * H;
@@ -479,6 +393,7 @@ PictureBook::PictureBook() {
     for (const char* s : kShapes) {
         names_.push_back(std::string("tube/glass:") + s);
         names_.push_back(std::string("tube/mask:") + s);
+        names_.push_back(std::string("tube/front:") + s);
     }
     for (const char* s : kShapes) {
         GlassShape gs;
@@ -498,6 +413,18 @@ void PictureBook::AddSkin(Skin skin) {
         names_.push_back("bg:" + id);
     if (skin.typeSkin == 2)
         names_.push_back("lid:" + id);
+    if (skin.typeSkin == 1) {
+        // The glass of this very skin ("<shape>.<id>"), as the board draws it.
+        const std::string key = skin.picture.shape + "." + id;
+        names_.push_back("tube/glass:" + key);
+        names_.push_back("tube/mask:" + key);
+        names_.push_back("tube/front:" + key);
+        GlassShape gs;
+        gs.neck = skin.picture.neck;
+        gs.roundness = skin.picture.roundness;
+        masks_["tube/mask:" + key] =
+            InsetOutline(GlassOutline(skin.picture.shape, gs), kGlassInset, gs.aspect);
+    }
     skins_.push_back(std::move(skin));
     // The glass of a shape follows the first tube skin of that shape.
     for (const char* s : kShapes) {
@@ -533,12 +460,44 @@ PictureBook PictureBook::Load(std::span<const engine::SkinPicture> skins,
     return book;
 }
 
+std::vector<std::string> PictureBook::AheadNames() const {
+    std::vector<std::string> out;
+    for (const std::string& n : names_) {
+        if (n.rfind("skin:", 0) == 0 || n.rfind("lid:", 0) == 0 || n.rfind("ui/", 0) == 0 ||
+            n.rfind("tube/glass:", 0) == 0 || n.rfind("icon/", 0) == 0)
+            out.push_back(n);
+    }
+    return out;
+}
+
 const PictureBook::Skin* PictureBook::FindSkin(int id) const {
     for (const Skin& s : skins_) {
         if (s.id == id)
             return &s;
     }
     return nullptr;
+}
+
+const engine::Picture* PictureBook::GlassPicture(std::string_view key,
+                                                 std::string_view& shape) const {
+    const size_t dot = key.find('.');
+    shape = key.substr(0, dot);
+    if (dot == std::string_view::npos)
+        return TubePicture(shape);
+    int id = 0;
+    const std::string_view digits = key.substr(dot + 1);
+    if (digits.empty() || digits.size() > 6)
+        return TubePicture(shape);
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return TubePicture(shape);
+        id = id * 10 + (c - '0');
+    }
+    const Skin* k = FindSkin(id);
+    // An id of another kind or shape: the shape's own first skin.
+    if (k == nullptr || k->typeSkin != 1 || k->picture.shape != shape)
+        return TubePicture(shape);
+    return &k->picture;
 }
 
 const engine::Picture* PictureBook::TubePicture(std::string_view shape) const {
@@ -556,7 +515,7 @@ const std::vector<Vec2>* PictureBook::MaskOutline(std::string_view name) const {
 
 std::optional<engine::Vec2> PictureBook::Size(std::string_view name) const {
     auto has = [&](std::string_view prefix) { return name.substr(0, prefix.size()) == prefix; };
-    if (has("tube/glass:") || has("tube/mask:"))
+    if (has("tube/glass:") || has("tube/mask:") || has("tube/front:"))
         return Vec2{258, 460};
     if (has("tube/outline:")) {
         std::string_view shape;
@@ -590,9 +549,10 @@ std::optional<engine::Vec2> PictureBook::Size(std::string_view name) const {
         const Skin* k = skin(5);
         if (!k)
             return std::nullopt;
-        return k->typeSkin == 0   ? Vec2{180, 320}
-               : k->typeSkin == 2 ? Vec2{200, 75}
-                                  : Vec2{129, 230};
+        // A skin's tile picture fits a 150-unit box, the size the shop and
+        // the gallery show it at: there it is copied pixel for pixel, with
+        // no second drawing at the tile's size.
+        return k->typeSkin == 0 ? kSkinTheme : k->typeSkin == 2 ? kSkinLid : kSkinTube;
     }
     if (files_) {
         if (auto info = files_->Find(name))
@@ -663,16 +623,26 @@ std::optional<DrawnPicture> PictureBook::DrawBitmap(std::string_view name, int w
         }
         return DrawnPicture{std::move(*b), {}};
     }
-    if (auto s = after("tube/glass:"))
-        return DrawnPicture{Glass(TubePicture(*s), *s, false, w, h), {258, 460}};
-    if (auto s = after("tube/mask:"))
-        return DrawnPicture{Glass(TubePicture(*s), *s, true, w, h), {258, 460}};
+    std::string_view shape;
+    if (auto s = after("tube/glass:")) {
+        const engine::Picture* pic = GlassPicture(*s, shape);
+        return DrawnPicture{Glass(pic, shape, GlassPart::Glass, w, h), {258, 460}};
+    }
+    if (auto s = after("tube/mask:")) {
+        const engine::Picture* pic = GlassPicture(*s, shape);
+        return DrawnPicture{Glass(pic, shape, GlassPart::Mask, w, h), {258, 460}};
+    }
+    if (auto s = after("tube/front:")) {
+        const engine::Picture* pic = GlassPicture(*s, shape);
+        return DrawnPicture{Glass(pic, shape, GlassPart::Front, w, h), {258, 460}};
+    }
     if (auto s = after("tube/outline:")) {
-        std::string_view shape;
+        std::string_view key;
         int ring = 0;
-        if (!ParseOutline(*s, shape, ring))
+        if (!ParseOutline(*s, key, ring))
             return std::nullopt;
-        auto b = RasterizeSvg(OutlineSvg(TubePicture(shape), shape, ring), w, h);
+        const engine::Picture* pic = GlassPicture(key, shape);
+        auto b = RasterizeSvg(OutlineSvg(pic, shape, ring), w, h);
         if (!b) {
             base::log::Error("outline picture {}: {}", name, b.error());
             return std::nullopt;
@@ -696,10 +666,11 @@ std::optional<DrawnPicture> PictureBook::DrawBitmap(std::string_view name, int w
         if (!k)
             return std::nullopt;
         if (k->typeSkin == 0)
-            return DrawnPicture{Background(k->picture, w, h), {180, 320}};
+            return DrawnPicture{Background(k->picture, w, h), kSkinTheme};
         if (k->typeSkin == 2)
-            return DrawnPicture{Lid(k->picture, w, h), {200, 75}};
-        return DrawnPicture{Glass(&k->picture, k->picture.shape, false, w, h), {129, 230}};
+            return DrawnPicture{Lid(k->picture, w, h), kSkinLid};
+        return DrawnPicture{Glass(&k->picture, k->picture.shape, GlassPart::Whole, w, h),
+                            kSkinTube};
     }
     return std::nullopt;
 }

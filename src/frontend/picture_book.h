@@ -52,23 +52,38 @@ class PictureBook {
     float Slice(std::string_view name) const;
     // Drawn anew at another pixel scale (SVG pictures), or of one resolution.
     bool Scalable(std::string_view name) const;
-    // The inside of a glass ("tube/mask:<shape>"), in the outline form of
-    // glass_profile.h; null for any other name.
+    // The inside of a glass ("tube/mask:<key>"), in the outline form of
+    // glass_profile.h; null for any other name. Glass keys are "<shape>" (the
+    // shape's first tube skin) or "<shape>.<id>" (that tube skin): its glass
+    // "tube/glass:<key>", the decoration over the liquid "tube/front:<key>",
+    // the lifted tube's ring "tube/outline:<key>:<ring>".
     const std::vector<engine::Vec2>* MaskOutline(std::string_view name) const;
 
     using Skin = engine::SkinPicture;
     void AddSkin(Skin skin);
+
+    // The pictures worth drawing before their first use: the skins and the
+    // small interface pieces (the shop and the gallery show dozens at once).
+    std::vector<std::string> AheadNames() const;
+    // Whether the texture cache made from this book draws AheadNames() in
+    // quiet frames (the game's window: yes; tests counting uploads: no).
+    void DrawAhead(bool on) { drawAhead_ = on; }
+    bool drawAhead() const { return drawAhead_; }
 
   private:
     PictureBook();
     std::optional<DrawnPicture> DrawBitmap(std::string_view name, int width, int height) const;
     const Skin* FindSkin(int id) const;
     const engine::Picture* TubePicture(std::string_view shape) const;
+    // A glass key: "<shape>" (the shape's first tube skin) or "<shape>.<id>"
+    // (that tube skin); `shape` gets the shape part.
+    const engine::Picture* GlassPicture(std::string_view key, std::string_view& shape) const;
 
     std::unique_ptr<PictureSource> files_;
     std::vector<Skin> skins_;
     std::vector<std::string> names_;
     std::map<std::string, std::vector<engine::Vec2>, std::less<>> masks_;
+    bool drawAhead_ = false;
 };
 
 // "#RRGGBB" or "#RRGGBBAA"; `fallback` for anything else.

@@ -10,7 +10,10 @@
 namespace frontend {
 
 TextureCache::TextureCache(SDL_Renderer* renderer, PictureBook book)
-    : renderer_(renderer), book_(std::move(book)) {}
+    : renderer_(renderer), book_(std::move(book)) {
+    if (book_.drawAhead())
+        ahead_ = book_.AheadNames();
+}
 
 TextureCache::~TextureCache() {
     for (auto& [name, e] : entries_) {
@@ -24,6 +27,9 @@ TextureCache::~TextureCache() {
 namespace {
 
 constexpr double kSizedBudgetMs = 1.0;
+// Frames after the start (or a change of scale) before pictures are drawn
+// ahead: the first frames of a scene are busy enough.
+constexpr uint64_t kAheadAfterFrames = 30;
 
 uint64_t SizeKey(const std::string& name, int w, int h, uint32_t tint, int cx, int cy) {
     uint64_t x = 1469598103934665603ull;  // FNV-1a
@@ -42,6 +48,18 @@ const TextureCache::Entry* TextureCache::AtPixelSize(const std::string& name, in
                                                      uint32_t tint, int cornerX, int cornerY) {
     if (width < 1 || height < 1 || width > 4096 || height > 4096)
         return nullptr;
+    // The picture's own texture is already of that size: nothing to draw
+    // (tinted, it is copied once in the tint, not drawn again).
+    bool ownSize = false;
+    if (cornerX == 0 && cornerY == 0) {
+        if (auto own = entries_.find(name); own != entries_.end() && own->second.texture) {
+            int tw = 0, th = 0;
+            SDL_QueryTexture(own->second.texture, nullptr, nullptr, &tw, &th);
+            ownSize = tw == width && th == height;
+            if (ownSize && tint == 0xFFFFFFFFu)
+                return &own->second;
+        }
+    }
     const uint64_t key = SizeKey(name, width, height, tint, cornerX, cornerY);
     if (auto it = sized_.find(key); it != sized_.end()) {
         if (it->second.name != name)
@@ -63,8 +81,9 @@ const TextureCache::Entry* TextureCache::AtPixelSize(const std::string& name, in
     if (spentMs_ > kSizedBudgetMs)
         return nullptr;
     const auto t0 = std::chrono::steady_clock::now();
-    auto made = cornerX > 0 || cornerY > 0 ? Compose(name, width, height, tint, cornerX, cornerY)
-                                           : Make(name, width, height, tint);
+    auto made = cornerX > 0 || cornerY > 0 || ownSize
+                    ? Compose(name, width, height, tint, cornerX, cornerY)
+                    : Make(name, width, height, tint);
     if (!made) {
         base::log::Warning("picture \"{}\" at {} x {} pixels: {}", name, width, height,
                            made.error());
@@ -82,9 +101,29 @@ const TextureCache::Entry* TextureCache::AtPixelSize(const std::string& name, in
     return &s.entry;
 }
 
+int TextureCache::AheadLeft() const {
+    int left = 0;
+    for (size_t i = aheadNext_; i < ahead_.size(); ++i)
+        left += entries_.count(ahead_[i]) == 0 ? 1 : 0;
+    return left;
+}
+
 void TextureCache::EndFrame() {
+    // A quiet frame (nothing drawn on demand): the next picture ahead.
+    if (uploads_ == uploadsAtFrameStart_ && frame_ > kAheadAfterFrames) {
+        while (aheadNext_ < ahead_.size() && entries_.count(ahead_[aheadNext_]) != 0)
+            ++aheadNext_;
+        if (aheadNext_ < ahead_.size()) {
+            const std::string& name = ahead_[aheadNext_++];
+            if (auto ok = Load(name); !ok) {
+                base::log::Warning("picture \"{}\" drawn ahead: {}", name, ok.error());
+                warned_.insert(name);
+            }
+        }
+    }
     ++frame_;
     spentMs_ = 0;
+    uploadsAtFrameStart_ = uploads_;
     for (auto it = asked_.begin(); it != asked_.end();) {
         if (it->second.frame + 2 < frame_)
             it = asked_.erase(it);
@@ -108,6 +147,7 @@ void TextureCache::SetPixelScale(float scale) {
     if (!(scale > 0) || std::fabs(scale - scale_) < 1e-4f)
         return;
     scale_ = scale;
+    aheadNext_ = 0;  // the scalable ones go: drawn ahead again at the new scale
     for (auto& [key, s] : sized_)
         SDL_DestroyTexture(s.entry.texture);
     sized_.clear();

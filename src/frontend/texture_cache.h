@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "base/result.h"
 #include "engine/math.h"
@@ -49,8 +50,17 @@ class TextureCache {
     // `cornerY` pixels.
     const Entry* AtPixelSize(const std::string& name, int width, int height,
                              uint32_t tint = 0xFFFFFFFFu, int cornerX = 0, int cornerY = 0);
-    // Once a frame: pictures drawn at a size nothing used for a while go.
+    // Once a frame: pictures drawn at a size nothing used for a while go, and
+    // in a frame that drew no picture on demand, the next picture waiting
+    // ahead (see Ahead) is drawn.
     void EndFrame();
+    // Pictures drawn ahead of their first use, one a quiet frame, when the
+    // book asks for it (PictureBook::DrawAhead): so a screen that shows many
+    // (the shop, the gallery) opens without drawing them all in one frame.
+    // Drawn again after a change of pixel scale.
+    const std::vector<std::string>& Ahead() const { return ahead_; }
+    // Pictures of Ahead not drawn yet.
+    int AheadLeft() const;
     // Draws and uploads now (the pictures every screen needs, up front).
     base::Result<void> Load(const std::string& name);
     base::Result<Entry> Make(const std::string& name, int width, int height,
@@ -82,6 +92,9 @@ class TextureCache {
     uint64_t frame_ = 1;
     double spentMs_ = 0;  // drawing sized pictures this frame
     int uploads_ = 0;
+    int uploadsAtFrameStart_ = 0;
+    std::vector<std::string> ahead_;
+    size_t aheadNext_ = 0;
 };
 
 }  // namespace frontend

@@ -167,8 +167,6 @@ TEST(PictureBook, TheAdBadgeLettersContrastWithTheBadgeWhereverTheHudShowsIt) {
         EXPECT_GE(Contrast(times(badge, tint), times(letters, tint)), 4.5) << name;
 }
 
-}  // namespace
-
 // The lifted tube's outline: a ring round the glass's edge and nothing
 // inside it, so the glass under it shows as it is.
 TEST(PictureBook, TheOutlineIsARingRoundTheGlassWithNothingInside) {
@@ -212,3 +210,47 @@ TEST(PictureBook, LidsAreMirrorImagesEndToEnd) {
         EXPECT_LT(differ, 20) << lid << ": " << differ << " pixels differ from their mirror";
     }
 }
+
+// The shape of a picture without its colours: its alpha, coarsely (a tint
+// alone leaves it the same).
+uint64_t ShapeHash(const frontend::Bitmap& b) {
+    uint64_t h = 1469598103934665603ull;
+    for (uint32_t px : b.pixels)
+        h = (h ^ ((px >> 24) / 32)) * 1099511628211ull;
+    return h;
+}
+
+TEST(PictureBook, NoTwoSkinsOfAKindLookAlikeButForTheirColours) {
+    const auto skins = meta::SkinPictures();
+    frontend::PictureBook book = frontend::PictureBook::Load(skins);
+    std::map<uint64_t, int> tubes, lids;
+    std::map<std::string, int> scenes;
+    for (const engine::SkinPicture& s : skins) {
+        const std::string id = std::to_string(s.id);
+        if (s.typeSkin == 1) {
+            // What the board draws of it: the glass and the decoration over the liquid.
+            const std::string key = s.picture.shape + "." + id;
+            auto glass = book.DrawAtPixels("tube/glass:" + key, 64, 114);
+            auto front = book.DrawAtPixels("tube/front:" + key, 64, 114);
+            ASSERT_TRUE(glass && front) << key;
+            const uint64_t h = ShapeHash(glass->bitmap) * 31 + ShapeHash(front->bitmap);
+            EXPECT_TRUE(tubes.emplace(h, s.id).second)
+                << "tube skin " << id << " looks like " << tubes[h] << " on the board";
+            ASSERT_TRUE(book.MaskOutline("tube/mask:" + key)) << key;
+        } else if (s.typeSkin == 2) {
+            auto lid = book.DrawAtPixels("lid:" + id, 80, 30);
+            ASSERT_TRUE(lid) << id;
+            const uint64_t h = ShapeHash(lid->bitmap);
+            EXPECT_TRUE(lids.emplace(h, s.id).second) << "lid " << id << " is lid " << lids[h];
+        } else {
+            // Backgrounds are opaque: each has a scene or pattern of its own.
+            EXPECT_NE(s.picture.pattern, "none") << id;
+            EXPECT_TRUE(scenes.emplace(s.picture.pattern, s.id).second)
+                << "background " << id << " has the pattern of " << scenes[s.picture.pattern];
+        }
+    }
+    EXPECT_EQ(tubes.size(), 12u);
+    EXPECT_EQ(lids.size(), 12u);
+}
+
+}  // namespace

@@ -65,7 +65,7 @@ int Run(const Options& o) {
                 sheet.Set(x, y, {0.27f, 0.31f, 0.5f, 1});
         }
         const std::string name = "skin:" + std::to_string(skins[i].id);
-        auto pic = book.Draw(name, static_cast<float>(cell) / 200.0f);
+        auto pic = book.Draw(name, static_cast<float>(cell) / 100.0f);
         if (!pic) {
             std::fprintf(stderr, "skins: skin %d could not be drawn\n", skins[i].id);
             return tools_app::kExitFailure;

@@ -53,13 +53,14 @@ BottleControl* BottleControl::Build(engine::Engine& e, engine::NodeId parent, co
         e.layouts().ReportError(layout.error());
         return nullptr;
     }
-    engine::NodeId root, group, outline, glass, mask, liquid, foot, box, mark, lid;
+    engine::NodeId root, group, outline, glass, mask, front, liquid, foot, box, mark, lid;
     engine::LayoutBinder bind(*layout, "the tube view");
     bind.Node("Bottle", root)
         .Node("objBottle", group)
         .Node("imgOutline", outline)
         .Node("imgBottle", glass)
         .Node("imgBottleMask", mask)
+        .Node("imgGlassFront", front)
         .Node("bottle", liquid)
         .Node("imgWaterBottom", foot)
         .Node("objWater", box)
@@ -81,6 +82,7 @@ BottleControl* BottleControl::Build(engine::Engine& e, engine::NodeId parent, co
     b->imgOutline = outline;
     b->imgBottle = glass;
     b->imgBottleMask = mask;
+    b->imgGlassFront = front;
     b->bottle = liquid;
     b->imgWaterBottom = foot;
     b->lidObj = lid;
@@ -88,12 +90,17 @@ BottleControl* BottleControl::Build(engine::Engine& e, engine::NodeId parent, co
     b->imageHaveRaycast.push_back(glass);
 
     e.SetSize(root, {t.glassWidth, 0});
-    for (engine::NodeId n : {glass, mask})
+    for (engine::NodeId n : {glass, mask, front})
         e.SetSize(n, {t.glassWidth, e.Size(n).y});
+    // The template's own skin: its glass, the liquid's mask cut to it, and its
+    // decoration over the liquid.
+    const std::string key = GlassKey(t);
     if (engine::Node* n = e.Get(glass))
-        n->image->sprite = "tube/glass:" + t.name;
+        n->image->sprite = "tube/glass:" + key;
     if (engine::Node* n = e.Get(mask))
-        n->image->sprite = "tube/mask:" + t.name;
+        n->image->sprite = "tube/mask:" + key;
+    if (engine::Node* n = e.Get(front))
+        n->image->sprite = "tube/front:" + key;
     e.SetLocalPosition(liquid, t.trsClamp.empty() ? engine::Vec2{0, t.liquidBottomY}
                                                   : engine::Vec2{t.trsClamp[0].x, t.trsClamp[0].y});
     // Deep enough to reach the glass bottom at any tilt; the mask cuts the rest.
@@ -147,6 +154,7 @@ void BottleControl::RemapRefs(engine::NodeRemap& r) {
     r(imgWaterBottom);
     r(imgBottle);
     r(imgBottleMask);
+    r(imgGlassFront);
     r(imgOutline);
     r(lidObj);
     r(lidImage);
@@ -233,7 +241,7 @@ void BottleControl::Init(const std::vector<int32_t>& id, int index) {
             index, slots, tmpl.name, objWater.size());
 
     GlassSize glass = GlassFor(tmpl, hightBottle, slots, count);
-    for (engine::NodeId n : {imgBottle, imgBottleMask}) {
+    for (engine::NodeId n : {imgBottle, imgBottleMask, imgGlassFront}) {
         if (engine::Node* p = e.Get(n)) {
             p->size = {glass.width, glass.height};
             p->image->fillAmount = glass.fill;
@@ -243,7 +251,7 @@ void BottleControl::Init(const std::vector<int32_t>& id, int index) {
     // smaller (its picture is the glass's with that margin).
     outlineRing_ = std::round(kOutline * std::max(1.0f, g.BoardScale() / 1.45f));
     if (engine::Node* p = e.Get(imgOutline)) {
-        p->image->sprite = OutlinePicture(tmpl.name, static_cast<int>(outlineRing_));
+        p->image->sprite = OutlinePicture(GlassKey(tmpl), static_cast<int>(outlineRing_));
         p->size = {glass.width * (kGlassPictureWidth + 2 * outlineRing_) / kGlassPictureWidth,
                    glass.height * (kGlassPictureHeight + 2 * outlineRing_) / kGlassPictureHeight};
     }
@@ -334,7 +342,7 @@ void BottleControl::AddSize() {
     idWater.push_back(kEmptySlot);
     const int slots = static_cast<int>(idWater.size());
     GlassSize glass = GlassFor(tmpl, hightBottle, slots, count);
-    for (engine::NodeId n : {imgBottle, imgBottleMask}) {
+    for (engine::NodeId n : {imgBottle, imgBottleMask, imgGlassFront}) {
         if (engine::Node* p = engine().Get(n))
             p->image->fillAmount = glass.fill;
     }

@@ -42,7 +42,8 @@ class BottleControl : public engine::BehaviourOf<BottleControl> {
     // glass (the boxes start above it); the mask cuts it to the inside.
     engine::NodeId imgWaterBottom;
     engine::NodeId imgBottle, imgBottleMask;
-    engine::NodeId imgOutline;  // shown while the tube is lifted
+    engine::NodeId imgGlassFront;  // the skin's decoration, over the liquid
+    engine::NodeId imgOutline;     // shown while the tube is lifted
     engine::NodeId lidObj, lidImage;
     engine::NodeId bottle;               // liquid container, kept upright while tilting
     engine::NodeId objBottle;            // visual group, shifted when the pivot moves

@@ -20,6 +20,10 @@ int MaxTableIndex(int maxCapacity) {
 
 }  // namespace
 
+std::string GlassKey(const TubeTemplate& t) {
+    return t.skin >= 0 ? t.name + "." + std::to_string(t.skin) : t.name;
+}
+
 TubeTemplateTable BuiltInTubeTemplates() {
     return TubeTemplateTable{{{TubeTemplate{}}}};
 }

@@ -22,7 +22,10 @@ WATERSORT_JSON_RECORD(Point2, x, y)
 enum class TubeVariant : int { BottleControl = 0, Bottle1Control = 1 };
 
 struct TubeTemplate {
-    std::string name = "classic";
+    std::string name = "classic";  // the glass shape
+    // The tube skin (skins.json id) whose glass it draws: two skins of one
+    // shape look apart on the board. -1: the shape's first tube skin.
+    int32_t skin = -1;
     TubeVariant variant = TubeVariant::BottleControl;
     float glassWidth = 258;       // glass and mask width
     float glassExtraHeight = 60;  // glass height is the column height plus this
@@ -45,9 +48,14 @@ struct TubeTemplate {
     std::vector<float> angleClamp1{50, 60, 70, 78, 86, 92, 97, 101, 105};
     std::vector<float> angleClamp2{50, 60, 70, 78, 86, 92, 97, 101, 105};
 };
-WATERSORT_JSON_RECORD(TubeTemplate, name, variant, glassWidth, glassExtraHeight, layerBoxCount,
-                      layerWidth, liquidBottomY, trsPar, trsClamp, trsClampHigh, trsClampHigh1,
-                      trsClampHigh2, trsOtherBottle, posColor, angleClamp1, angleClamp2)
+WATERSORT_JSON_RECORD(TubeTemplate, name, skin, variant, glassWidth, glassExtraHeight,
+                      layerBoxCount, layerWidth, liquidBottomY, trsPar, trsClamp, trsClampHigh,
+                      trsClampHigh1, trsClampHigh2, trsOtherBottle, posColor, angleClamp1,
+                      angleClamp2)
+
+// The key of the template's glass pictures ("tube/glass:<key>", "tube/mask:<key>",
+// "tube/front:<key>", "tube/outline:<key>:<ring>"): "<shape>.<skin>", or the shape alone.
+std::string GlassKey(const TubeTemplate& t);
 
 // Pages of the skins shop, each a list of templates.
 struct TubeTemplateTable {

@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "engine/button.h"
 #include "engine/engine.h"
+#include "engine/renderer.h"
 #include "engine/ui/list_view.h"
 #include "engine/ui/popup.h"
 #include "play/session/gameplay_manager.h"
@@ -148,6 +149,28 @@ PopupShop* PopupShop::Bind(engine::Engine& e, const engine::LayoutInstance& layo
     }
     SetActive(e, g->panelBackShop, false);
     SetActive(e, g->popupRewardTheme, false);
+    engine::Popup* popup = g->PopupWidget();
+    popup->onOpened = e.Bind(root, [g] {
+        engine::Engine& eng = g->engine();
+        // Only when wholly under the panel (some window shapes may fit them apart).
+        const engine::ScreenRect under = eng.ScreenRectOf(g->covers);
+        const engine::ScreenRect over = eng.ScreenRectOf(g->panel);
+        const bool hidden = under.x0 >= over.x0 && under.x1 <= over.x1 && under.y0 >= over.y0 &&
+                            under.y1 <= over.y1;
+        if (g->covers && hidden && eng.ActiveSelf(g->covers)) {
+            eng.SetActive(g->covers, false);
+            g->covering_ = true;
+            engine::Node* dim = eng.Get(g->coversDim);
+            engine::Node* own = eng.Get(g->popupRoot);
+            if (dim && dim->image && dim->image->enabled && own && own->image) {
+                const float a = dim->image->color.a;
+                g->ownDim_ = own->image->color.a;
+                own->image->color.a = 1 - (1 - a) * (1 - g->ownDim_);
+                dim->image->enabled = false;
+            }
+        }
+    });
+    popup->onClosed = e.Bind(root, [g] { g->Uncover(); });
     return g;
 }
 
@@ -235,15 +258,20 @@ void PopupShop::ApplyToBoard(TypeSkin kind) {
     if (skin == nullptr)
         return;
     if (kind == TypeSkin::Bottle) {
+        // The template of this very skin; else (a template table without
+        // skins) the first of its shape.
         const auto& pages = gm->tubeTemplates.pages;
-        for (size_t p = 0; p < pages.size(); ++p) {
-            for (size_t i = 0; i < pages[p].size(); ++i) {
-                if (pages[p][i].name != skin->sprite.shape)
-                    continue;
-                shop::WriteSelection(shop::ShopKind::Tube,
-                                     {static_cast<int>(p), static_cast<int>(i)});
-                gm->ChangeTube();  // after a running pour, with the board's liquid kept
-                return;
+        for (bool byShape : {false, true}) {
+            for (size_t p = 0; p < pages.size(); ++p) {
+                for (size_t i = 0; i < pages[p].size(); ++i) {
+                    const TubeTemplate& t = pages[p][i];
+                    if (byShape ? t.name != skin->sprite.shape : t.skin != skin->id)
+                        continue;
+                    shop::WriteSelection(shop::ShopKind::Tube,
+                                         {static_cast<int>(p), static_cast<int>(i)});
+                    gm->ChangeTube();  // after a running pour, with the board's liquid kept
+                    return;
+                }
             }
         }
         return;
@@ -276,7 +304,23 @@ void PopupShop::Open() {
 void PopupShop::OnClickBack() {
     SetActive(engine(), panelBackShop, false);
     SetActive(engine(), popupRewardTheme, false);
+    Uncover();  // seen again while the gallery goes out
     PopupWidget()->Close();
+}
+
+void PopupShop::Uncover() {
+    if (!covering_)
+        return;
+    covering_ = false;
+    engine::Engine& e = engine();
+    if (e.Get(covers) != nullptr)
+        e.SetActive(covers, true);
+    engine::Node* dim = e.Get(coversDim);
+    engine::Node* own = e.Get(popupRoot);
+    if (dim && dim->image && !dim->image->enabled && own && own->image) {
+        dim->image->enabled = true;
+        own->image->color.a = ownDim_;
+    }
 }
 
 void PopupShop::SetUp() {

@@ -56,6 +56,13 @@ class PopupShop : public engine::BehaviourOf<PopupShop> {
 
     // Opens the free-gem popup when gems are short; set by the scene builder (null-safe).
     std::function<void()> openFreeGemPopup;
+    // What the open gallery hides wholly (the shop's panel under it): hidden
+    // once the gallery is in, shown again as it starts to close, so a frame
+    // does not draw a screen nobody sees. Set by the scene builder (null: none).
+    engine::NodeId covers;
+    // The dimming under it (the shop's): folded into the gallery's own while
+    // covered, so the screen is dimmed once, as dark as before.
+    engine::NodeId coversDim;
 
     static PopupShop* Bind(engine::Engine& e, const engine::LayoutInstance& layout,
                            const SceneContext& ctx);
@@ -96,9 +103,13 @@ class PopupShop : public engine::BehaviourOf<PopupShop> {
     void SetCurrent(TypeSkin kind, int32_t id);
     void ShowMessage(const char* text);
 
+    void Uncover();
+
     SceneContext ctx_;
     std::vector<ThemeItem> rows_;
     bool rewardPending_ = false;
+    bool covering_ = false;  // `covers` hidden by us
+    float ownDim_ = 0;       // the gallery's dimming alpha while not covering
 };
 
 }  // namespace gameplay

@@ -239,8 +239,11 @@ GameplayManager* BuildGameScene(engine::Engine& e, const GameSceneDef& def) {
         if (auto* b = e.GetBehaviour<engine::Button>(hud->btnShop))
             b->BindClick(shop->node(), [shop] { shop->Open(); });
     }
-    if (shop != nullptr && gallery != nullptr)
+    if (shop != nullptr && gallery != nullptr) {
         shop->openGallery = e.Bind(gallery->node(), [gallery] { gallery->Open(); });
+        gallery->covers = shop->panelShop;  // the gallery's panel covers the shop's
+        gallery->coversDim = shop->popupRoot;
+    }
     if (gallery != nullptr)
         gallery->openFreeGemPopup = ctx.openFreeGemPopup;
     // The ad screens go over everything of the scene; the HUD keeps clear of

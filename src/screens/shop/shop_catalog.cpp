@@ -96,14 +96,23 @@ void WriteSelection(ShopKind kind, Selection s) {
     ms::Set(k.type, s.page);
 }
 
-TabCatalog MakeTubeCatalog(const std::vector<std::vector<std::string>>& tubeNamesByPage) {
+TabCatalog MakeTubeCatalog(const std::vector<std::vector<std::string>>& tubeNamesByPage,
+                           const std::vector<std::vector<int32_t>>& tubeSkinsByPage) {
     TabCatalog c;
     ReadConfig("tube", c);
-    for (const auto& page : tubeNamesByPage) {
+    for (size_t p = 0; p < tubeNamesByPage.size(); ++p) {
         std::vector<std::string> pics;
-        for (const std::string& name : page)
-            pics.push_back("tube/glass:" + name);
+        std::vector<int32_t> skins;
+        for (size_t i = 0; i < tubeNamesByPage[p].size(); ++i) {
+            const int32_t skin = p < tubeSkinsByPage.size() && i < tubeSkinsByPage[p].size()
+                                     ? tubeSkinsByPage[p][i]
+                                     : -1;
+            pics.push_back(skin >= 0 ? "skin:" + std::to_string(skin)
+                                     : "tube/glass:" + tubeNamesByPage[p][i]);
+            skins.push_back(skin);
+        }
         c.pages.push_back(std::move(pics));
+        c.skinIds.push_back(std::move(skins));
     }
     FitDescriptions(c, "Tube");
     return c;

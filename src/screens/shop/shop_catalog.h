@@ -28,7 +28,7 @@ const KindKeys& KeysOf(ShopKind kind);
 // One tab's content. `pages[p]` lists the pictures of page p (its open
 // pictures; a locked tile shows the same picture dimmed under a lock).
 // `skinIds[p][i]`, when given, is the profile skin that tile stands for
-// (themes: the background the board draws).
+// (themes: the background the board draws; tubes: the glass, -1 for none).
 struct TabCatalog {
     std::vector<std::vector<std::string>> pages;
     std::vector<std::vector<int32_t>> skinIds;
@@ -63,7 +63,10 @@ void WriteSelection(ShopKind kind, Selection s);
 // The tabs' pages and descriptions from assets/config/shop.json over the
 // pictures the board uses: tube templates by page, the background skins in
 // id order split into pages, the lid pictures by page.
-TabCatalog MakeTubeCatalog(const std::vector<std::vector<std::string>>& tubeNamesByPage);
+// A tube whose template names its skin shows that skin's picture (glass and
+// decoration, as on the board), else the glass of its shape.
+TabCatalog MakeTubeCatalog(const std::vector<std::vector<std::string>>& tubeNamesByPage,
+                           const std::vector<std::vector<int32_t>>& tubeSkinsByPage = {});
 TabCatalog MakeThemeCatalog(const std::vector<int32_t>& backgroundSkinIds);
 TabCatalog MakeLidCatalog(const std::vector<std::vector<std::string>>& lidPicturesByPage);
 

@@ -64,6 +64,7 @@ ShopController* ShopController::Bind(engine::Engine& e, const engine::LayoutInst
     engine::LayoutBinder bind(layout, "the skins shop");
     bind.Node("Shop", root)
         .Node("ShopPopup", probe.popupRoot)
+        .Node("panelShop", probe.panelShop)
         .Node("txtTile", probe.txtTile)
         .Node("txtDes", probe.txtDes)
         .Node("toggleTube", probe.toggles[0])
@@ -96,6 +97,7 @@ ShopController* ShopController::Bind(engine::Engine& e, const engine::LayoutInst
     }
     auto* s = e.AddBehaviour<ShopController>(root);
     s->popupRoot = probe.popupRoot;
+    s->panelShop = probe.panelShop;
     s->txtTile = probe.txtTile;
     s->txtDes = probe.txtDes;
     s->toggles = probe.toggles;
@@ -223,12 +225,16 @@ void ShopController::SetUpTiles() {
     isInit = true;
     GameplayManager* gm = ctx_.play.Get();
     std::vector<std::vector<std::string>> tubeNames;
+    std::vector<std::vector<int32_t>> tubeSkins;
     std::vector<std::vector<std::string>> lids;
     if (gm != nullptr) {
         for (const auto& page : gm->tubeTemplates.pages) {
             tubeNames.emplace_back();
-            for (const TubeTemplate& t : page)
+            tubeSkins.emplace_back();
+            for (const TubeTemplate& t : page) {
                 tubeNames.back().push_back(t.name);
+                tubeSkins.back().push_back(t.skin);
+            }
         }
         lids = gm->sprLid;
     }
@@ -239,7 +245,7 @@ void ShopController::SetUpTiles() {
                 backgrounds.push_back(t.id);
         }
     }
-    catalogs[0] = shop::MakeTubeCatalog(tubeNames);
+    catalogs[0] = shop::MakeTubeCatalog(tubeNames, tubeSkins);
     catalogs[1] = shop::MakeThemeCatalog(backgrounds);
     catalogs[2] = shop::MakeLidCatalog(lids);
     // Enough dots for the tab with the most pages; each tab shows its own count.
@@ -308,9 +314,10 @@ void ShopController::BuildTab(ShopKind kind) {
 TileState ShopController::StateOfTile(ShopKind kind, int page, int item) const {
     const shop::TabCatalog& cat = catalogs[static_cast<size_t>(KindIndex(kind))];
     TileState s = shop::StateOf(kind, page, item, item >= 0 && item < cat.PicturesOn(page));
-    // A background the player owns in the gallery is open here as well.
-    if ((s == TileState::Locked || s == TileState::LockedAd) && kind == ShopKind::Theme &&
-        ctx_.profile != nullptr) {
+    // A background or a tube the player owns in the gallery is open here as well.
+    if ((s == TileState::Locked || s == TileState::LockedAd) && kind != ShopKind::Lid &&
+        ctx_.profile != nullptr && page < static_cast<int>(cat.skinIds.size()) &&
+        item < static_cast<int>(cat.skinIds[static_cast<size_t>(page)].size())) {
         const int32_t id = cat.skinIds[static_cast<size_t>(page)][static_cast<size_t>(item)];
         const auto& owned = ctx_.profile->DataUser().idsSkinUnlocked;
         if (std::find(owned.begin(), owned.end(), id) != owned.end())
@@ -339,8 +346,9 @@ void ShopController::InitTile(ShopKind kind, ShopTile& t, int index, int page) {
         return;
     img->image->sprite = pic;
     img->image->color = s == TileState::Open ? kPictureOpen : kPictureLocked;
-    // The picture at its own proportions, inside the tile.
-    const float box = tile->size.x * 0.78f;
+    // The picture at its own proportions, inside the tile; a skin's own size
+    // fits 150 units (copied pixel for pixel there).
+    const float box = std::min(150.0f, tile->size.x * 0.81f);
     engine::Vec2 size{box, box};
     if (auto own = e.sprites().Size(pic); own && own->x > 0 && own->y > 0) {
         const float k = std::min(box / own->x, box / own->y);

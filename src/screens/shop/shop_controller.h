@@ -33,6 +33,7 @@ class ShopController : public engine::BehaviourOf<ShopController> {
   public:
     // The nodes, by their names in the layout.
     engine::NodeId popupRoot;  // "ShopPopup"
+    engine::NodeId panelShop;  // the panel in it
     engine::NodeId txtTile, txtDes;
     std::array<engine::NodeId, shop::kKindCount> toggles;  // toggleTube, toggleTheme, toggleLid
     engine::NodeId panelTube, panelTheme, panelWater;      // the scroll areas

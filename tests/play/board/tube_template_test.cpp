@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include <fstream>
 
@@ -11,6 +12,7 @@
 #include "base/resources.h"
 #include "core/config.h"
 #include "play/board/palette.h"
+#include "profile/theme_data.h"
 #include "support/test_support.h"
 
 namespace {
@@ -26,6 +28,21 @@ TEST(TubeTemplate, AuthoredTemplatesCoverEveryLookup) {
         EXPECT_LT(l.level, base::LogLevel::Warning) << l.text;
     ASSERT_EQ(table.pages.size(), 2u);
     EXPECT_EQ(table.pages[0].size(), 6u);
+    // Every tube skin the gallery offers has its own template (its own glass on
+    // the board), of its own shape.
+    std::map<int32_t, std::string> tubeSkins;
+    for (const engine::SkinPicture& s : meta::SkinPictures()) {
+        if (s.typeSkin == 1)
+            tubeSkins[s.id] = s.picture.shape;
+    }
+    std::map<int32_t, std::string> templated;
+    for (const auto& page : table.pages) {
+        for (const TubeTemplate& t : page) {
+            EXPECT_TRUE(templated.emplace(t.skin, t.name).second) << "skin " << t.skin << " twice";
+            EXPECT_EQ(gameplay::GlassKey(t), t.name + "." + std::to_string(t.skin));
+        }
+    }
+    EXPECT_EQ(templated, tubeSkins);
     EXPECT_EQ(table.pages[1][0].variant, gameplay::TubeVariant::Bottle1Control);
     for (const auto& page : table.pages) {
         for (const auto& t : page)

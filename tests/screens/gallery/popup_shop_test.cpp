@@ -12,6 +12,7 @@
 #include "profile/settings_keys.h"
 #include "profile/user_data_manager.h"
 #include "screens/gallery/popup_shop.h"
+#include "screens/shop/shop_controller.h"
 #include "support/game_session.h"
 #include "support/reward_hooks.h"
 
@@ -184,6 +185,30 @@ TEST_F(Gallery, SecondTapOnTheHighlightedLockedSkinOpensThePreview) {
     EXPECT_TRUE(Active(gallery->panelBackShop));
     Run("press btnClosePreview");
     EXPECT_FALSE(Active(gallery->panelBackShop));
+}
+
+TEST_F(Gallery, TheShopUnderItIsNotDrawnWhileCoveredAndComesBackAsItCloses) {
+    Start();
+    engine::Engine& e = session->engine();
+    auto* shop = e.FindObjectOfType<gameplay::ShopController>(true);
+    ASSERT_NE(shop, nullptr);
+    const engine::Image& shopDim = *e.Get(shop->popupRoot)->image;
+    const engine::Image& ownDim = *e.Get(gallery->popupRoot)->image;
+    // In: the shop's panel is hidden and its dimming folded into the gallery's (0.6 twice).
+    EXPECT_FALSE(e.ActiveSelf(shop->panelShop));
+    EXPECT_FALSE(shopDim.enabled);
+    EXPECT_NEAR(ownDim.color.a, 0.84f, 1e-3f);
+    EXPECT_TRUE(shop->shown());
+    // Back: the shop is seen again while the gallery goes out, as it was.
+    Run("press btnBack");
+    EXPECT_TRUE(e.ActiveSelf(shop->panelShop));
+    EXPECT_TRUE(shopDim.enabled);
+    EXPECT_NEAR(ownDim.color.a, 0.6f, 1e-3f);
+    Run("wait 0.5\npress btnGallery\nwait 0.5");
+    EXPECT_FALSE(e.ActiveSelf(shop->panelShop));
+    Run("press btnBack\nwait 0.5\npress btnCloseShop\nwait 0.5");
+    EXPECT_FALSE(shop->shown());
+    EXPECT_TRUE(e.ActiveSelf(shop->panelShop));
 }
 
 }  // namespace

@@ -52,8 +52,12 @@ class Shop : public test_support::GameSessionTest {
 
 TEST_F(Shop, FreshInstallMarksItemZeroAndBadgesTheLockedFirstPageTiles) {
     Start();
+    // A page with fewer pictures than slots: the shipped page 1 is full.
+    gm().tubeTemplates.pages[1].resize(2);
     OpenShop();
     engine::Engine& e = session->engine();
+    // A tube tile shows its skin as the board draws it (glass and decoration).
+    EXPECT_EQ(e.Get(Tile(ShopKind::Tube, 0, 0).imgItem)->image->sprite, "skin:1");
     for (ShopKind k : {ShopKind::Tube, ShopKind::Theme, ShopKind::Lid}) {
         EXPECT_EQ(e.Parent(shop->MarkerOf(k)), shop->TileNode(k, 0, 0));
         EXPECT_FALSE(Active(Tile(k, 0, 0).objLock));
