@@ -67,6 +67,7 @@ struct GameSolver::Impl {
     struct Child {
         uint32_t parent;
         uint32_t hash;
+        uint16_t wasSrc, wasDst;  // the parent's vial numbers at src and dst
         uint8_t src, dst;
         bool merged;
     };

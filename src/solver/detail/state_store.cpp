@@ -37,6 +37,7 @@ void StateStore::Reset(int contentBytes, uint64_t idBound, bool hugePages) {
     keep(parents_, ids * 4);
     keep(hashes_, ids * 4);
     keep(moves_, ids * 2);
+    keep(was_, ids * 4);
 }
 
 uint32_t StateStore::NewChunk() {
@@ -50,7 +51,7 @@ void StateStore::EnsureColumn(int y) {
 }
 
 uint32_t StateStore::Add(int x, int y, const uint8_t* content, uint32_t hash, uint32_t parent,
-                         int src, int dst) {
+                         int src, int dst, uint32_t wasSrc, uint32_t wasDst) {
     assert(x >= 0 && x < rows_ && y >= 0 && y < columns() && "cell out of range");
     assert(src < 256 && dst < 256 && "a move names vial indexes below 256");
     Cell& c = columns_[y][x];
@@ -65,6 +66,9 @@ uint32_t StateStore::Add(int x, int y, const uint8_t* content, uint32_t hash, ui
     std::memcpy(hashes_.data() + static_cast<size_t>(id) * 4, &hash, 4);
     moves_.data()[static_cast<size_t>(id) * 2] = static_cast<uint8_t>(src);
     moves_.data()[static_cast<size_t>(id) * 2 + 1] = static_cast<uint8_t>(dst);
+    assert(wasSrc < 65536 && wasDst < 65536 && "vial numbers kept below 65536");
+    const uint16_t was[2] = {static_cast<uint16_t>(wasSrc), static_cast<uint16_t>(wasDst)};
+    std::memcpy(was_.data() + static_cast<size_t>(id) * 4, was, 4);
     return id;
 }
 
@@ -80,7 +84,7 @@ uint32_t StateStore::FirstOf(int x, int y) const {
 }
 
 size_t StateStore::BytesUsed() const {
-    size_t bytes = static_cast<size_t>(chunkCount_) * kChunk * (stride_ + 10);
+    size_t bytes = static_cast<size_t>(chunkCount_) * kChunk * (stride_ + 14);
     for (const auto& column : columns_) {
         bytes += column.capacity() * sizeof(Cell);
         for (const Cell& c : column)

@@ -26,8 +26,11 @@ class StateStore {
     // earlier search is kept when large enough.
     void Reset(int contentBytes, uint64_t idBound, bool hugePages = true);
 
+    // `was`: the parent's vial numbers at `src` and `dst` (below 65536),
+    // which the search reads back to know the move that made a position
+    // without touching the parent's record.
     uint32_t Add(int x, int y, const uint8_t* content, uint32_t hash, uint32_t parent, int src,
-                 int dst);
+                 int dst, uint32_t wasSrc = 0, uint32_t wasDst = 0);
 
     const uint8_t* Record(uint32_t id) const {
         return records_.data() + static_cast<size_t>(id) * stride_;
@@ -43,6 +46,9 @@ class StateStore {
         std::memcpy(&v, hashes_.data() + static_cast<size_t>(id) * 4, 4);
         return v;
     }
+    // The parent's vial numbers that the move of `id` poured from and into.
+    uint32_t WasSrc(uint32_t id) const { return Was(id, 0); }
+    uint32_t WasDst(uint32_t id) const { return Was(id, 1); }
     int MoveSrc(uint32_t id) const { return moves_.data()[static_cast<size_t>(id) * 2]; }
     int MoveDst(uint32_t id) const { return moves_.data()[static_cast<size_t>(id) * 2 + 1]; }
 
@@ -96,6 +102,11 @@ class StateStore {
         uint32_t count = 0;
     };
     uint32_t NewChunk();
+    uint32_t Was(uint32_t id, int which) const {
+        uint16_t v;
+        std::memcpy(&v, was_.data() + static_cast<size_t>(id) * 4 + 2 * which, 2);
+        return v;
+    }
 
     int contentBytes_ = 0;
     size_t stride_ = 0;
@@ -106,6 +117,7 @@ class StateStore {
     BigBuffer parents_;  // 4 bytes per id
     BigBuffer hashes_;   // 4 bytes per id
     BigBuffer moves_;    // source and target index, 1 byte each per id
+    BigBuffer was_;      // the parent's source and target vial numbers, 2 bytes each per id
     uint32_t chunkCount_ = 0;
     uint32_t chunkLimit_ = 0;
 };
