@@ -90,7 +90,8 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
             set.ResetDeferred(&store, most, std::bit_ceil(static_cast<size_t>(most) * 5 / 4 + 2),
                               run.hugePages);
         } else {
-            set.Reset(&store, most, size_t{1} << 16, run.hugePages);
+            set.Reset(&store, most, std::clamp(lastCapacity, size_t{1} << 16, size_t{1} << 20),
+                      run.hugePages);
         }
         fresh->startHash = h0;
         fresh->start.resize(padded);
@@ -145,9 +146,9 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
                 run.limitHit = true;
                 break;
             }
-            const uint32_t cid = store.Add(ch.merged ? x + 1 : x, ch.merged ? y : y + 1, bytes,
-                                           ch.hash, ch.parent, ch.src, ch.dst, ch.wasSrc,
-                                           ch.wasDst);
+            const uint32_t cid =
+                store.Add(ch.merged ? x + 1 : x, ch.merged ? y : y + 1, bytes, ch.hash, ch.parent,
+                          ch.src, ch.dst, ch.wasSrc, ch.wasDst);
             set.Insert(slot, ch.hash, cid);
             if (!ch.merged)
                 ++k;
@@ -634,6 +635,8 @@ void GameSolver::FinishSearch() {
             break;
     }
     result_.storageBytes = m.store.BytesUsed() + m.set.BytesUsed();
+    if (!run.presize)
+        m.lastCapacity = m.set.capacity();
     m.frame.reset();
 }
 

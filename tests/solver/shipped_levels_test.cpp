@@ -38,8 +38,8 @@ const Shipped kShipped[] = {
 };
 
 StructLevel Read(int no) {
-    const auto file =
-        std::filesystem::path(WATERSORT_ASSETS_DIR) / "level" / ("Lv_" + std::to_string(no) + ".json");
+    const auto file = std::filesystem::path(WATERSORT_ASSETS_DIR) / "level" /
+                      ("Lv_" + std::to_string(no) + ".json");
     auto level = level::ReadLevelFile(file);
     EXPECT_TRUE(level) << file;
     return level ? std::move(*level) : StructLevel{};

@@ -50,28 +50,6 @@ void StateStore::EnsureColumn(int y) {
         columns_.emplace_back(static_cast<size_t>(rows_));
 }
 
-uint32_t StateStore::Add(int x, int y, const uint8_t* content, uint32_t hash, uint32_t parent,
-                         int src, int dst, uint32_t wasSrc, uint32_t wasDst) {
-    assert(x >= 0 && x < rows_ && y >= 0 && y < columns() && "cell out of range");
-    assert(src < 256 && dst < 256 && "a move names vial indexes below 256");
-    Cell& c = columns_[y][x];
-    if (c.count % kChunk == 0)
-        c.chunks.push_back(NewChunk());
-    const uint32_t id = c.chunks.back() * kChunk + c.count % kChunk;
-    ++c.count;
-    ++size_;
-    CopyBytes(records_.data() + static_cast<size_t>(id) * stride_, content,
-              static_cast<size_t>(contentBytes_));
-    std::memcpy(parents_.data() + static_cast<size_t>(id) * 4, &parent, 4);
-    std::memcpy(hashes_.data() + static_cast<size_t>(id) * 4, &hash, 4);
-    moves_.data()[static_cast<size_t>(id) * 2] = static_cast<uint8_t>(src);
-    moves_.data()[static_cast<size_t>(id) * 2 + 1] = static_cast<uint8_t>(dst);
-    assert(wasSrc < 65536 && wasDst < 65536 && "vial numbers kept below 65536");
-    const uint16_t was[2] = {static_cast<uint16_t>(wasSrc), static_cast<uint16_t>(wasDst)};
-    std::memcpy(was_.data() + static_cast<size_t>(id) * 4, was, 4);
-    return id;
-}
-
 size_t StateStore::CellSize(int x, int y) const {
     if (y >= columns() || x < 0 || x >= rows_)
         return 0;

@@ -7,12 +7,14 @@
 // when the state set grows). Records sit in
 // small chunks so a cell grows without copying and a position's id
 // (chunk * kChunk + offset) never changes.
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "solver/detail/big_buffer.h"
+#include "solver/detail/copy_bytes.h"
 
 namespace solver::detail {
 
@@ -29,8 +31,28 @@ class StateStore {
     // `was`: the parent's vial numbers at `src` and `dst` (below 65536),
     // which the search reads back to know the move that made a position
     // without touching the parent's record.
+    // Inline: it runs once per new position, in the search's hot loop.
     uint32_t Add(int x, int y, const uint8_t* content, uint32_t hash, uint32_t parent, int src,
-                 int dst, uint32_t wasSrc = 0, uint32_t wasDst = 0);
+                 int dst, uint32_t wasSrc = 0, uint32_t wasDst = 0) {
+        assert(x >= 0 && x < rows_ && y >= 0 && y < columns() && "cell out of range");
+        assert(src < 256 && dst < 256 && "a move names vial indexes below 256");
+        assert(wasSrc < 65536 && wasDst < 65536 && "vial numbers kept below 65536");
+        Cell& c = columns_[y][x];
+        if (c.count % kChunk == 0)
+            c.chunks.push_back(NewChunk());
+        const uint32_t id = c.chunks.back() * kChunk + c.count % kChunk;
+        ++c.count;
+        ++size_;
+        const size_t at = static_cast<size_t>(id);
+        CopyBytes(records_.data() + at * stride_, content, static_cast<size_t>(contentBytes_));
+        std::memcpy(parents_.data() + at * 4, &parent, 4);
+        std::memcpy(hashes_.data() + at * 4, &hash, 4);
+        const uint8_t move[2] = {static_cast<uint8_t>(src), static_cast<uint8_t>(dst)};
+        std::memcpy(moves_.data() + at * 2, move, 2);
+        const uint16_t was[2] = {static_cast<uint16_t>(wasSrc), static_cast<uint16_t>(wasDst)};
+        std::memcpy(was_.data() + at * 4, was, 4);
+        return id;
+    }
 
     const uint8_t* Record(uint32_t id) const {
         return records_.data() + static_cast<size_t>(id) * stride_;
