@@ -9,7 +9,10 @@ namespace solver::detail {
 
 void StateStore::Reset(int contentBytes, uint64_t idBound, bool hugePages) {
     contentBytes_ = contentBytes;
-    stride_ = static_cast<size_t>(contentBytes_);
+    // Records of up to 16 bytes padded to a power of two: a record never
+    // straddles two cache lines, so confirming a repeat costs one miss.
+    stride_ = contentBytes_ <= 16 ? std::bit_ceil(static_cast<size_t>(contentBytes_))
+                                  : static_cast<size_t>(contentBytes_);
     rows_ = 0;
     size_ = 0;
     columns_.clear();
