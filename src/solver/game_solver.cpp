@@ -233,8 +233,10 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
                         codec.Encode(c, bytes);
                     ch.parent = id;
                     ch.hash = h;
-                    ch.wasSrc = static_cast<uint16_t>(P[s]);
-                    ch.wasDst = static_cast<uint16_t>(P[d]);
+                    // Only the commuting test of small positions reads them
+                    // (their numbers fit 16 bits).
+                    ch.wasSrc = kSmall ? static_cast<uint16_t>(P[s]) : uint16_t{0};
+                    ch.wasDst = kSmall ? static_cast<uint16_t>(P[d]) : uint16_t{0};
                     ch.src = static_cast<uint8_t>(s);
                     ch.dst = static_cast<uint8_t>(d);
                     ch.merged = merged;
