@@ -45,7 +45,6 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
     // in the order they were made.
     constexpr size_t kLag = 48;
     constexpr size_t kRecordLag = 24;
-    constexpr size_t kParentAhead = 8;
     int next[256];
     int tail[256];
     int touched[256];
@@ -91,7 +90,8 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
             set.ResetDeferred(&store, most, std::bit_ceil(static_cast<size_t>(most) * 5 / 4 + 2),
                               run.hugePages);
         } else {
-            set.Reset(&store, most, size_t{1} << 16, run.hugePages);
+            set.Reset(&store, most, std::clamp(lastCapacity, size_t{1} << 16, size_t{1} << 20),
+                      run.hugePages);
         }
         fresh->startHash = h0;
         fresh->start.resize(padded);
@@ -146,8 +146,9 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
                 run.limitHit = true;
                 break;
             }
-            const uint32_t cid = store.Add(ch.merged ? x + 1 : x, ch.merged ? y : y + 1, bytes,
-                                           ch.hash, ch.parent, ch.src, ch.dst);
+            const uint32_t cid =
+                store.Add(ch.merged ? x + 1 : x, ch.merged ? y : y + 1, bytes, ch.hash, ch.parent,
+                          ch.src, ch.dst, ch.wasSrc, ch.wasDst);
             set.Insert(slot, ch.hash, cid);
             if (!ch.merged)
                 ++k;
@@ -191,15 +192,6 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
                 }
                 ++spent;
                 const uint32_t id = store.IdAt(x, y, at);
-                // The parent records that the commuting test below reads lie
-                // far back in the store: fetch them a few positions ahead.
-                if constexpr (kSmall) {
-                    if (at + kParentAhead < cellSize) {
-                        const uint32_t ahead = store.Parent(store.IdAt(x, y, at + kParentAhead));
-                        if (ahead != kNoParent)
-                            __builtin_prefetch(store.Record(ahead));
-                    }
-                }
                 codec.Decode(store.Record(id), P);
                 const uint32_t hp = store.Hash(id);
                 const bool hasEmpty = P[0] == 0;
@@ -241,6 +233,10 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
                         codec.Encode(c, bytes);
                     ch.parent = id;
                     ch.hash = h;
+                    // Only the commuting test of small positions reads them
+                    // (their numbers fit 16 bits).
+                    ch.wasSrc = kSmall ? static_cast<uint16_t>(P[s]) : uint16_t{0};
+                    ch.wasDst = kSmall ? static_cast<uint16_t>(P[d]) : uint16_t{0};
                     ch.src = static_cast<uint8_t>(s);
                     ch.dst = static_cast<uint8_t>(d);
                     ch.merged = merged;
@@ -281,9 +277,8 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
                     if (q != kNoParent) {
                         bSrc = store.MoveSrc(id);
                         bDst = store.MoveDst(id);
-                        const uint8_t* parentRecord = store.Record(q);
-                        bs = codec.template DecodeOne<V>(parentRecord, bSrc);
-                        bd = codec.template DecodeOne<V>(parentRecord, bDst);
+                        bs = static_cast<V>(store.WasSrc(id));
+                        bd = static_cast<V>(store.WasDst(id));
                         const detail::VialTop ts = entry[bs].top;
                         const detail::VialTop td = entry[bd].top;
                         const int amount = std::min(td.empty, ts.topvol);
@@ -642,6 +637,8 @@ void GameSolver::FinishSearch() {
             break;
     }
     result_.storageBytes = m.store.BytesUsed() + m.set.BytesUsed();
+    if (!run.presize)
+        m.lastCapacity = m.set.capacity();
     m.frame.reset();
 }
 

@@ -42,6 +42,11 @@ struct GameSolver::Impl {
     detail::PositionCodec codec;
     detail::StateStore store;
     detail::StateSet set;
+    // The set's size at the end of the last search: the next one starts
+    // there (levels of a batch are alike), rather than growing again from
+    // small, every growth placing every position once more (at most 4 MiB
+    // of it, which a level that needs less clears for nothing).
+    size_t lastCapacity = 0;
     std::mt19937 rng;
     std::vector<std::vector<int32_t>> startDef;  // the last search's start
     int vials = 0;
@@ -67,6 +72,7 @@ struct GameSolver::Impl {
     struct Child {
         uint32_t parent;
         uint32_t hash;
+        uint16_t wasSrc, wasDst;  // the parent's vial numbers at src and dst
         uint8_t src, dst;
         bool merged;
     };

@@ -90,6 +90,7 @@ class StateSet {
     void Insert(size_t slot, uint32_t hash, uint32_t id);
 
     size_t size() const { return size_; }
+    size_t capacity() const { return capacity_; }
     size_t BytesUsed() const { return capacity_ * sizeof(uint32_t); }
 
   private:

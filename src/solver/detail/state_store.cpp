@@ -9,7 +9,10 @@ namespace solver::detail {
 
 void StateStore::Reset(int contentBytes, uint64_t idBound, bool hugePages) {
     contentBytes_ = contentBytes;
-    stride_ = static_cast<size_t>(contentBytes_);
+    // Records of up to 16 bytes padded to a power of two: a record never
+    // straddles two cache lines, so confirming a repeat costs one miss.
+    stride_ = contentBytes_ <= 16 ? std::bit_ceil(static_cast<size_t>(contentBytes_))
+                                  : static_cast<size_t>(contentBytes_);
     rows_ = 0;
     size_ = 0;
     columns_.clear();
@@ -37,6 +40,7 @@ void StateStore::Reset(int contentBytes, uint64_t idBound, bool hugePages) {
     keep(parents_, ids * 4);
     keep(hashes_, ids * 4);
     keep(moves_, ids * 2);
+    keep(was_, ids * 4);
 }
 
 uint32_t StateStore::NewChunk() {
@@ -47,25 +51,6 @@ uint32_t StateStore::NewChunk() {
 void StateStore::EnsureColumn(int y) {
     while (columns() <= y)
         columns_.emplace_back(static_cast<size_t>(rows_));
-}
-
-uint32_t StateStore::Add(int x, int y, const uint8_t* content, uint32_t hash, uint32_t parent,
-                         int src, int dst) {
-    assert(x >= 0 && x < rows_ && y >= 0 && y < columns() && "cell out of range");
-    assert(src < 256 && dst < 256 && "a move names vial indexes below 256");
-    Cell& c = columns_[y][x];
-    if (c.count % kChunk == 0)
-        c.chunks.push_back(NewChunk());
-    const uint32_t id = c.chunks.back() * kChunk + c.count % kChunk;
-    ++c.count;
-    ++size_;
-    CopyBytes(records_.data() + static_cast<size_t>(id) * stride_, content,
-              static_cast<size_t>(contentBytes_));
-    std::memcpy(parents_.data() + static_cast<size_t>(id) * 4, &parent, 4);
-    std::memcpy(hashes_.data() + static_cast<size_t>(id) * 4, &hash, 4);
-    moves_.data()[static_cast<size_t>(id) * 2] = static_cast<uint8_t>(src);
-    moves_.data()[static_cast<size_t>(id) * 2 + 1] = static_cast<uint8_t>(dst);
-    return id;
 }
 
 size_t StateStore::CellSize(int x, int y) const {
@@ -80,7 +65,7 @@ uint32_t StateStore::FirstOf(int x, int y) const {
 }
 
 size_t StateStore::BytesUsed() const {
-    size_t bytes = static_cast<size_t>(chunkCount_) * kChunk * (stride_ + 10);
+    size_t bytes = static_cast<size_t>(chunkCount_) * kChunk * (stride_ + 14);
     for (const auto& column : columns_) {
         bytes += column.capacity() * sizeof(Cell);
         for (const Cell& c : column)

@@ -7,12 +7,14 @@
 // when the state set grows). Records sit in
 // small chunks so a cell grows without copying and a position's id
 // (chunk * kChunk + offset) never changes.
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "solver/detail/big_buffer.h"
+#include "solver/detail/copy_bytes.h"
 
 namespace solver::detail {
 
@@ -26,8 +28,31 @@ class StateStore {
     // earlier search is kept when large enough.
     void Reset(int contentBytes, uint64_t idBound, bool hugePages = true);
 
+    // `was`: the parent's vial numbers at `src` and `dst` (below 65536),
+    // which the search reads back to know the move that made a position
+    // without touching the parent's record.
+    // Inline: it runs once per new position, in the search's hot loop.
     uint32_t Add(int x, int y, const uint8_t* content, uint32_t hash, uint32_t parent, int src,
-                 int dst);
+                 int dst, uint32_t wasSrc = 0, uint32_t wasDst = 0) {
+        assert(x >= 0 && x < rows_ && y >= 0 && y < columns() && "cell out of range");
+        assert(src < 256 && dst < 256 && "a move names vial indexes below 256");
+        assert(wasSrc < 65536 && wasDst < 65536 && "vial numbers kept below 65536");
+        Cell& c = columns_[y][x];
+        if (c.count % kChunk == 0)
+            c.chunks.push_back(NewChunk());
+        const uint32_t id = c.chunks.back() * kChunk + c.count % kChunk;
+        ++c.count;
+        ++size_;
+        const size_t at = static_cast<size_t>(id);
+        CopyBytes(records_.data() + at * stride_, content, static_cast<size_t>(contentBytes_));
+        std::memcpy(parents_.data() + at * 4, &parent, 4);
+        std::memcpy(hashes_.data() + at * 4, &hash, 4);
+        const uint8_t move[2] = {static_cast<uint8_t>(src), static_cast<uint8_t>(dst)};
+        std::memcpy(moves_.data() + at * 2, move, 2);
+        const uint16_t was[2] = {static_cast<uint16_t>(wasSrc), static_cast<uint16_t>(wasDst)};
+        std::memcpy(was_.data() + at * 4, was, 4);
+        return id;
+    }
 
     const uint8_t* Record(uint32_t id) const {
         return records_.data() + static_cast<size_t>(id) * stride_;
@@ -43,6 +68,9 @@ class StateStore {
         std::memcpy(&v, hashes_.data() + static_cast<size_t>(id) * 4, 4);
         return v;
     }
+    // The parent's vial numbers that the move of `id` poured from and into.
+    uint32_t WasSrc(uint32_t id) const { return Was(id, 0); }
+    uint32_t WasDst(uint32_t id) const { return Was(id, 1); }
     int MoveSrc(uint32_t id) const { return moves_.data()[static_cast<size_t>(id) * 2]; }
     int MoveDst(uint32_t id) const { return moves_.data()[static_cast<size_t>(id) * 2 + 1]; }
 
@@ -96,6 +124,11 @@ class StateStore {
         uint32_t count = 0;
     };
     uint32_t NewChunk();
+    uint32_t Was(uint32_t id, int which) const {
+        uint16_t v;
+        std::memcpy(&v, was_.data() + static_cast<size_t>(id) * 4 + 2 * which, 2);
+        return v;
+    }
 
     int contentBytes_ = 0;
     size_t stride_ = 0;
@@ -106,6 +139,7 @@ class StateStore {
     BigBuffer parents_;  // 4 bytes per id
     BigBuffer hashes_;   // 4 bytes per id
     BigBuffer moves_;    // source and target index, 1 byte each per id
+    BigBuffer was_;      // the parent's source and target vial numbers, 2 bytes each per id
     uint32_t chunkCount_ = 0;
     uint32_t chunkLimit_ = 0;
 };
