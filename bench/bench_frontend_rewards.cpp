@@ -36,7 +36,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 StructLevel Tubes(int n) {
     StructLevel l;
-    l.no = 1;
+    l.no = 12;  // past the first levels: no guide moves under the popups
     for (int k = 0; k < n / 2; ++k) {
         for (int t = 0; t < 2; ++t) {
             Data s;
@@ -68,7 +68,8 @@ Figures Measure(engine::Engine& e, frontend::SdlRenderer& r, int frames) {
         r.Present();
         f.all.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
         if (std::getenv("BENCH_TRACE"))
-            std::fprintf(stderr, "  frame %3d %7.3f ms\n", i, f.all.back());
+            std::fprintf(stderr, "  frame %3d %7.3f ms, %d items drawn, %d still\n", i,
+                         f.all.back(), r.stats().items, r.stats().stillItems);
     }
     return f;
 }

@@ -175,7 +175,7 @@ SDL_Texture* Upload(SDL_Renderer* r, SDL_Surface* s) {
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, TTF_Font* font, PictureBook book)
-    : renderer_(renderer), font_(font), cache_(renderer, std::move(book)) {
+    : renderer_(renderer), font_(font), cache_(renderer, std::move(book)), still_(renderer) {
     batch_.reserve(4096);
     list_.items.reserve(512);
 }
@@ -299,6 +299,7 @@ const SdlRenderer::TextEntry* SdlRenderer::TextFor(const DrawItem& item, float s
             e->pendingFrame = frame_;
             e->lastFrame = frame_;
             e->drawScale = static_cast<float>(px) / static_cast<float>(e->px);
+            ++passing_;
             return e;
         }
     }
@@ -371,8 +372,13 @@ void SdlRenderer::Copy(SDL_Texture* tex, const DrawItem& item, float x0, float y
     ++stats_.batches;
     if (!tex) {
         ClearOnce();
+        // An opaque rectangle is filled, not blended (a list's backdrop).
         SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
+        if (col.a == 255)
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_RenderFillRectF(renderer_, &dst);
+        if (col.a == 255)
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         return;
     }
     bool opaque = pic && pic->opaque;
@@ -519,46 +525,33 @@ void SdlRenderer::Emit(SDL_Texture* tex, const DrawItem& item, const Poly& poly,
     }
 }
 
-void SdlRenderer::Render(const engine::Engine& engine) {
-    ++frame_;
-    stats_ = {};
-    list_.Build(engine);
-    int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-    screenHeight_ = static_cast<float>(oh);
-    screenWidth_ = static_cast<float>(ow);
-    // Pictures are drawn for the UI canvas's pixels per unit.
-    if (oh > 0)
-        cache_.SetPixelScale(engine.camera().CanvasScale());
-    cleared_ = false;  // cleared before the first drawing, unless that covers the screen
+void SdlRenderer::SetClip(const SDL_Rect* r) {
+    if (r == nullptr ? !clipOn_
+                     : clipOn_ && r->x == clipRect_[0] && r->y == clipRect_[1] &&
+                           r->w == clipRect_[2] && r->h == clipRect_[3])
+        return;
+    Flush();
     batchTexture_ = nullptr;
+    clipOn_ = r != nullptr;
+    if (r != nullptr) {
+        clipRect_[0] = r->x;
+        clipRect_[1] = r->y;
+        clipRect_[2] = r->w;
+        clipRect_[3] = r->h;
+    }
+    SDL_RenderSetClipRect(renderer_, r);
+}
 
+void SdlRenderer::DrawRange(const engine::Engine& engine, size_t begin, size_t end) {
     engine::NodeId lastMask;
     Affine maskToScreen;
     Vec2 maskSize;
     float maskTop = 1.0f;
     static const std::vector<Vec2> kRectOutline{{0, 0.5f}, {1, 0.5f}};
     const std::vector<Vec2>* outline = &kRectOutline;
-    // Upright items under an upright rectangular mask (a scrolling list) are
-    // cut by SDL's clip rectangle and keep its fast copies: cut into
-    // triangles, a list of tiles cost the software renderer 30 ms a frame.
-    bool clipOn = false;
-    SDL_Rect clipRect{};
-    auto setClip = [&](const SDL_Rect* r) {
-        if (r == nullptr ? !clipOn
-                         : clipOn && r->x == clipRect.x && r->y == clipRect.y &&
-                               r->w == clipRect.w && r->h == clipRect.h)
-            return;
-        Flush();
-        batchTexture_ = nullptr;
-        clipOn = r != nullptr;
-        if (r != nullptr)
-            clipRect = *r;
-        SDL_RenderSetClipRect(renderer_, r);
-    };
-
-    for (const DrawItem& item : list_.items) {
-        if (item.color.a <= 0.002f)
+    for (size_t at = begin; at < end; ++at) {
+        const DrawItem& item = list_.items[at];
+        if (engine::DrawsNothing(item))
             continue;
         const float w = item.size.x, h = item.size.y;
         float x0 = -w / 2, y0 = -h / 2, x1 = w / 2, y1 = h / 2;  // drawn part
@@ -668,13 +661,13 @@ void SdlRenderer::Render(const engine::Engine& engine) {
                     if (right <= left || bottom <= top)
                         continue;  // nothing of the mask is seen
                     const SDL_Rect r{left, top, right - left, bottom - top};
-                    setClip(&r);
+                    SetClip(&r);
                     rectClip = true;
                 }
             }
         }
         if (!rectClip)
-            setClip(nullptr);
+            SetClip(nullptr);
         if (!item.clipped || rectClip) {
             // Upright pictures take SDL's own copy, much faster than triangles
             // on the software renderer.
@@ -740,7 +733,61 @@ void SdlRenderer::Render(const engine::Engine& engine) {
             Emit(tex, item, piece, qx0, qy0, qw, qh);
         }
     }
-    setClip(nullptr);
+}
+
+void SdlRenderer::Render(const engine::Engine& engine) {
+    ++frame_;
+    stats_ = {};
+    list_.Build(engine);
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    screenHeight_ = static_cast<float>(oh);
+    screenWidth_ = static_cast<float>(ow);
+    // Pictures are drawn for the UI canvas's pixels per unit.
+    if (oh > 0)
+        cache_.SetPixelScale(engine.camera().CanvasScale());
+    cleared_ = false;  // cleared before the first drawing, unless that covers the screen
+    batchTexture_ = nullptr;
+    // What has stood still is drawn once into the still layer (added to it
+    // as more of the list comes to rest) and copied each frame.
+    const int still = stillPrefix_.Update(list_);
+    still_.Fit(ow, oh, cache_.pixelScale());
+    if (still < still_.items())
+        still_.Drop();
+    size_t first = 0;
+    bool passingLook = false;
+    // Faint items at its end are left out, so one that turns visible (a
+    // popup's dimmer taking a hidden item's place) does not void the picture.
+    int upTo = still;
+    while (upTo > still_.items() && engine::DrawsNothing(list_.items[upTo - 1]))
+        --upTo;
+    if (upTo > still_.items() && still_.BeginDrawing()) {
+        cleared_ = still_.items() > 0;  // a new picture is cleared first
+        const int waiting = cache_.waiting();
+        passing_ = 0;
+        DrawRange(engine, static_cast<size_t>(still_.items()), static_cast<size_t>(upTo));
+        SetClip(nullptr);
+        Flush();
+        ClearOnce();
+        batchTexture_ = nullptr;
+        still_.EndDrawing(upTo);
+        // A picture drawn scaled until its exact size is made, or a text
+        // stretched until drawn anew, is a passing look: used for this frame
+        // only, so the layer never keeps it.
+        passingLook = cache_.waiting() != waiting || passing_ > 0;
+    }
+    if (still_.items() > 0) {
+        still_.CopyToWindow();
+        ++stats_.batches;
+        cleared_ = true;
+        first = static_cast<size_t>(still_.items());
+    }
+    stats_.stillItems = still_.items();
+    if (passingLook)
+        still_.Drop();
+    DrawRange(engine, first, list_.items.size());
+
+    SetClip(nullptr);
     Flush();
     ClearOnce();
     cache_.EndFrame();

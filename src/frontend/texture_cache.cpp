@@ -55,13 +55,19 @@ const TextureCache::Entry* TextureCache::AtPixelSize(const std::string& name, in
     if (!fresh && it->second.frame != frame_)  // (several items may ask in one frame)
         it->second.run = it->second.frame + 1 == frame_ ? it->second.run + 1 : 0;
     it->second.frame = frame_;
-    if (it->second.run < 2 || failed_.count(key) || !book_.Scalable(name))
+    if (failed_.count(key) || !book_.Scalable(name))
         return nullptr;
+    if (it->second.run < 2) {
+        ++waiting_;
+        return nullptr;
+    }
     // A frame spends at most about a millisecond on these; the rest wait for
     // the next frames (drawn scaled meanwhile), so a screen that appears
     // does not make one long frame.
-    if (spentMs_ > kSizedBudgetMs)
+    if (spentMs_ > kSizedBudgetMs) {
+        ++waiting_;
         return nullptr;
+    }
     const auto t0 = std::chrono::steady_clock::now();
     auto made = cornerX > 0 || cornerY > 0 ? Compose(name, width, height, tint, cornerX, cornerY)
                                            : Make(name, width, height, tint);
@@ -85,6 +91,7 @@ const TextureCache::Entry* TextureCache::AtPixelSize(const std::string& name, in
 void TextureCache::EndFrame() {
     ++frame_;
     spentMs_ = 0;
+    waiting_ = 0;
     for (auto it = asked_.begin(); it != asked_.end();) {
         if (it->second.frame + 2 < frame_)
             it = asked_.erase(it);

@@ -49,6 +49,9 @@ class TextureCache {
     // `cornerY` pixels.
     const Entry* AtPixelSize(const std::string& name, int width, int height,
                              uint32_t tint = 0xFFFFFFFFu, int cornerX = 0, int cornerY = 0);
+    // Asks this frame answered null for a picture that will be there at that
+    // size in a later frame (drawn scaled meanwhile: a passing look).
+    int waiting() const { return waiting_; }
     // Once a frame: pictures drawn at a size nothing used for a while go.
     void EndFrame();
     // Draws and uploads now (the pictures every screen needs, up front).
@@ -82,6 +85,7 @@ class TextureCache {
     uint64_t frame_ = 1;
     double spentMs_ = 0;  // drawing sized pictures this frame
     int uploads_ = 0;
+    int waiting_ = 0;
 };
 
 }  // namespace frontend
