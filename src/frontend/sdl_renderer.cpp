@@ -457,10 +457,33 @@ void SdlRenderer::CopySliced(const TextureCache::Entry& pic, const std::string& 
             name, pw, ph, Packed(col), std::max(1, static_cast<int>(std::lround(bx * m.a))),
             std::max(1, static_cast<int>(std::lround(by * m.d))))) {
         const Vec2 corner = m.Apply({-w / 2, h / 2});
-        const SDL_FRect dst{std::round(corner.x), std::round(screenHeight_ - corner.y),
-                            static_cast<float>(pw), static_cast<float>(ph)};
+        const float left = std::round(corner.x), top = std::round(screenHeight_ - corner.y);
         SDL_SetTextureColorMod(e->texture, 255, 255, 255);
         SDL_SetTextureAlphaMod(e->texture, 255);
+        // Opaque inside its corners (a pixel more, for the corners' smoothing):
+        // the rim blended in four bands, the middle copied as it is.
+        const int cx = std::max(1, static_cast<int>(std::lround(bx * m.a))) + 1;
+        const int cy = std::max(1, static_cast<int>(std::lround(by * m.d))) + 1;
+        if (col.a == 255 && pic.opaqueMiddle && pw > 2 * cx && ph > 2 * cy) {
+            const SDL_Rect parts[5] = {{0, 0, pw, cy},
+                                       {0, ph - cy, pw, cy},
+                                       {0, cy, cx, ph - 2 * cy},
+                                       {pw - cx, cy, cx, ph - 2 * cy},
+                                       {cx, cy, pw - 2 * cx, ph - 2 * cy}};
+            for (int i = 0; i < 5; ++i) {
+                const SDL_Rect& src = parts[i];
+                const SDL_FRect dst{left + static_cast<float>(src.x),
+                                    top + static_cast<float>(src.y), static_cast<float>(src.w),
+                                    static_cast<float>(src.h)};
+                if (i == 4)
+                    SDL_SetTextureBlendMode(e->texture, SDL_BLENDMODE_NONE);
+                SDL_RenderCopyF(renderer_, e->texture, &src, &dst);
+            }
+            SDL_SetTextureBlendMode(e->texture, SDL_BLENDMODE_BLEND);
+            stats_.batches += 5;
+            return;
+        }
+        const SDL_FRect dst{left, top, static_cast<float>(pw), static_cast<float>(ph)};
         SDL_RenderCopyF(renderer_, e->texture, nullptr, &dst);
         ++stats_.batches;
         return;
@@ -790,9 +813,13 @@ void SdlRenderer::Render(const engine::Engine& engine) {
     SetClip(nullptr);
     Flush();
     ClearOnce();
-    cache_.EndFrame();
+    // What the still layer shows is not drawn, yet drawn again when the layer
+    // goes: its pictures and texts are kept meanwhile (a popup closing would
+    // otherwise draw the background anew, 17 ms at 720 x 1280).
+    const bool letGo = still_.items() == 0;
+    cache_.EndFrame(letGo);
     // Texts of nodes that were not drawn this frame let their textures go.
-    for (size_t i = 0; i < texts_.size();) {
+    for (size_t i = 0; letGo && i < texts_.size();) {
         if (texts_[i].lastFrame + 120 < frame_) {
             if (texts_[i].texture)
                 SDL_DestroyTexture(texts_[i].texture);

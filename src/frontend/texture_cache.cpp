@@ -88,7 +88,7 @@ const TextureCache::Entry* TextureCache::AtPixelSize(const std::string& name, in
     return &s.entry;
 }
 
-void TextureCache::EndFrame() {
+void TextureCache::EndFrame(bool letGo) {
     ++frame_;
     spentMs_ = 0;
     waiting_ = 0;
@@ -99,7 +99,7 @@ void TextureCache::EndFrame() {
             ++it;
     }
     // Checked every half second: the map holds a few dozen entries.
-    if (frame_ % 30 != 0)
+    if (frame_ % 30 != 0 || !letGo)
         return;
     for (auto it = sized_.begin(); it != sized_.end();) {
         if (it->second.lastFrame + 120 < frame_) {
@@ -165,6 +165,20 @@ base::Result<TextureCache::Entry> TextureCache::Make(const std::string& name, in
     e.opaque = true;
     for (uint32_t px : b.pixels)
         e.opaque = e.opaque && (px >> 24) == 0xFF;
+    // A panel's middle, inside its corners, is often solid: copied without
+    // blending, only its rim is blended (see SdlRenderer::CopySliced).
+    if (e.slice > 0 && pic->size.x > 0 && pic->size.y > 0) {
+        // (rounded as Compose cuts its middle piece)
+        const int sx = static_cast<int>(std::lround(e.slice * b.width / pic->size.x));
+        const int sy = static_cast<int>(std::lround(e.slice * b.height / pic->size.y));
+        e.opaqueMiddle = b.width > 2 * sx && b.height > 2 * sy;
+        for (int y = sy; e.opaqueMiddle && y < b.height - sy; ++y)
+            for (int x = sx; x < b.width - sx; ++x)
+                if ((b.pixels[static_cast<size_t>(y) * b.width + x] >> 24) != 0xFF) {
+                    e.opaqueMiddle = false;
+                    break;
+                }
+    }
     return e;
 }
 

@@ -26,6 +26,7 @@ class TextureCache {
         float slice = 0;    // nine-slice border, canvas units
         float scale = 0;    // pixels per canvas unit it was drawn at (0: one resolution)
         bool opaque = false;
+        bool opaqueMiddle = false;  // nine-slice: no alpha inside the corners
     };
 
     TextureCache(SDL_Renderer* renderer, PictureBook book);
@@ -52,8 +53,9 @@ class TextureCache {
     // Asks this frame answered null for a picture that will be there at that
     // size in a later frame (drawn scaled meanwhile: a passing look).
     int waiting() const { return waiting_; }
-    // Once a frame: pictures drawn at a size nothing used for a while go.
-    void EndFrame();
+    // Once a frame: pictures drawn at a size nothing used for a while go,
+    // unless `letGo` is false (the still layer holds them, undrawn).
+    void EndFrame(bool letGo = true);
     // Draws and uploads now (the pictures every screen needs, up front).
     base::Result<void> Load(const std::string& name);
     base::Result<Entry> Make(const std::string& name, int width, int height,
