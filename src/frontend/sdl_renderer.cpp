@@ -776,7 +776,7 @@ void SdlRenderer::Render(const engine::Engine& engine) {
     const int still = stillPrefix_.Update(list_);
     still_.Fit(ow, oh, cache_.pixelScale());
     if (still < still_.items())
-        still_.Drop();
+        still_.Drop(still);
     size_t first = 0;
     bool passingLook = false;
     // Faint items at its end are left out, so one that turns visible (a
@@ -807,7 +807,7 @@ void SdlRenderer::Render(const engine::Engine& engine) {
     }
     stats_.stillItems = still_.items();
     if (passingLook)
-        still_.Drop();
+        still_.Drop(first > 0 ? static_cast<int>(first) - 1 : 0);
     DrawRange(engine, first, list_.items.size());
 
     SetClip(nullptr);

@@ -23,10 +23,15 @@ class StillLayer {
     // another size or scale (a resize, pictures drawn anew) lets it go.
     void Fit(int width, int height, float pixelScale);
     // Draw items the picture holds (0: none).
-    int items() const { return items_; }
-    void Drop() { items_ = 0; }
+    int items() const { return items_[0]; }
+    // Only the first `still` items are as they were: the picture goes, and
+    // the one it was before its first addition comes back if that holds no
+    // more (a popup closing, a list starting to move: what lies under them
+    // is not drawn anew).
+    void Drop(int still);
     // Drawing goes into the picture (made on first use) until EndDrawing;
-    // false, warned once, where the renderer draws into no texture.
+    // one that already holds items is kept first, for Drop. False, warned
+    // once, where the renderer draws into no texture.
     bool BeginDrawing();
     // Back to the window; the picture now holds the first `items` items.
     void EndDrawing(int items);
@@ -37,11 +42,14 @@ class StillLayer {
     bool enabled() const { return enabled_; }
 
   private:
+    SDL_Texture* Make();
+
     SDL_Renderer* renderer_;
-    SDL_Texture* texture_ = nullptr;
+    // [0] the picture, [1] the one before its first addition
+    SDL_Texture* textures_[2] = {};
+    int items_[2] = {};
     int width_ = 0, height_ = 0;
     float scale_ = 0;
-    int items_ = 0;
     bool enabled_ = true;
     bool failed_ = false;
 };
