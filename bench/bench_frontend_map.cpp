@@ -74,7 +74,8 @@ int RunShape(int w, int h, bool present) {
     UserDataManager::InstallInstance(nullptr);
     // Every level up to the last row played: each tile with its badge and mark.
     core::Settings().SetInt("highest_level", kRows * 5);
-    core::Settings().SetInt("current_level1", 1);
+    // Past the first-level guide, whose hand would move under the map.
+    core::Settings().SetInt("current_level1", 12);
     engine::EngineDef ed;
     auto window = bench::OpenSoftwareWindow(w, h, ed);
     if (!window) {
@@ -174,6 +175,10 @@ int RunShape(int w, int h, bool present) {
         step();
         cpu.all.push_back(CpuMs() - c0);
         f.all.push_back(Ms(t0));
+        if (std::getenv("BENCH_TRACE"))
+            std::fprintf(stderr, "  frame %4d cpu %7.3f wall %7.3f ms, %d items drawn, %d still\n",
+                         frames, cpu.all.back(), f.all.back(), r->stats().items,
+                         r->stats().stillItems);
         ++frames;
     }
     std::printf("  last frame: %d items, %d batches, %d vertices\n", r->stats().items,

@@ -1,11 +1,15 @@
 // What the developer overlay costs per frame with SDL's software renderer on
 // the offscreen video driver (720 x 1280): the engine's frame plus the
 // overlay and the present, with the panel hidden and with the Developer
-// window shown. Prints milliseconds per frame (mean and worst).
+// window shown. Prints milliseconds per frame (mean and worst). Drawing only
+// unless SDL_FRAMEBUFFER_ACCELERATION=1.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <utility>
+#include <string>
 
 #include <SDL.h>
 
@@ -21,7 +25,14 @@ namespace {
 
 struct Figures {
     double mean = 0, worst = 0;
+    double cpuMean = 0, cpuWorst = 0;  // this thread's processor time (a shared machine)
 };
+
+double CpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
 
 Figures Measure(engine::Engine& e, frontend::ImGuiLayer& layer, frontend::SdlRenderer& r,
                 int frames) {
@@ -29,14 +40,18 @@ Figures Measure(engine::Engine& e, frontend::ImGuiLayer& layer, frontend::SdlRen
     Figures f;
     for (int i = 0; i < frames + 10; ++i) {
         const auto t0 = Clock::now();
+        const double c0 = CpuMs();
         e.Step(1.0f / 60.0f);
         layer.Draw(e.debugPanel());
         r.Present();
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        const double cpu = CpuMs() - c0;
         if (i < 10)
             continue;  // ImGui sizes a new window and builds its font over the first frames
         f.mean += ms / frames;
         f.worst = std::max(f.worst, ms);
+        f.cpuMean += cpu / frames;
+        f.cpuWorst = std::max(f.cpuWorst, cpu);
     }
     return f;
 }
@@ -45,6 +60,12 @@ Figures Measure(engine::Engine& e, frontend::ImGuiLayer& layer, frontend::SdlRen
 
 int main() {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // Drawing only, as the other front-end benches: the offscreen driver's
+    // emulated GL upload of the window is not ours (set it to 1 to count it).
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+    const char* acc = std::getenv("SDL_FRAMEBUFFER_ACCELERATION");
+    std::printf("(%s; SDL_FRAMEBUFFER_ACCELERATION=%s)\n",
+                acc && std::string(acc) == "0" ? "drawing" : "with present", acc ? acc : "default");
     engine::EngineDef ed;
     auto window = bench::OpenSoftwareWindow(720, 1280, ed);
     if (!window) {
@@ -74,10 +95,10 @@ int main() {
     const Figures hidden = Measure(e, **layer, *r, kFrames);
     e.debugPanel().SetShown(true);
     const Figures shown = Measure(e, **layer, *r, kFrames);
-    std::printf("overlay hidden: %.3f ms mean, %.3f ms worst per frame (%d frames)\n", hidden.mean,
-                hidden.worst, kFrames);
-    std::printf("overlay shown:  %.3f ms mean, %.3f ms worst per frame (%d frames)\n", shown.mean,
-                shown.worst, kFrames);
+    for (const auto& [name, f] : {std::pair{"hidden:", hidden}, std::pair{"shown: ", shown}})
+        std::printf("overlay %s %.3f ms mean, %.3f ms worst per frame; processor %.3f ms mean, "
+                    "%.3f ms worst (%d frames)\n",
+                    name, f.mean, f.worst, f.cpuMean, f.cpuWorst, kFrames);
     layer->reset();
     return 0;
 }

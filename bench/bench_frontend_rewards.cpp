@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 StructLevel Tubes(int n) {
     StructLevel l;
-    l.no = 1;
+    l.no = 12;  // past the first levels: no guide moves under the popups
     for (int k = 0; k < n / 2; ++k) {
         for (int t = 0; t < 2; ++t) {
             Data s;
@@ -47,16 +48,30 @@ StructLevel Tubes(int n) {
     return l;
 }
 
+// This thread's processor time: on a shared machine the wall clock of a
+// frame also counts the time slices other processes took.
+double CpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
 struct Figures {
     std::vector<double> all;
+    std::vector<double> cpu;
     void Print(const char* name) {
+        Print(name, all, "wall");
+        Print(name, cpu, "cpu ");
+    }
+    static void Print(const char* name, std::vector<double>& all, const char* clock) {
         std::sort(all.begin(), all.end());
         double sum = 0;
         for (double v : all)
             sum += v;
         const double mean = all.empty() ? 0 : sum / static_cast<double>(all.size());
-        std::printf("%-44s %6.3f ms mean %6.3f median %6.3f p99 %6.3f worst (%zu frames)\n", name,
-                    mean, all[all.size() / 2], all[all.size() * 99 / 100], all.back(), all.size());
+        std::printf("%-38s %s %6.3f ms mean %6.3f median %6.3f p99 %6.3f worst (%zu frames)\n",
+                    name, clock, mean, all[all.size() / 2], all[all.size() * 99 / 100], all.back(),
+                    all.size());
     }
 };
 
@@ -64,11 +79,14 @@ Figures Measure(engine::Engine& e, frontend::SdlRenderer& r, int frames) {
     Figures f;
     for (int i = 0; i < frames; ++i) {
         const auto t0 = Clock::now();
+        const double c0 = CpuMs();
         e.Step(kFrame);
         r.Present();
+        f.cpu.push_back(CpuMs() - c0);
         f.all.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
         if (std::getenv("BENCH_TRACE"))
-            std::fprintf(stderr, "  frame %3d %7.3f ms\n", i, f.all.back());
+            std::fprintf(stderr, "  frame %3d cpu %7.3f %7.3f ms, %d items drawn, %d still\n", i,
+                         f.cpu.back(), f.all.back(), r.stats().items, r.stats().stillItems);
     }
     return f;
 }

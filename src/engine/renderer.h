@@ -33,6 +33,12 @@ struct DrawItem {
     ScreenRect clip;  // when clipped: draw only inside (screen pixels)
 };
 
+// An item this faint leaves no mark: backends skip it, and it never stands
+// in the way of a still prefix (engine/still_prefix.h).
+inline bool DrawsNothing(const DrawItem& item) {
+    return item.color.a <= 0.002f;
+}
+
 struct DrawList {
     std::vector<DrawItem> items;
     // Rebuilds the list from the engine's tree; keeps its capacity.

@@ -175,7 +175,7 @@ SDL_Texture* Upload(SDL_Renderer* r, SDL_Surface* s) {
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, TTF_Font* font, PictureBook book)
-    : renderer_(renderer), font_(font), cache_(renderer, std::move(book)) {
+    : renderer_(renderer), font_(font), cache_(renderer, std::move(book)), still_(renderer) {
     batch_.reserve(4096);
     list_.items.reserve(512);
 }
@@ -299,6 +299,7 @@ const SdlRenderer::TextEntry* SdlRenderer::TextFor(const DrawItem& item, float s
             e->pendingFrame = frame_;
             e->lastFrame = frame_;
             e->drawScale = static_cast<float>(px) / static_cast<float>(e->px);
+            ++passing_;
             return e;
         }
     }
@@ -371,8 +372,13 @@ void SdlRenderer::Copy(SDL_Texture* tex, const DrawItem& item, float x0, float y
     ++stats_.batches;
     if (!tex) {
         ClearOnce();
+        // An opaque rectangle is filled, not blended (a list's backdrop).
         SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
+        if (col.a == 255)
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_RenderFillRectF(renderer_, &dst);
+        if (col.a == 255)
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         return;
     }
     bool opaque = pic && pic->opaque;
@@ -451,10 +457,33 @@ void SdlRenderer::CopySliced(const TextureCache::Entry& pic, const std::string& 
             name, pw, ph, Packed(col), std::max(1, static_cast<int>(std::lround(bx * m.a))),
             std::max(1, static_cast<int>(std::lround(by * m.d))))) {
         const Vec2 corner = m.Apply({-w / 2, h / 2});
-        const SDL_FRect dst{std::round(corner.x), std::round(screenHeight_ - corner.y),
-                            static_cast<float>(pw), static_cast<float>(ph)};
+        const float left = std::round(corner.x), top = std::round(screenHeight_ - corner.y);
         SDL_SetTextureColorMod(e->texture, 255, 255, 255);
         SDL_SetTextureAlphaMod(e->texture, 255);
+        // Opaque inside its corners (a pixel more, for the corners' smoothing):
+        // the rim blended in four bands, the middle copied as it is.
+        const int cx = std::max(1, static_cast<int>(std::lround(bx * m.a))) + 1;
+        const int cy = std::max(1, static_cast<int>(std::lround(by * m.d))) + 1;
+        if (col.a == 255 && pic.opaqueMiddle && pw > 2 * cx && ph > 2 * cy) {
+            const SDL_Rect parts[5] = {{0, 0, pw, cy},
+                                       {0, ph - cy, pw, cy},
+                                       {0, cy, cx, ph - 2 * cy},
+                                       {pw - cx, cy, cx, ph - 2 * cy},
+                                       {cx, cy, pw - 2 * cx, ph - 2 * cy}};
+            for (int i = 0; i < 5; ++i) {
+                const SDL_Rect& src = parts[i];
+                const SDL_FRect dst{left + static_cast<float>(src.x),
+                                    top + static_cast<float>(src.y), static_cast<float>(src.w),
+                                    static_cast<float>(src.h)};
+                if (i == 4)
+                    SDL_SetTextureBlendMode(e->texture, SDL_BLENDMODE_NONE);
+                SDL_RenderCopyF(renderer_, e->texture, &src, &dst);
+            }
+            SDL_SetTextureBlendMode(e->texture, SDL_BLENDMODE_BLEND);
+            stats_.batches += 5;
+            return;
+        }
+        const SDL_FRect dst{left, top, static_cast<float>(pw), static_cast<float>(ph)};
         SDL_RenderCopyF(renderer_, e->texture, nullptr, &dst);
         ++stats_.batches;
         return;
@@ -519,46 +548,33 @@ void SdlRenderer::Emit(SDL_Texture* tex, const DrawItem& item, const Poly& poly,
     }
 }
 
-void SdlRenderer::Render(const engine::Engine& engine) {
-    ++frame_;
-    stats_ = {};
-    list_.Build(engine);
-    int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-    screenHeight_ = static_cast<float>(oh);
-    screenWidth_ = static_cast<float>(ow);
-    // Pictures are drawn for the UI canvas's pixels per unit.
-    if (oh > 0)
-        cache_.SetPixelScale(engine.camera().CanvasScale());
-    cleared_ = false;  // cleared before the first drawing, unless that covers the screen
+void SdlRenderer::SetClip(const SDL_Rect* r) {
+    if (r == nullptr ? !clipOn_
+                     : clipOn_ && r->x == clipRect_[0] && r->y == clipRect_[1] &&
+                           r->w == clipRect_[2] && r->h == clipRect_[3])
+        return;
+    Flush();
     batchTexture_ = nullptr;
+    clipOn_ = r != nullptr;
+    if (r != nullptr) {
+        clipRect_[0] = r->x;
+        clipRect_[1] = r->y;
+        clipRect_[2] = r->w;
+        clipRect_[3] = r->h;
+    }
+    SDL_RenderSetClipRect(renderer_, r);
+}
 
+void SdlRenderer::DrawRange(const engine::Engine& engine, size_t begin, size_t end) {
     engine::NodeId lastMask;
     Affine maskToScreen;
     Vec2 maskSize;
     float maskTop = 1.0f;
     static const std::vector<Vec2> kRectOutline{{0, 0.5f}, {1, 0.5f}};
     const std::vector<Vec2>* outline = &kRectOutline;
-    // Upright items under an upright rectangular mask (a scrolling list) are
-    // cut by SDL's clip rectangle and keep its fast copies: cut into
-    // triangles, a list of tiles cost the software renderer 30 ms a frame.
-    bool clipOn = false;
-    SDL_Rect clipRect{};
-    auto setClip = [&](const SDL_Rect* r) {
-        if (r == nullptr ? !clipOn
-                         : clipOn && r->x == clipRect.x && r->y == clipRect.y &&
-                               r->w == clipRect.w && r->h == clipRect.h)
-            return;
-        Flush();
-        batchTexture_ = nullptr;
-        clipOn = r != nullptr;
-        if (r != nullptr)
-            clipRect = *r;
-        SDL_RenderSetClipRect(renderer_, r);
-    };
-
-    for (const DrawItem& item : list_.items) {
-        if (item.color.a <= 0.002f)
+    for (size_t at = begin; at < end; ++at) {
+        const DrawItem& item = list_.items[at];
+        if (engine::DrawsNothing(item))
             continue;
         const float w = item.size.x, h = item.size.y;
         float x0 = -w / 2, y0 = -h / 2, x1 = w / 2, y1 = h / 2;  // drawn part
@@ -668,13 +684,13 @@ void SdlRenderer::Render(const engine::Engine& engine) {
                     if (right <= left || bottom <= top)
                         continue;  // nothing of the mask is seen
                     const SDL_Rect r{left, top, right - left, bottom - top};
-                    setClip(&r);
+                    SetClip(&r);
                     rectClip = true;
                 }
             }
         }
         if (!rectClip)
-            setClip(nullptr);
+            SetClip(nullptr);
         if (!item.clipped || rectClip) {
             // Upright pictures take SDL's own copy, much faster than triangles
             // on the software renderer.
@@ -740,12 +756,70 @@ void SdlRenderer::Render(const engine::Engine& engine) {
             Emit(tex, item, piece, qx0, qy0, qw, qh);
         }
     }
-    setClip(nullptr);
+}
+
+void SdlRenderer::Render(const engine::Engine& engine) {
+    ++frame_;
+    stats_ = {};
+    list_.Build(engine);
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    screenHeight_ = static_cast<float>(oh);
+    screenWidth_ = static_cast<float>(ow);
+    // Pictures are drawn for the UI canvas's pixels per unit.
+    if (oh > 0)
+        cache_.SetPixelScale(engine.camera().CanvasScale());
+    cleared_ = false;  // cleared before the first drawing, unless that covers the screen
+    batchTexture_ = nullptr;
+    // What has stood still is drawn once into the still layer (added to it
+    // as more of the list comes to rest) and copied each frame.
+    const int still = stillPrefix_.Update(list_);
+    still_.Fit(ow, oh, cache_.pixelScale());
+    if (still < still_.items())
+        still_.Drop(still);
+    size_t first = 0;
+    bool passingLook = false;
+    // Faint items at its end are left out, so one that turns visible (a
+    // popup's dimmer taking a hidden item's place) does not void the picture.
+    int upTo = still;
+    while (upTo > still_.items() && engine::DrawsNothing(list_.items[upTo - 1]))
+        --upTo;
+    if (upTo > still_.items() && still_.BeginDrawing()) {
+        cleared_ = still_.items() > 0;  // a new picture is cleared first
+        const int waiting = cache_.waiting();
+        passing_ = 0;
+        DrawRange(engine, static_cast<size_t>(still_.items()), static_cast<size_t>(upTo));
+        SetClip(nullptr);
+        Flush();
+        ClearOnce();
+        batchTexture_ = nullptr;
+        still_.EndDrawing(upTo);
+        // A picture drawn scaled until its exact size is made, or a text
+        // stretched until drawn anew, is a passing look: used for this frame
+        // only, so the layer never keeps it.
+        passingLook = cache_.waiting() != waiting || passing_ > 0;
+    }
+    if (still_.items() > 0) {
+        still_.CopyToWindow();
+        ++stats_.batches;
+        cleared_ = true;
+        first = static_cast<size_t>(still_.items());
+    }
+    stats_.stillItems = still_.items();
+    if (passingLook)
+        still_.Drop(first > 0 ? static_cast<int>(first) - 1 : 0);
+    DrawRange(engine, first, list_.items.size());
+
+    SetClip(nullptr);
     Flush();
     ClearOnce();
-    cache_.EndFrame();
+    // What the still layer shows is not drawn, yet drawn again when the layer
+    // goes: its pictures and texts are kept meanwhile (a popup closing would
+    // otherwise draw the background anew, 17 ms at 720 x 1280).
+    const bool letGo = still_.items() == 0;
+    cache_.EndFrame(letGo);
     // Texts of nodes that were not drawn this frame let their textures go.
-    for (size_t i = 0; i < texts_.size();) {
+    for (size_t i = 0; letGo && i < texts_.size();) {
         if (texts_[i].lastFrame + 120 < frame_) {
             if (texts_[i].texture)
                 SDL_DestroyTexture(texts_[i].texture);

@@ -15,10 +15,13 @@
 
 #include "base/result.h"
 #include "engine/renderer.h"
+#include "engine/still_prefix.h"
 #include "frontend/picture_book.h"
+#include "frontend/still_layer.h"
 #include "frontend/texture_cache.h"
 
 struct SDL_Renderer;
+struct SDL_Rect;
 struct SDL_Texture;
 struct SDL_Vertex;
 typedef struct _TTF_Font TTF_Font;
@@ -33,6 +36,7 @@ struct RenderStats {
     int items = 0;
     int batches = 0;
     int vertices = 0;
+    int stillItems = 0;  // items copied from the still layer, not drawn
 };
 
 class SdlRenderer final : public engine::IRenderer {
@@ -54,6 +58,8 @@ class SdlRenderer final : public engine::IRenderer {
     void InstallTextMeasure(engine::Engine& engine) const;
     const RenderStats& stats() const { return stats_; }
     const TextureCache& textures() const { return cache_; }
+    // The still layer (on by default); off, every item is drawn each frame.
+    void SetStillLayer(bool on) { still_.SetEnabled(on); }
 
   private:
     struct TextEntry;
@@ -69,6 +75,8 @@ class SdlRenderer final : public engine::IRenderer {
     void Copy(SDL_Texture* tex, const engine::DrawItem& item, float x0, float y0, float x1,
               float y1, float qx0, float qy0, float qw, float qh,
               const TextureCache::Entry* pic = nullptr, const std::string* name = nullptr);
+    void DrawRange(const engine::Engine& engine, size_t begin, size_t end);
+    void SetClip(const SDL_Rect* r);
     void ClearOnce();
     void Flush();
 
@@ -82,6 +90,14 @@ class SdlRenderer final : public engine::IRenderer {
     float screenHeight_ = 0;
     float screenWidth_ = 0;
     bool cleared_ = false;
+    // Upright items under an upright rectangular mask (a scrolling list) are
+    // cut by SDL's clip rectangle and keep its fast copies: cut into
+    // triangles, a list of tiles cost the software renderer 30 ms a frame.
+    bool clipOn_ = false;
+    int clipRect_[4] = {};
+    engine::StillPrefix stillPrefix_;
+    int passing_ = 0;  // texts drawn stretched this frame
+    StillLayer still_;
     uint64_t frame_ = 0;
     RenderStats stats_;
 };

@@ -73,13 +73,19 @@ const TextureCache::Entry* TextureCache::AtPixelSize(const std::string& name, in
     if (!fresh && it->second.frame != frame_)  // (several items may ask in one frame)
         it->second.run = it->second.frame + 1 == frame_ ? it->second.run + 1 : 0;
     it->second.frame = frame_;
-    if (it->second.run < 2 || failed_.count(key) || !book_.Scalable(name))
+    if (failed_.count(key) || !book_.Scalable(name))
         return nullptr;
+    if (it->second.run < 2) {
+        ++waiting_;
+        return nullptr;
+    }
     // A frame spends at most about a millisecond on these; the rest wait for
     // the next frames (drawn scaled meanwhile), so a screen that appears
     // does not make one long frame.
-    if (spentMs_ > kSizedBudgetMs)
+    if (spentMs_ > kSizedBudgetMs) {
+        ++waiting_;
         return nullptr;
+    }
     const auto t0 = std::chrono::steady_clock::now();
     auto made = cornerX > 0 || cornerY > 0 || ownSize
                     ? Compose(name, width, height, tint, cornerX, cornerY)
@@ -108,7 +114,7 @@ int TextureCache::AheadLeft() const {
     return left;
 }
 
-void TextureCache::EndFrame() {
+void TextureCache::EndFrame(bool letGo) {
     // A quiet frame (nothing drawn on demand): the next picture ahead.
     if (uploads_ == uploadsAtFrameStart_ && frame_ > kAheadAfterFrames) {
         while (aheadNext_ < ahead_.size() && entries_.count(ahead_[aheadNext_]) != 0)
@@ -123,6 +129,7 @@ void TextureCache::EndFrame() {
     }
     ++frame_;
     spentMs_ = 0;
+    waiting_ = 0;
     uploadsAtFrameStart_ = uploads_;
     for (auto it = asked_.begin(); it != asked_.end();) {
         if (it->second.frame + 2 < frame_)
@@ -131,7 +138,7 @@ void TextureCache::EndFrame() {
             ++it;
     }
     // Checked every half second: the map holds a few dozen entries.
-    if (frame_ % 30 != 0)
+    if (frame_ % 30 != 0 || !letGo)
         return;
     for (auto it = sized_.begin(); it != sized_.end();) {
         if (it->second.lastFrame + 120 < frame_) {
@@ -198,6 +205,20 @@ base::Result<TextureCache::Entry> TextureCache::Make(const std::string& name, in
     e.opaque = true;
     for (uint32_t px : b.pixels)
         e.opaque = e.opaque && (px >> 24) == 0xFF;
+    // A panel's middle, inside its corners, is often solid: copied without
+    // blending, only its rim is blended (see SdlRenderer::CopySliced).
+    if (e.slice > 0 && pic->size.x > 0 && pic->size.y > 0) {
+        // (rounded as Compose cuts its middle piece)
+        const int sx = static_cast<int>(std::lround(e.slice * b.width / pic->size.x));
+        const int sy = static_cast<int>(std::lround(e.slice * b.height / pic->size.y));
+        e.opaqueMiddle = b.width > 2 * sx && b.height > 2 * sy;
+        for (int y = sy; e.opaqueMiddle && y < b.height - sy; ++y)
+            for (int x = sx; x < b.width - sx; ++x)
+                if ((b.pixels[static_cast<size_t>(y) * b.width + x] >> 24) != 0xFF) {
+                    e.opaqueMiddle = false;
+                    break;
+                }
+    }
     return e;
 }
 

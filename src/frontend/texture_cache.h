@@ -27,6 +27,7 @@ class TextureCache {
         float slice = 0;    // nine-slice border, canvas units
         float scale = 0;    // pixels per canvas unit it was drawn at (0: one resolution)
         bool opaque = false;
+        bool opaqueMiddle = false;  // nine-slice: no alpha inside the corners
     };
 
     TextureCache(SDL_Renderer* renderer, PictureBook book);
@@ -50,10 +51,14 @@ class TextureCache {
     // `cornerY` pixels.
     const Entry* AtPixelSize(const std::string& name, int width, int height,
                              uint32_t tint = 0xFFFFFFFFu, int cornerX = 0, int cornerY = 0);
-    // Once a frame: pictures drawn at a size nothing used for a while go, and
-    // in a frame that drew no picture on demand, the next picture waiting
-    // ahead (see Ahead) is drawn.
-    void EndFrame();
+    // Asks this frame answered null for a picture that will be there at that
+    // size in a later frame (drawn scaled meanwhile: a passing look).
+    int waiting() const { return waiting_; }
+    // Once a frame: pictures drawn at a size nothing used for a while go,
+    // unless `letGo` is false (the still layer holds them, undrawn); and in a
+    // frame that drew no picture on demand, the next picture waiting ahead
+    // (see Ahead) is drawn.
+    void EndFrame(bool letGo = true);
     // Pictures drawn ahead of their first use, one a quiet frame, when the
     // book asks for it (PictureBook::DrawAhead): so a screen that shows many
     // (the shop, the gallery) opens without drawing them all in one frame.
@@ -95,6 +100,7 @@ class TextureCache {
     int uploadsAtFrameStart_ = 0;
     std::vector<std::string> ahead_;
     size_t aheadNext_ = 0;
+    int waiting_ = 0;
 };
 
 }  // namespace frontend

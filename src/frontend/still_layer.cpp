@@ -1,0 +1,110 @@
+#include "frontend/still_layer.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <utility>
+
+#include "base/log.h"
+
+namespace frontend {
+
+StillLayer::StillLayer(SDL_Renderer* renderer) : renderer_(renderer) {}
+
+StillLayer::~StillLayer() {
+    for (SDL_Texture* t : textures_)
+        if (t)
+            SDL_DestroyTexture(t);
+}
+
+void StillLayer::Fit(int width, int height, float pixelScale) {
+    if (width == width_ && height == height_ && std::fabs(pixelScale - scale_) < 1e-4f)
+        return;
+    items_[0] = items_[1] = 0;
+    scale_ = pixelScale;
+    if (width == width_ && height == height_)
+        return;
+    width_ = width;
+    height_ = height;
+    for (SDL_Texture*& t : textures_) {
+        if (t)
+            SDL_DestroyTexture(t);
+        t = nullptr;
+    }
+}
+
+void StillLayer::SetEnabled(bool on) {
+    enabled_ = on;
+    items_[0] = items_[1] = 0;
+}
+
+void StillLayer::Drop(int still) {
+    if (items_[1] > 0 && items_[1] <= still) {
+        std::swap(textures_[0], textures_[1]);
+        items_[0] = items_[1];
+    } else {
+        items_[0] = 0;
+    }
+    items_[1] = 0;
+}
+
+SDL_Texture* StillLayer::Make() {
+    // The window's own format: textures blend onto it by SDL's fast
+    // blitter, as onto the window, and it is copied back row by row.
+    SDL_Window* window = SDL_RenderGetWindow(renderer_);
+    uint32_t format = window ? SDL_GetWindowPixelFormat(window)
+                             : static_cast<uint32_t>(SDL_PIXELFORMAT_UNKNOWN);
+    if (format == SDL_PIXELFORMAT_UNKNOWN)
+        format = SDL_PIXELFORMAT_RGB888;
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, width_, height_);
+    if (!t) {
+        failed_ = true;
+        base::log::Warning(
+            "still layer: cannot make a {} x {} render target ({}); every item is drawn each "
+            "frame",
+            width_, height_, SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    return t;
+}
+
+bool StillLayer::BeginDrawing() {
+    if (!enabled_ || failed_ || width_ <= 0 || height_ <= 0)
+        return false;
+    if (!textures_[0] && !(textures_[0] = Make()))
+        return false;
+    if (items_[0] > 0 && items_[1] == 0) {
+        // Kept as it is before its first addition (one copy of the window):
+        // that is what lies under the popups, what comes back when they go.
+        if (!textures_[1] && !(textures_[1] = Make()))
+            return false;
+        if (SDL_SetRenderTarget(renderer_, textures_[1]) == 0) {
+            SDL_RenderCopy(renderer_, textures_[0], nullptr, nullptr);
+            items_[1] = items_[0];
+        }
+    }
+    if (SDL_SetRenderTarget(renderer_, textures_[0]) != 0) {
+        failed_ = true;
+        items_[0] = items_[1] = 0;
+        SDL_SetRenderTarget(renderer_, nullptr);
+        base::log::Warning("still layer: cannot draw into a texture ({}); every item is drawn "
+                           "each frame",
+                           SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+void StillLayer::EndDrawing(int items) {
+    SDL_SetRenderTarget(renderer_, nullptr);
+    items_[0] = items;
+}
+
+void StillLayer::CopyToWindow() {
+    if (textures_[0])
+        SDL_RenderCopy(renderer_, textures_[0], nullptr, nullptr);
+}
+
+}  // namespace frontend

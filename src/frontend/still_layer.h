@@ -1,0 +1,57 @@
+#pragma once
+// The software renderer's copy of what stands still: the leading part of
+// the draw list that engine::StillPrefix reports unchanged (everything under
+// an open popup's panel while nothing there moves, a still board), drawn
+// once into a window-sized render target and copied, without blending, at
+// the start of each frame. Blending full-window layers (background, dimmer,
+// panels) was nearly all of a popup's frame on the software renderer.
+#include <cstdint>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace frontend {
+
+class StillLayer {
+  public:
+    explicit StillLayer(SDL_Renderer* renderer);
+    ~StillLayer();
+    StillLayer(const StillLayer&) = delete;
+    StillLayer& operator=(const StillLayer&) = delete;
+
+    // The picture holds a window of this size drawn at this pixel scale;
+    // another size or scale (a resize, pictures drawn anew) lets it go.
+    void Fit(int width, int height, float pixelScale);
+    // Draw items the picture holds (0: none).
+    int items() const { return items_[0]; }
+    // Only the first `still` items are as they were: the picture goes, and
+    // the one it was before its first addition comes back if that holds no
+    // more (a popup closing, a list starting to move: what lies under them
+    // is not drawn anew).
+    void Drop(int still);
+    // Drawing goes into the picture (made on first use) until EndDrawing;
+    // one that already holds items is kept first, for Drop. False, warned
+    // once, where the renderer draws into no texture.
+    bool BeginDrawing();
+    // Back to the window; the picture now holds the first `items` items.
+    void EndDrawing(int items);
+    // The picture over the whole window, as it is (no blending).
+    void CopyToWindow();
+    // Off: every item is drawn each frame (the comparisons in the tests).
+    void SetEnabled(bool on);
+    bool enabled() const { return enabled_; }
+
+  private:
+    SDL_Texture* Make();
+
+    SDL_Renderer* renderer_;
+    // [0] the picture, [1] the one before its first addition
+    SDL_Texture* textures_[2] = {};
+    int items_[2] = {};
+    int width_ = 0, height_ = 0;
+    float scale_ = 0;
+    bool enabled_ = true;
+    bool failed_ = false;
+};
+
+}  // namespace frontend

@@ -1,0 +1,132 @@
+// The software renderer's still layer: a frame copied from it is the frame
+// drawn item by item, and whatever changes under it (a pour under a popup's
+// dimmer, a new window size) shows in the next frame.
+#include "frontend/still_layer.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/still_prefix.h"
+#include "frontend/sdl_renderer.h"
+#include "support/offscreen_engine.h"
+
+namespace {
+
+using engine::Vec2;
+
+class StillLayerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        auto opened = test_support::OpenOffscreenEngine(360, 640);
+        ASSERT_TRUE(opened) << opened.error();
+        display_ = std::move(opened->display);
+        renderer_ = opened->renderer;
+        engine_ = std::move(opened->engine);
+        // A board under a popup: background, a tube, a dimmer, a panel and a
+        // button that keeps pulsing on top.
+        bg_ = Image({}, {720, 1280}, {1, 1, 1, 1}, "bg:0");
+        tube_ = Image({}, {80, 240}, {0.9f, 0.3f, 0.2f, 1}, "ui/round");
+        Image({}, {720, 1280}, {0.04f, 0.06f, 0.16f, 0.62f});
+        const engine::NodeId panel = Image({}, {560, 640}, {1, 1, 1, 1}, "ui/panel");
+        pulse_ = Image(panel, {300, 90}, {1, 1, 1, 1}, "ui/button");
+    }
+    void TearDown() override {
+        engine_.reset();
+        display_.reset();
+    }
+    engine::NodeId Image(engine::NodeId parent, Vec2 size, engine::Color color,
+                         std::string sprite = {}) {
+        engine::NodeDef d;
+        d.parent = parent;
+        d.size = size;
+        d.image = engine::Image{};
+        d.image->color = color;
+        d.image->sprite = std::move(sprite);
+        return engine_->CreateNode(d);
+    }
+    // Frames with the pulsing button moving, as a popup's animation does.
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            engine_->Get(pulse_)->position.y = static_cast<float>((frame_++ % 7) * 3 - 9);
+            engine_->Step(1.0f / 60.0f);
+        }
+    }
+    std::vector<uint8_t> Picture() {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(display_->renderer(), &w, &h);
+        std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+        SDL_RenderReadPixels(display_->renderer(), nullptr, SDL_PIXELFORMAT_RGBA32, px.data(),
+                             w * 4);
+        return px;
+    }
+    // The same frame drawn item by item, for comparison.
+    std::vector<uint8_t> DrawnWhole() {
+        renderer_->SetStillLayer(false);
+        engine_->renderer().Render(*engine_);
+        std::vector<uint8_t> px = Picture();
+        renderer_->SetStillLayer(true);
+        return px;
+    }
+    // Bytes that differ by more than a rounding.
+    static int Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        int n = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            n += std::abs(a[i] - b[i]) > 2;
+        return n + static_cast<int>(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
+    }
+
+    std::unique_ptr<frontend::Display> display_;
+    frontend::SdlRenderer* renderer_ = nullptr;
+    std::unique_ptr<engine::Engine> engine_;
+    engine::NodeId bg_, tube_, pulse_;
+    int frame_ = 0;
+};
+
+TEST_F(StillLayerTest, AFrameCopiedFromTheLayerIsTheFrameDrawnItemByItem) {
+    Frames(engine::StillPrefix::kFrames + 4);
+    // Everything but the moving button comes from the layer.
+    EXPECT_EQ(renderer_->stats().stillItems, 4);
+    EXPECT_EQ(renderer_->stats().items, 1);
+    const std::vector<uint8_t> cached = Picture();
+    EXPECT_EQ(Differing(cached, DrawnWhole()), 0);
+}
+
+TEST_F(StillLayerTest, AChangeUnderTheDimmerShowsInTheNextFrame) {
+    Frames(engine::StillPrefix::kFrames + 4);
+    ASSERT_EQ(renderer_->stats().stillItems, 4);
+    // The tube under the dimmer starts to move (a pour under a popup).
+    for (int i = 0; i < 6; ++i) {
+        engine_->Get(tube_)->position.x += 20;
+        Frames(1);
+        EXPECT_LE(renderer_->stats().stillItems, 1) << "frame " << i;
+        EXPECT_EQ(Differing(Picture(), DrawnWhole()), 0) << "frame " << i;
+    }
+    // At rest again, the layer holds it where it stopped.
+    Frames(engine::StillPrefix::kFrames + 1);
+    EXPECT_EQ(renderer_->stats().stillItems, 4);
+    EXPECT_EQ(Differing(Picture(), DrawnWhole()), 0);
+}
+
+TEST_F(StillLayerTest, ANewWindowSizeDrawsTheLayerAnew) {
+    Frames(engine::StillPrefix::kFrames + 4);
+    ASSERT_EQ(renderer_->stats().stillItems, 4);
+    SDL_SetWindowSize(display_->window(), 400, 900);
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+    }
+    engine_->SetScreenSize(400, 900);
+    Frames(1);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(display_->renderer(), &w, &h);
+    ASSERT_EQ(w, 400);
+    EXPECT_EQ(Differing(Picture(), DrawnWhole()), 0);
+    Frames(engine::StillPrefix::kFrames + 4);
+    EXPECT_EQ(renderer_->stats().stillItems, 4);
+    EXPECT_EQ(Differing(Picture(), DrawnWhole()), 0);
+}
+
+}  // namespace
