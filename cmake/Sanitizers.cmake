@@ -39,23 +39,12 @@ if(WATERSORT_SANITIZE)
 endif()
 
 # The programs and the test suites need no fuzzer coverage of their own files
-# (the libraries they link keep theirs), and the suites' files compile at -O0:
-# their time goes to code generation, which -O0 cuts by a third, while the
-# suites' running time is spent in the libraries, still at -O1. The sanitizers
-# check the same at -O0 (if anything more: nothing is optimised away).
-# WATERSORT_SANITIZE_TESTS_O0=OFF keeps the suites at -O1.
-option(WATERSORT_SANITIZE_TESTS_O0 "Sanitizer build: test suites' own files at -O0" ON)
-set(WATERSORT_SANITIZE_O1_SUITES test_solver test_level test_tools test_layers CACHE STRING
-    "Sanitizer build: suites whose own files do heavy work (searches, pack checks, the include scan), kept at -O1")
+# (the libraries they link keep theirs).
 function(watersort_sanitize_lean target)
   get_target_property(options ${target} COMPILE_OPTIONS)
   if(options)
     list(REMOVE_ITEM options -fsanitize=fuzzer-no-link)
     set_target_properties(${target} PROPERTIES COMPILE_OPTIONS "${options}")
-  endif()
-  if(WATERSORT_SANITIZE_TESTS_O0 AND target MATCHES "^test_"
-     AND NOT target IN_LIST WATERSORT_SANITIZE_O1_SUITES)
-    target_compile_options(${target} PRIVATE -O0)
   endif()
 endfunction()
 

@@ -4,6 +4,14 @@
 set(WATERSORT_WARNINGS -Wall -Wextra -Wpedantic)
 option(WATERSORT_UNITY_TESTS "Compile each test suite's files in batches (unity build)" ON)
 set(WATERSORT_UNITY_TESTS_BATCH 8 CACHE STRING "Test files per unity batch (0: one unit a suite)")
+# A suite's own files compile at -O0 in every build type: their compile time
+# is code generation, which -O0 cuts by about 40 % (a third under the
+# sanitizers), while the suites' running time is spent in the libraries,
+# which keep the build type's level. The sanitizers check the same at -O0.
+# Suites whose own files do heavy work keep the build type's level.
+option(WATERSORT_TESTS_O0 "Test suites' own files at -O0" ON)
+set(WATERSORT_TESTS_OPTIMISED test_solver test_level test_tools test_layers CACHE STRING
+    "Suites whose own files do heavy work (searches, pack checks, the include scan): not at -O0")
 # The browser build is left as it was: its own file set has not been checked for clashes.
 if(EMSCRIPTEN)
   set(unity_default OFF)
@@ -63,6 +71,9 @@ function(watersort_test name)
   set(target test_${name})
   add_executable(${target} ${sources})
   target_compile_options(${target} PRIVATE ${WATERSORT_WARNINGS})
+  if(WATERSORT_TESTS_O0 AND NOT target IN_LIST WATERSORT_TESTS_OPTIMISED)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
   if(ARG_BARE)
     set(support watersort_test_files)
   else()
