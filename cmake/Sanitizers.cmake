@@ -38,6 +38,16 @@ if(WATERSORT_SANITIZE)
   add_library(watersort_sanitizer_defaults OBJECT "${CMAKE_BINARY_DIR}/sanitizer_defaults.cpp")
 endif()
 
+# The programs and the test suites need no fuzzer coverage of their own files
+# (the libraries they link keep theirs).
+function(watersort_sanitize_lean target)
+  get_target_property(options ${target} COMPILE_OPTIONS)
+  if(options)
+    list(REMOVE_ITEM options -fsanitize=fuzzer-no-link)
+    set_target_properties(${target} PROPERTIES COMPILE_OPTIONS "${options}")
+  endif()
+endfunction()
+
 # Links the runtime defaults into every executable defined under the given folders.
 function(watersort_sanitize_executables)
   if(NOT WATERSORT_SANITIZE)
@@ -49,6 +59,9 @@ function(watersort_sanitize_executables)
       get_target_property(type ${t} TYPE)
       if(type STREQUAL "EXECUTABLE")
         target_link_libraries(${t} PRIVATE watersort_sanitizer_defaults)
+        if(NOT dir STREQUAL "fuzz")
+          watersort_sanitize_lean(${t})
+        endif()
       endif()
     endforeach()
   endforeach()

@@ -4,6 +4,32 @@
 set(WATERSORT_WARNINGS -Wall -Wextra -Wpedantic)
 option(WATERSORT_UNITY_TESTS "Compile each test suite's files in batches (unity build)" ON)
 set(WATERSORT_UNITY_TESTS_BATCH 8 CACHE STRING "Test files per unity batch (0: one unit a suite)")
+# A suite's own files compile at -O0 in every build type: their compile time
+# is code generation, which -O0 cuts by about 40 % (a third under the
+# sanitizers), while the suites' running time is spent in the libraries,
+# which keep the build type's level. The sanitizers check the same at -O0.
+# Suites whose own files do heavy work keep the build type's level.
+option(WATERSORT_TESTS_O0 "Test suites' own files at -O0" ON)
+set(WATERSORT_TESTS_OPTIMISED test_solver test_level test_tools test_layers CACHE STRING
+    "Suites whose own files do heavy work (searches, pack checks, the include scan): not at -O0")
+# The browser build is left as it was: its own file set has not been checked for clashes.
+if(EMSCRIPTEN)
+  set(unity_default OFF)
+else()
+  set(unity_default ON)
+endif()
+option(WATERSORT_UNITY_SOURCES "Compile each module's and executable's files in batches (unity build)" ${unity_default})
+set(WATERSORT_UNITY_SOURCES_BATCH 8 CACHE STRING "Source files per unity batch (0: one unit a target)")
+
+# Batches a library's or executable's sources. A file that cannot share a unit
+# (file-scope names another file of its module also has) sets
+# SKIP_UNITY_BUILD_INCLUSION in its folder's CMakeLists.txt.
+function(watersort_unity_sources target)
+  if(WATERSORT_UNITY_SOURCES)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+      UNITY_BUILD_BATCH_SIZE ${WATERSORT_UNITY_SOURCES_BATCH})
+  endif()
+endfunction()
 
 function(watersort_module name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -21,6 +47,7 @@ function(watersort_module name)
     target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}/src")
     target_compile_options(${target} PRIVATE ${WATERSORT_WARNINGS})
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    watersort_unity_sources(${target})
     target_compile_definitions(${target} PUBLIC
       WATERSORT_ASSETS_DIR="${WATERSORT_ASSETS_DIR}"
       WATERSORT_VERSION="${PROJECT_VERSION}")
@@ -44,6 +71,9 @@ function(watersort_test name)
   set(target test_${name})
   add_executable(${target} ${sources})
   target_compile_options(${target} PRIVATE ${WATERSORT_WARNINGS})
+  if(WATERSORT_TESTS_O0 AND NOT target IN_LIST WATERSORT_TESTS_OPTIMISED)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
   if(ARG_BARE)
     set(support watersort_test_files)
   else()

@@ -11,7 +11,7 @@ PACKAGES=(
   libfmt-dev libspdlog-dev libcli11-dev libgtest-dev libbenchmark-dev
   libnotify-dev dbus dbus-daemon
   xvfb xauth
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
 )
 
 missing=()

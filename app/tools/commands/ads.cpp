@@ -19,6 +19,8 @@
 #include "tools/tool_command.h"
 
 namespace {
+// A namespace a command: the commands are compiled together in batches.
+namespace ads_command {
 
 struct Options {
     std::string action;
@@ -135,4 +137,5 @@ const bool registered = tools_app::RegisterTool(
         return [o] { return Simulate(*o); };
     });
 
+}  // namespace ads_command
 }  // namespace

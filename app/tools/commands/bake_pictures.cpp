@@ -12,6 +12,8 @@
 #include "tools/tool_command.h"
 
 namespace {
+// A namespace a command: the commands are compiled together in batches.
+namespace bake_pictures_command {
 
 // The outline rings a board can ask for: the tube's outline width (14) grown
 // on boards drawn smaller, rounded (play/board/bottle_control.cpp); boards
@@ -80,4 +82,5 @@ const bool registered = tools_app::RegisterTool(
         return [o] { return Bake(*o); };
     });
 
+}  // namespace bake_pictures_command
 }  // namespace

@@ -23,6 +23,8 @@
 #include "tools/tool_command.h"
 
 namespace {
+// A namespace a command: the commands are compiled together in batches.
+namespace events_command {
 
 struct Options {
     std::string action;
@@ -317,4 +319,5 @@ const bool registered = tools_app::RegisterTool(
         return [o] { return Run(*o); };
     });
 
+}  // namespace events_command
 }  // namespace

@@ -22,6 +22,8 @@
 
 namespace tools_app {
 namespace {
+// A namespace a command: the commands are compiled together in batches.
+namespace generate_command {
 
 namespace fs = std::filesystem;
 
@@ -234,5 +236,6 @@ const bool registered = RegisterTool(
         return [o] { return Run(*o); };
     });
 
+}  // namespace generate_command
 }  // namespace
 }  // namespace tools_app

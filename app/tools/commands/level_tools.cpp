@@ -27,6 +27,8 @@
 
 namespace tools_app {
 namespace {
+// A namespace a command: the commands are compiled together in batches.
+namespace level_tools_command {
 
 namespace fs = std::filesystem;
 namespace dt = gameplay::devtools;
@@ -322,5 +324,6 @@ const bool registeredImport = RegisterTool(
         };
     });
 
+}  // namespace level_tools_command
 }  // namespace
 }  // namespace tools_app

@@ -14,6 +14,8 @@
 #include "tools/tool_command.h"
 
 namespace {
+// A namespace a command: the commands are compiled together in batches.
+namespace notifications_command {
 
 struct Options {
     std::string action;
@@ -59,4 +61,5 @@ const bool registered = tools_app::RegisterTool(
         return [o] { return Run(*o); };
     });
 
+}  // namespace notifications_command
 }  // namespace

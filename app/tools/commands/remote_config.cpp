@@ -28,6 +28,8 @@
 #include "tools/tool_command.h"
 
 namespace {
+// A namespace a command: the commands are compiled together in batches.
+namespace remote_config_command {
 
 struct Options {
     std::string action;
@@ -227,4 +229,5 @@ const bool registered = tools_app::RegisterTool(
         return [o] { return Run(*o); };
     });
 
+}  // namespace remote_config_command
 }  // namespace

@@ -18,6 +18,8 @@
 #include "tools/tool_command.h"
 
 namespace {
+// A namespace a command: the commands are compiled together in batches.
+namespace replay_command {
 
 struct Options {
     std::string levelFile;
@@ -85,4 +87,5 @@ const bool registered = tools_app::RegisterTool(
         return [o] { return Run(*o); };
     });
 
+}  // namespace replay_command
 }  // namespace

@@ -16,6 +16,8 @@
 #include "tools/tool_command.h"
 
 namespace {
+// A namespace a command: the commands are compiled together in batches.
+namespace settings_command {
 
 using core::ValueType;
 
@@ -226,4 +228,5 @@ const bool registered = tools_app::RegisterTool(
         return [o] { return Run(*o); };
     });
 
+}  // namespace settings_command
 }  // namespace

@@ -15,6 +15,8 @@
 #include "tools/tool_command.h"
 
 namespace {
+// A namespace a command: the commands are compiled together in batches.
+namespace skins_command {
 
 struct Options {
     std::string out;
@@ -98,4 +100,5 @@ const bool registered = tools_app::RegisterTool(
         return [o] { return Run(*o); };
     });
 
+}  // namespace skins_command
 }  // namespace

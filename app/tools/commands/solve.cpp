@@ -20,6 +20,8 @@
 
 namespace tools_app {
 namespace {
+// A namespace a command: the commands are compiled together in batches.
+namespace solve_command {
 
 namespace fs = std::filesystem;
 
@@ -200,5 +202,6 @@ const bool registered = RegisterTool(
         return [files, threads, json] { return Run(*files, *threads, *json); };
     });
 
+}  // namespace solve_command
 }  // namespace
 }  // namespace tools_app
