@@ -15,6 +15,8 @@
 #include "tools/tool_command.h"
 
 namespace {
+// A namespace a command: the commands are compiled together in batches.
+namespace bake_icons_command {
 
 constexpr int kSizes[] = {192, 512};
 
@@ -71,4 +73,5 @@ const bool registered = tools_app::RegisterTool(
         return [o] { return Bake(*o); };
     });
 
+}  // namespace bake_icons_command
 }  // namespace
