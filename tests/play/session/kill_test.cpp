@@ -138,6 +138,15 @@ Progress ReadStore(const fs::path& dataDir, int kill) {
     return p;
 }
 
+// The note `next` leaves on stderr when no win screen is up: a level's start.
+constexpr const char* kMark = "next: the win screen is not shown";
+
+bool LogShows(const fs::path& log, const char* text) {
+    std::ifstream in(log);
+    const std::string sofar(std::istreambuf_iterator<char>(in), {});
+    return sofar.find(text) != std::string::npos;
+}
+
 // Starts the game on `script`; its output goes to `log`.
 pid_t StartGame(const fs::path& exe, const fs::path& script, const fs::path& dataDir,
                 const fs::path& log) {
@@ -207,9 +216,19 @@ TEST(KillTest, EveryKillLeavesAStoreThatOpensWithProgressKept) {
         const pid_t pid = StartGame(exe, script, data, log);
         ASSERT_GT(pid, 0) << "cannot start " << exe;
         if (run > 0) {
-            // Mostly in play; the last half of the start-up is fair game too.
-            std::uniform_real_distribution<double> at(bootSeconds / 2, runSeconds);
-            std::this_thread::sleep_for(std::chrono::duration<double>(at(random)));
+            // Three kills in four fall in play, timed from the script's first
+            // mark, so a start-up slowed by a loaded machine does not move
+            // them; the fourth falls in the last half of the start-up.
+            if (landed % 4 == 3) {
+                std::uniform_real_distribution<double> at(bootSeconds / 2, bootSeconds);
+                std::this_thread::sleep_for(std::chrono::duration<double>(at(random)));
+            } else {
+                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                while (!LogShows(log, kMark) && std::chrono::steady_clock::now() < giveUp)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                std::uniform_real_distribution<double> at(0, std::max(0.0, runSeconds - bootSeconds));
+                std::this_thread::sleep_for(std::chrono::duration<double>(at(random)));
+            }
             kill(pid, SIGKILL);
         }
         int status = 0;
@@ -234,8 +253,7 @@ TEST(KillTest, EveryKillLeavesAStoreThatOpensWithProgressKept) {
             out.assign(std::istreambuf_iterator<char>(in), {});
         }
         int marks = 0;  // levels of this run begun before the kill
-        for (size_t at = out.find("next: the win screen is not shown"); at != std::string::npos;
-             at = out.find("next: the win screen is not shown", at + 1))
+        for (size_t at = out.find(kMark); at != std::string::npos; at = out.find(kMark, at + 1))
             ++marks;
         if (killed) {
             ++landed;
