@@ -56,9 +56,12 @@ double CpuMs() {
 struct Run {
     engine::Engine* e;
     frontend::SdlRenderer* r;
+    double presentMs = 0;  // the last frame's present alone
     void Step() {
         e->Step(kFrame);
+        const auto t0 = Clock::now();
         r->Present();
+        presentMs = Ms(t0);
     }
     // `action`, then one drawn frame: wall and processor time of both.
     void Timed(const char* name, const std::function<void()>& action) {
@@ -73,7 +76,8 @@ struct Run {
     // wall and processor time.
     void Frames(const char* name, int frames, const std::function<void(int)>& each,
                 const std::function<bool(int)>& more = {}) {
-        double sum = 0, worst = 0, cpuSum = 0, cpuWorst = 0;
+        double sum = 0, worst = 0, cpuSum = 0, cpuWorst = 0, present = 0;
+        long still = 0, items = 0;
         int i = 0;
         for (; more ? more(i) : i < frames; ++i) {
             const auto t0 = Clock::now();
@@ -85,10 +89,15 @@ struct Run {
             worst = std::max(worst, ms);
             cpuSum += cpu;
             cpuWorst = std::max(cpuWorst, cpu);
+            present += presentMs;
+            still += r->stats().stillItems;
+            items += r->stats().items + r->stats().stillItems;
         }
         i = std::max(i, 1);
         std::printf("%-40s %6.3f ms mean %6.3f worst (cpu %6.3f / %6.3f; %d frames)\n", name,
                     sum / i, worst, cpuSum / i, cpuWorst, i);
+        std::printf("  present alone %.3f ms mean; %ld of %ld items a frame from the still layer\n",
+                    present / i, still / i, items / i);
     }
 };
 
@@ -97,6 +106,9 @@ struct Run {
 int main() {
     base::log::SetMinLevel(base::LogLevel::Warning);
     core::InstallSettings(core::MakeMemorySettingsStore());
+    // Past the first-level guide, whose hand would move under the popups
+    // (the still layer would then hold the board only).
+    core::Settings().SetInt("current_level1", 12);
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     engine::EngineDef ed;
