@@ -120,6 +120,7 @@ int TextureCache::AheadLeft() const {
 void TextureCache::DrawAhead() {
     if (frame_ <= kAheadAfterFrames || ahead_.empty())
         return;
+#ifndef __EMSCRIPTEN__  // (the browser build links no thread library)
     if constexpr (base::kHasThreads) {
         // The worker draws; this frame only uploads what it finished.
         if (!worker_) {
@@ -149,6 +150,7 @@ void TextureCache::DrawAhead() {
         }
         return;
     }
+#endif
     // No threads (the browser): drawn here, one a quiet frame.
     while (aheadNext_ < ahead_.size() && entries_.count(ahead_[aheadNext_]) != 0)
         ++aheadNext_;

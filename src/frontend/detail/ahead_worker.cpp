@@ -1,5 +1,9 @@
 #include "frontend/detail/ahead_worker.h"
 
+// The browser build has no threads: the texture cache draws ahead itself
+// there, and no thread is started.
+#ifndef __EMSCRIPTEN__
+
 namespace frontend::detail {
 namespace {
 // Drawn and not taken: a background at 720 x 1280 is 3.5 MB, so the worker
@@ -64,3 +68,14 @@ void AheadWorker::Run() {
 }
 
 }  // namespace frontend::detail
+
+#else
+namespace frontend::detail {
+// Never started there (base::kHasThreads is false): these only link.
+AheadWorker::AheadWorker(const PictureBook& book) : book_(book) {}
+AheadWorker::~AheadWorker() = default;
+void AheadWorker::Ask(std::vector<std::string>, float) {}
+std::optional<AheadWorker::Done> AheadWorker::Take() { return std::nullopt; }
+int AheadWorker::Left() const { return 0; }
+}  // namespace frontend::detail
+#endif  // __EMSCRIPTEN__
