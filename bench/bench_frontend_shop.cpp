@@ -7,6 +7,9 @@
 //   blocked while it opens);
 // - the worst and mean frame while the shop's pages slide and the gallery's
 //   grid scrolls (rows recycled), frame by frame, from when each is in.
+// - the frames in which the pictures are drawn ahead (a worker draws them,
+//   the main thread uploads);
+// each as wall time and the main thread's processor time (cpu).
 // Set SDL_FRAMEBUFFER_ACCELERATION=0 to leave out llvmpipe's emulated present.
 #include <SDL.h>
 
@@ -16,6 +19,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <ctime>
 
 #include "base/log.h"
 #include "core/settings_store.h"
@@ -41,33 +45,59 @@ double Ms(Clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
+// Processor time of the calling (main) thread, ms: what a frame costs there
+// whatever else runs on the machine (the worker drawing ahead is not in it).
+double CpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
+
 struct Run {
     engine::Engine* e;
     frontend::SdlRenderer* r;
+    double presentMs = 0;  // the last frame's present alone
     void Step() {
         e->Step(kFrame);
-        r->Present();
-    }
-    // `action`, then one drawn frame: the time of both.
-    double Timed(const std::function<void()>& action) {
         const auto t0 = Clock::now();
+        r->Present();
+        presentMs = Ms(t0);
+    }
+    // `action`, then one drawn frame: wall and processor time of both.
+    void Timed(const char* name, const std::function<void()>& action) {
+        const auto t0 = Clock::now();
+        const double c0 = CpuMs();
         action();
         Step();
-        return Ms(t0);
+        const double cpu = CpuMs() - c0;
+        std::printf("%-40s %6.3f ms (cpu %6.3f)\n", name, Ms(t0), cpu);
     }
-    // Frames with `each(i)` before each: mean and worst.
-    void Frames(const char* name, int frames, const std::function<void(int)>& each) {
-        double sum = 0, worst = 0;
-        for (int i = 0; i < frames; ++i) {
+    // Frames with `each(i)` before each while `more(i)`: mean and worst,
+    // wall and processor time.
+    void Frames(const char* name, int frames, const std::function<void(int)>& each,
+                const std::function<bool(int)>& more = {}) {
+        double sum = 0, worst = 0, cpuSum = 0, cpuWorst = 0, present = 0;
+        long still = 0, items = 0;
+        int i = 0;
+        for (; more ? more(i) : i < frames; ++i) {
             const auto t0 = Clock::now();
+            const double c0 = CpuMs();
             each(i);
             Step();
-            const double ms = Ms(t0);
+            const double ms = Ms(t0), cpu = CpuMs() - c0;
             sum += ms;
             worst = std::max(worst, ms);
+            cpuSum += cpu;
+            cpuWorst = std::max(cpuWorst, cpu);
+            present += presentMs;
+            still += r->stats().stillItems;
+            items += r->stats().items + r->stats().stillItems;
         }
-        std::printf("%-40s %6.3f ms mean %6.3f worst (%d frames)\n", name, sum / frames, worst,
-                    frames);
+        i = std::max(i, 1);
+        std::printf("%-40s %6.3f ms mean %6.3f worst (cpu %6.3f / %6.3f; %d frames)\n", name,
+                    sum / i, worst, cpuSum / i, cpuWorst, i);
+        std::printf("  present alone %.3f ms mean; %ld of %ld items a frame from the still layer\n",
+                    present / i, still / i, items / i);
     }
 };
 
@@ -76,6 +106,9 @@ struct Run {
 int main() {
     base::log::SetMinLevel(base::LogLevel::Warning);
     core::InstallSettings(core::MakeMemorySettingsStore());
+    // Past the first-level guide, whose hand would move under the popups
+    // (the still layer would then hold the board only).
+    core::Settings().SetInt("current_level1", 12);
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     engine::EngineDef ed;
@@ -92,9 +125,12 @@ int main() {
     Run run{&e, r};
     // The board settles and the skins are drawn ahead in quiet frames, as
     // in the game before a player reaches the shop.
-    int settle = 0;
-    for (; settle < 120 || (r->textures().AheadLeft() > 0 && settle < 2000); ++settle)
+    for (int i = 0; i < 30; ++i)
         run.Step();
+    int settle = 30;
+    run.Frames("frames drawing pictures ahead", 0, [&](int) { ++settle; }, [&](int i) {
+        return i < 90 || (r->textures().AheadLeft() > 0 && i < 2000);
+    });
     auto* shop = e.FindObjectOfType<gameplay::ShopController>(true);
     auto* gallery = e.FindObjectOfType<gameplay::PopupShop>(true);
     if (shop == nullptr || gallery == nullptr) {
@@ -106,15 +142,14 @@ int main() {
                 settle, r->textures().Ahead().size());
     run.Frames("board alone (for comparison)", 120, [](int) {});
     const int uploads = r->textures().uploads();
-    std::printf("%-40s %6.3f ms\n", "shop, first opening", run.Timed([&] { shop->Open(); }));
+    run.Timed("shop, first opening", [&] { shop->Open(); });
     // A tab is tapped once the popup is in (input is blocked while it opens).
     for (int i = 0; i < 30; ++i)
         run.Step();
     for (int tab = 0; tab < 3; ++tab) {
         // Each tab's pictures are drawn the first time it shows.
         const std::string name = "shop, first view of tab " + std::to_string(tab);
-        std::printf("%-40s %6.3f ms\n", name.c_str(),
-                    run.Timed([&] { shop->ChangeToggleIndex(tab); }));
+        run.Timed(name.c_str(), [&] { shop->ChangeToggleIndex(tab); });
     }
     std::printf("  %d pictures uploaded\n", r->textures().uploads() - uploads);
     shop->ChangeToggleIndex(0);
@@ -127,10 +162,10 @@ int main() {
     shop->Close();
     for (int i = 0; i < 30; ++i)
         run.Step();
-    std::printf("%-40s %6.3f ms\n", "shop, second opening", run.Timed([&] { shop->Open(); }));
+    run.Timed("shop, second opening", [&] { shop->Open(); });
     for (int i = 0; i < 30; ++i)
         run.Step();
-    std::printf("%-40s %6.3f ms\n", "gallery, first opening", run.Timed([&] { gallery->Open(); }));
+    run.Timed("gallery, first opening", [&] { gallery->Open(); });
     for (int i = 0; i < 30; ++i)  // a finger scrolls once the gallery is in
         run.Step();
     auto* list = e.GetBehaviour<engine::ListView>(gallery->m_LoopListViewTheme);
@@ -143,6 +178,6 @@ int main() {
     gallery->OnClickBack();
     for (int i = 0; i < 30; ++i)
         run.Step();
-    std::printf("%-40s %6.3f ms\n", "gallery, second opening", run.Timed([&] { gallery->Open(); }));
+    run.Timed("gallery, second opening", [&] { gallery->Open(); });
     return 0;
 }
