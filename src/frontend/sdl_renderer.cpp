@@ -175,11 +175,7 @@ SDL_Texture* Upload(SDL_Renderer* r, SDL_Surface* s) {
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, TTF_Font* font, PictureBook book)
-    : renderer_(renderer),
-      font_(font),
-      cache_(renderer, std::move(book)),
-      sized_(renderer),
-      still_(renderer) {
+    : renderer_(renderer), font_(font), cache_(renderer, std::move(book)), still_(renderer) {
     batch_.reserve(4096);
     list_.items.reserve(512);
 }
@@ -397,20 +393,6 @@ void SdlRenderer::Copy(SDL_Texture* tex, const DrawItem& item, float x0, float y
             opaque = e->opaque;
             exact = true;
             col = {255, 255, 255, 255};  // in its pixels already
-        }
-    }
-    // A particle at a size its picture is not drawn at: a copy made once at
-    // that size, tinted as it is copied (bursts pass few sizes, many colours).
-    if (!exact && item.kind == DrawItem::Kind::Particle && name && m.a > 0 && m.d > 0) {
-        const int pw = static_cast<int>(std::lround(qw * m.a));
-        const int ph = static_cast<int>(std::lround(qh * m.d));
-        if (SDL_Texture* sized = sized_.Get(*name, tex, pw, ph, frame_)) {
-            tex = sized;
-            exact = true;
-        }
-        if (clipOn_) {  // a new copy was made in its own target, which left the clip off
-            const SDL_Rect r{clipRect_[0], clipRect_[1], clipRect_[2], clipRect_[3]};
-            SDL_RenderSetClipRect(renderer_, &r);
         }
     }
     int tw = 0, th = 0;
@@ -787,13 +769,6 @@ void SdlRenderer::Render(const engine::Engine& engine) {
     // Pictures are drawn for the UI canvas's pixels per unit.
     if (oh > 0)
         cache_.SetPixelScale(engine.camera().CanvasScale());
-    // Pictures drawn anew (another scale, one let go and made again) may
-    // reuse a texture's address: the particles' sized copies are made again.
-    if (cache_.pixelScale() != sizedScale_ || cache_.uploads() != sizedUploads_) {
-        sized_.Clear();
-        sizedScale_ = cache_.pixelScale();
-        sizedUploads_ = cache_.uploads();
-    }
     cleared_ = false;  // cleared before the first drawing, unless that covers the screen
     batchTexture_ = nullptr;
     // What has stood still is drawn once into the still layer (added to it

@@ -17,7 +17,6 @@
 #include "engine/renderer.h"
 #include "engine/still_prefix.h"
 #include "frontend/picture_book.h"
-#include "frontend/sized_copies.h"
 #include "frontend/still_layer.h"
 #include "frontend/texture_cache.h"
 
@@ -99,9 +98,6 @@ class SdlRenderer final : public engine::IRenderer {
     // triangles, a list of tiles cost the software renderer 30 ms a frame.
     bool clipOn_ = false;
     int clipRect_[4] = {};
-    SizedCopies sized_;  // particles at the sizes they are drawn
-    float sizedScale_ = 0;
-    int sizedUploads_ = -1;
     engine::StillPrefix stillPrefix_;
     int passing_ = 0;  // texts drawn stretched this frame
     StillLayer still_;

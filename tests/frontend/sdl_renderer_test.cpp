@@ -356,38 +356,3 @@ TEST_F(SdlRendererTest, RectangularMaskCutsUprightPicturesAtItsEdges) {
 }
 
 }  // namespace
-
-namespace {
-
-// Particles are copied from a copy of their picture made at the size drawn:
-// each burst keeps its own tint, and another size is another copy.
-TEST_F(SdlRendererTest, ParticlesKeepTheirTintAndSizeFromSizedCopies) {
-    auto burst = [&](Vec2 at, engine::Color colour, float size) {
-        engine::NodeDef d;
-        d.position = at;
-        engine::NodeId n = engine_->CreateNode(d);
-        engine::ParticleEmitter em;
-        em.def.count = 1;
-        em.def.colors = {colour};
-        em.def.sprite = "ui/round";
-        em.def.speedMin = em.def.speedMax = 0;
-        em.def.gravity = {0, 0};
-        em.def.lifetimeMin = em.def.lifetimeMax = 10;
-        em.def.sizeStart = em.def.sizeEnd = size;
-        engine_->Get(n)->particles = em;
-        engine_->PlayParticles(n);
-    };
-    burst({-150, 0}, {1, 0, 0, 1}, 40);
-    burst({150, 0}, {0, 0, 1, 1}, 40);
-    burst({0, 300}, {1, 0, 0, 1}, 120);
-    for (int i = 0; i < 3; ++i)
-        Draw();
-    EXPECT_TRUE(IsRed(Pixel({-150, 0})));
-    const SDL_Color blue = Pixel({150, 0});
-    EXPECT_TRUE(blue.b > 240 && blue.r < 20 && blue.g < 20);
-    EXPECT_FALSE(IsRed(Pixel({-150, 30})));  // outside the 40-unit round
-    EXPECT_TRUE(IsRed(Pixel({0, 300 + 50})));  // inside the 120-unit one
-    EXPECT_FALSE(IsRed(Pixel({0, 300 + 65})));
-}
-
-}  // namespace
