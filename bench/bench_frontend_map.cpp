@@ -176,9 +176,11 @@ int RunShape(int w, int h, bool present) {
         cpu.all.push_back(CpuMs() - c0);
         f.all.push_back(Ms(t0));
         if (std::getenv("BENCH_TRACE"))
-            std::fprintf(stderr, "  frame %4d cpu %7.3f wall %7.3f ms, %d items drawn, %d still\n",
+            std::fprintf(stderr, "  frame %4d cpu %7.3f wall %7.3f ms, %d items drawn, %d still (prefix %d, "
+                         "%d waited, %d stretched)\n",
                          frames, cpu.all.back(), f.all.back(), r->stats().items,
-                         r->stats().stillItems);
+                         r->stats().stillItems, r->stats().stillPrefix, r->stats().waited,
+                         r->stats().stretched);
         ++frames;
     }
     std::printf("  last frame: %d items, %d batches, %d vertices\n", r->stats().items,

@@ -85,8 +85,11 @@ Figures Measure(engine::Engine& e, frontend::SdlRenderer& r, int frames) {
         f.cpu.push_back(CpuMs() - c0);
         f.all.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
         if (std::getenv("BENCH_TRACE"))
-            std::fprintf(stderr, "  frame %3d cpu %7.3f %7.3f ms, %d items drawn, %d still\n", i,
-                         f.cpu.back(), f.all.back(), r.stats().items, r.stats().stillItems);
+            std::fprintf(stderr,
+                         "  frame %3d cpu %7.3f %7.3f ms, %d items drawn, %d still (prefix %d, %d "
+                         "waited, %d stretched)\n",
+                         i, f.cpu.back(), f.all.back(), r.stats().items, r.stats().stillItems,
+                         r.stats().stillPrefix, r.stats().waited, r.stats().stretched);
     }
     return f;
 }

@@ -774,6 +774,7 @@ void SdlRenderer::Render(const engine::Engine& engine) {
     // What has stood still is drawn once into the still layer (added to it
     // as more of the list comes to rest) and copied each frame.
     const int still = stillPrefix_.Update(list_);
+    stats_.stillPrefix = still;
     still_.Fit(ow, oh, cache_.pixelScale());
     if (still < still_.items())
         still_.Drop(still);
@@ -798,6 +799,8 @@ void SdlRenderer::Render(const engine::Engine& engine) {
         // stretched until drawn anew, is a passing look: used for this frame
         // only, so the layer never keeps it.
         passingLook = cache_.waiting() != waiting || passing_ > 0;
+        stats_.waited = cache_.waiting() - waiting;
+        stats_.stretched = passing_;
     }
     if (still_.items() > 0) {
         still_.CopyToWindow();

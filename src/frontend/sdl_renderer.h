@@ -37,6 +37,9 @@ struct RenderStats {
     int batches = 0;
     int vertices = 0;
     int stillItems = 0;  // items copied from the still layer, not drawn
+    int stillPrefix = 0;  // items the draw list reports unchanged
+    int waited = 0;       // pictures drawn scaled while their exact size is made
+    int stretched = 0;    // texts drawn stretched
 };
 
 class SdlRenderer final : public engine::IRenderer {

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -20,7 +21,7 @@ StillLayer::~StillLayer() {
 void StillLayer::Fit(int width, int height, float pixelScale) {
     if (width == width_ && height == height_ && std::fabs(pixelScale - scale_) < 1e-4f)
         return;
-    items_[0] = items_[1] = 0;
+    items_[0] = items_[1] = items_[2] = 0;
     scale_ = pixelScale;
     if (width == width_ && height == height_)
         return;
@@ -35,17 +36,24 @@ void StillLayer::Fit(int width, int height, float pixelScale) {
 
 void StillLayer::SetEnabled(bool on) {
     enabled_ = on;
-    items_[0] = items_[1] = 0;
+    items_[0] = items_[1] = items_[2] = 0;
 }
 
 void StillLayer::Drop(int still) {
-    if (items_[1] > 0 && items_[1] <= still) {
-        std::swap(textures_[0], textures_[1]);
-        items_[0] = items_[1];
+    // The fullest kept picture that still holds; one kept before the latest
+    // addition lies over the one before the first, which stays valid.
+    int keep = 0;
+    for (int k = 2; k >= 1 && keep == 0; --k)
+        if (items_[k] > 0 && items_[k] <= still)
+            keep = k;
+    if (keep > 0) {
+        std::swap(textures_[0], textures_[keep]);
+        items_[0] = items_[keep];
     } else {
         items_[0] = 0;
     }
-    items_[1] = 0;
+    for (int k = std::max(keep, 1); k <= 2; ++k)
+        items_[k] = 0;
 }
 
 SDL_Texture* StillLayer::Make() {
@@ -75,19 +83,23 @@ bool StillLayer::BeginDrawing() {
         return false;
     if (!textures_[0] && !(textures_[0] = Make()))
         return false;
-    if (items_[0] > 0 && items_[1] == 0) {
+    if (items_[0] > 0) {
         // Kept as it is before its first addition (one copy of the window):
         // that is what lies under the popups, what comes back when they go.
-        if (!textures_[1] && !(textures_[1] = Make()))
+        // Later additions keep the picture before the latest one too: a
+        // list that rests and moves again (the map between flings) goes back
+        // to its panel, not to the board under it and the panel drawn anew.
+        const int k = items_[1] == 0 ? 1 : 2;
+        if (!textures_[k] && !(textures_[k] = Make()))
             return false;
-        if (SDL_SetRenderTarget(renderer_, textures_[1]) == 0) {
+        if (SDL_SetRenderTarget(renderer_, textures_[k]) == 0) {
             SDL_RenderCopy(renderer_, textures_[0], nullptr, nullptr);
-            items_[1] = items_[0];
+            items_[k] = items_[0];
         }
     }
     if (SDL_SetRenderTarget(renderer_, textures_[0]) != 0) {
         failed_ = true;
-        items_[0] = items_[1] = 0;
+        items_[0] = items_[1] = items_[2] = 0;
         SDL_SetRenderTarget(renderer_, nullptr);
         base::log::Warning("still layer: cannot draw into a texture ({}); every item is drawn "
                            "each frame",

@@ -25,9 +25,9 @@ class StillLayer {
     // Draw items the picture holds (0: none).
     int items() const { return items_[0]; }
     // Only the first `still` items are as they were: the picture goes, and
-    // the one it was before its first addition comes back if that holds no
-    // more (a popup closing, a list starting to move: what lies under them
-    // is not drawn anew).
+    // the fullest of the ones it was before its latest and before its first
+    // addition that holds no more comes back (a popup closing, a list
+    // starting to move: what lies under them is not drawn anew).
     void Drop(int still);
     // Drawing goes into the picture (made on first use) until EndDrawing;
     // one that already holds items is kept first, for Drop. False, warned
@@ -45,9 +45,10 @@ class StillLayer {
     SDL_Texture* Make();
 
     SDL_Renderer* renderer_;
-    // [0] the picture, [1] the one before its first addition
-    SDL_Texture* textures_[2] = {};
-    int items_[2] = {};
+    // [0] the picture, [1] the one before its first addition, [2] the one
+    // before its latest addition (when that was not the first)
+    SDL_Texture* textures_[3] = {};
+    int items_[3] = {};
     int width_ = 0, height_ = 0;
     float scale_ = 0;
     bool enabled_ = true;

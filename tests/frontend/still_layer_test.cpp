@@ -48,10 +48,15 @@ class StillLayerTest : public ::testing::Test {
         d.image->sprite = std::move(sprite);
         return engine_->CreateNode(d);
     }
-    // Frames with the pulsing button moving, as a popup's animation does.
-    void Frames(int n) {
+    // Frames with the pulsing button moving, as a popup's animation does
+    // (and the tube under the dimmer too, when asked).
+    void Frames(int n, bool pulse = true, bool tube = false) {
         for (int i = 0; i < n; ++i) {
-            engine_->Get(pulse_)->position.y = static_cast<float>((frame_++ % 7) * 3 - 9);
+            if (pulse)
+                engine_->Get(pulse_)->position.y = static_cast<float>((frame_ % 7) * 3 - 9);
+            if (tube)
+                engine_->Get(tube_)->position.x = static_cast<float>((frame_ % 5) * 10);
+            ++frame_;
             engine_->Step(1.0f / 60.0f);
         }
     }
@@ -108,6 +113,29 @@ TEST_F(StillLayerTest, AChangeUnderTheDimmerShowsInTheNextFrame) {
     // At rest again, the layer holds it where it stopped.
     Frames(engine::StillPrefix::kFrames + 1);
     EXPECT_EQ(renderer_->stats().stillItems, 4);
+    EXPECT_EQ(Differing(Picture(), DrawnWhole()), 0);
+}
+
+TEST_F(StillLayerTest, WhatMovesAgainAfterResting_GoesBackToThePictureBeforeIt) {
+    // The layer grows in steps: the background, then the tube and the panel
+    // as the tube comes to rest, then the button as it does (a map's list
+    // resting between flings over its panel).
+    Frames(engine::StillPrefix::kFrames + 4, true, true);
+    ASSERT_EQ(renderer_->stats().stillItems, 1);
+    Frames(engine::StillPrefix::kFrames + 2);
+    ASSERT_EQ(renderer_->stats().stillItems, 4);
+    Frames(engine::StillPrefix::kFrames + 2, false);
+    ASSERT_EQ(renderer_->stats().stillItems, 5);
+    // The button moves again: the picture from before it comes back whole,
+    // nothing under it is drawn anew.
+    engine_->Get(pulse_)->position.y += 5;
+    engine_->Step(1.0f / 60.0f);
+    EXPECT_EQ(renderer_->stats().stillItems, 4);
+    EXPECT_EQ(renderer_->stats().items, 1);
+    EXPECT_EQ(Differing(Picture(), DrawnWhole()), 0);
+    // What lies deeper moving goes back to the first picture, still right.
+    Frames(1, true, true);
+    EXPECT_EQ(renderer_->stats().stillItems, 1);
     EXPECT_EQ(Differing(Picture(), DrawnWhole()), 0);
 }
 
