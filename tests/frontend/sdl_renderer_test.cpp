@@ -22,30 +22,10 @@ namespace {
 
 using engine::Vec2;
 
-class SdlRendererTest : public ::testing::Test {
+class SdlRendererTest : public test_support::OffscreenEngineTest {
   protected:
-    void SetUp() override {
-        auto opened = test_support::OpenOffscreenEngine(720, 1280);
-        ASSERT_TRUE(opened) << opened.error();
-        display_ = std::move(opened->display);
-        renderer_ = opened->renderer;
-        engine_ = std::move(opened->engine);
-    }
-    void TearDown() override {
-        engine_.reset();
-        display_.reset();
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Open(720, 1280)); }
 
-    engine::NodeId Image(engine::NodeId parent, Vec2 size, engine::Color color,
-                         std::string sprite = {}) {
-        engine::NodeDef d;
-        d.parent = parent;
-        d.size = size;
-        d.image = engine::Image{};
-        d.image->color = color;
-        d.image->sprite = std::move(sprite);
-        return engine_->CreateNode(d);
-    }
     // Canvas point (origin at the screen centre, y up) -> the pixel there.
     SDL_Color Pixel(Vec2 canvas) {
         const int x = 360 + static_cast<int>(std::lround(canvas.x));
@@ -56,10 +36,6 @@ class SdlRendererTest : public ::testing::Test {
         return {px[0], px[1], px[2], px[3]};
     }
     void Draw() { engine_->Step(1.0f / 60.0f); }
-
-    std::unique_ptr<frontend::Display> display_;
-    frontend::SdlRenderer* renderer_ = nullptr;
-    std::unique_ptr<engine::Engine> engine_;
 };
 
 bool IsRed(SDL_Color c) {

@@ -18,14 +18,10 @@ namespace {
 
 using engine::Vec2;
 
-class StillLayerTest : public ::testing::Test {
+class StillLayerTest : public test_support::OffscreenEngineTest {
   protected:
     void SetUp() override {
-        auto opened = test_support::OpenOffscreenEngine(360, 640);
-        ASSERT_TRUE(opened) << opened.error();
-        display_ = std::move(opened->display);
-        renderer_ = opened->renderer;
-        engine_ = std::move(opened->engine);
+        ASSERT_NO_FATAL_FAILURE(Open(360, 640));
         // A board under a popup: background, a tube, a dimmer, a panel and a
         // button that keeps pulsing on top.
         bg_ = Image({}, {720, 1280}, {1, 1, 1, 1}, "bg:0");
@@ -33,20 +29,6 @@ class StillLayerTest : public ::testing::Test {
         Image({}, {720, 1280}, {0.04f, 0.06f, 0.16f, 0.62f});
         const engine::NodeId panel = Image({}, {560, 640}, {1, 1, 1, 1}, "ui/panel");
         pulse_ = Image(panel, {300, 90}, {1, 1, 1, 1}, "ui/button");
-    }
-    void TearDown() override {
-        engine_.reset();
-        display_.reset();
-    }
-    engine::NodeId Image(engine::NodeId parent, Vec2 size, engine::Color color,
-                         std::string sprite = {}) {
-        engine::NodeDef d;
-        d.parent = parent;
-        d.size = size;
-        d.image = engine::Image{};
-        d.image->color = color;
-        d.image->sprite = std::move(sprite);
-        return engine_->CreateNode(d);
     }
     // Frames with the pulsing button moving, as a popup's animation does
     // (and the tube under the dimmer too, when asked).
@@ -81,12 +63,10 @@ class StillLayerTest : public ::testing::Test {
         int n = 0;
         for (size_t i = 0; i < a.size() && i < b.size(); ++i)
             n += std::abs(a[i] - b[i]) > 2;
-        return n + static_cast<int>(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
+        return n +
+               static_cast<int>(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
     }
 
-    std::unique_ptr<frontend::Display> display_;
-    frontend::SdlRenderer* renderer_ = nullptr;
-    std::unique_ptr<engine::Engine> engine_;
     engine::NodeId bg_, tube_, pulse_;
     int frame_ = 0;
 };

@@ -16,18 +16,9 @@
 
 namespace {
 
-class TextureCacheTest : public ::testing::Test {
+class TextureCacheTest : public test_support::OffscreenEngineTest {
   protected:
-    void SetUp() override {
-        auto opened = test_support::OpenOffscreenEngine(720, 1280);
-        ASSERT_TRUE(opened) << opened.error();
-        display_ = std::move(opened->display);
-        engine_ = std::move(opened->engine);
-    }
-    void TearDown() override {
-        engine_.reset();
-        display_.reset();
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Open(720, 1280)); }
     SDL_Renderer* renderer() { return display_->renderer(); }
     static frontend::PictureBook Book(bool ahead) {
         auto book = frontend::PictureBook::Load(meta::SkinPictures());
@@ -53,9 +44,6 @@ class TextureCacheTest : public ::testing::Test {
         SDL_DestroyTexture(target);
         return px;
     }
-
-    std::unique_ptr<frontend::Display> display_;
-    std::unique_ptr<engine::Engine> engine_;
 };
 
 TEST_F(TextureCacheTest, PicturesDrawnAheadEqualThoseDrawnOnDemand) {

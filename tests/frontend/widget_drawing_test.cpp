@@ -13,18 +13,11 @@ namespace {
 
 using engine::Vec2;
 
-class WidgetDrawing : public ::testing::Test {
+class WidgetDrawing : public test_support::OffscreenEngineTest {
   protected:
     void SetUp() override {
-        auto opened = test_support::OpenOffscreenEngine(720, 1280);
-        ASSERT_TRUE(opened) << opened.error();
-        display_ = std::move(opened->display);
-        engine_ = std::move(opened->engine);
-        opened->renderer->InstallTextMeasure(*engine_);
-    }
-    void TearDown() override {
-        engine_.reset();
-        display_.reset();
+        ASSERT_NO_FATAL_FAILURE(Open(720, 1280));
+        renderer_->InstallTextMeasure(*engine_);
     }
     bool Red(Vec2 canvas) {
         uint8_t px[4] = {};
@@ -44,8 +37,6 @@ class WidgetDrawing : public ::testing::Test {
         }
         return rows;
     }
-    std::unique_ptr<frontend::Display> display_;
-    std::unique_ptr<engine::Engine> engine_;
 };
 
 TEST_F(WidgetDrawing, ARadialFillSweepsClockwiseFromItsOrigin) {

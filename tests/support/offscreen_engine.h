@@ -2,8 +2,11 @@
 // An engine drawing through the SDL renderer on SDL's offscreen driver with the
 // software renderer, for the front end's pixel tests. Header-only: only the
 // front end's tests include it, so the shared support library needs no SDL.
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "base/result.h"
 #include "engine/engine.h"
@@ -43,5 +46,36 @@ inline base::Result<OffscreenEngine> OpenOffscreenEngine(int width, int height) 
     out.engine = std::make_unique<engine::Engine>(std::move(ed));
     return out;
 }
+
+// The fixture the pixel tests share: Open in SetUp; the engine (and with it
+// the renderer's textures) goes before the window.
+class OffscreenEngineTest : public ::testing::Test {
+  protected:
+    void Open(int width, int height) {
+        auto opened = OpenOffscreenEngine(width, height);
+        ASSERT_TRUE(opened) << opened.error();
+        display_ = std::move(opened->display);
+        renderer_ = opened->renderer;
+        engine_ = std::move(opened->engine);
+    }
+    void TearDown() override {
+        engine_.reset();
+        display_.reset();
+    }
+    engine::NodeId Image(engine::NodeId parent, engine::Vec2 size, engine::Color color,
+                         std::string sprite = {}) {
+        engine::NodeDef d;
+        d.parent = parent;
+        d.size = size;
+        d.image = engine::Image{};
+        d.image->color = color;
+        d.image->sprite = std::move(sprite);
+        return engine_->CreateNode(d);
+    }
+
+    std::unique_ptr<frontend::Display> display_;
+    frontend::SdlRenderer* renderer_ = nullptr;  // owned by the engine
+    std::unique_ptr<engine::Engine> engine_;
+};
 
 }  // namespace test_support
