@@ -29,6 +29,7 @@
 #include "play/board/bottle_control.h"
 #include "play/session/gameplay_manager.h"
 #include "support/test_support.h"
+#include "support/window_shot.h"
 
 #include "windowed_fixture.h"
 
@@ -64,7 +65,7 @@ GameRun RunUnderXvfb(const std::string& args, const fs::path& dir) {
     // the game ran (exit 5, the game's own status lost). Both are tried again.
     GameRun run;
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const int status = std::system(cmd.c_str());
+        const int status = test_support::SystemRetryingLeakCheckerCrash(cmd, err, dir / "data");
         run = {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
         if (run.err.find("Xvfb failed to start") == std::string::npos &&
             run.err.find("problem while cleaning up temporary directory") == std::string::npos)
@@ -75,19 +76,8 @@ GameRun RunUnderXvfb(const std::string& args, const fs::path& dir) {
 
 // Runs the game on SDL's offscreen driver with the software renderer (no X server).
 GameRun RunOffscreen(const std::string& args, const fs::path& dir) {
-    const fs::path out = dir / "out.txt", err = dir / "err.txt";
-    const std::string cmd = "SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen " + Game().string() +
-                            " --software --data-dir '" + (dir / "data").string() +
-                            "' --window 720x1280 " + args + " >'" + out.string() + "' 2>'" +
-                            err.string() + "'";
-    const int status = std::system(cmd.c_str());
-    auto slurp = [](const fs::path& p) {
-        std::ifstream f(p);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    };
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+    auto r = test_support::RunGameOffscreen(args, dir, 720, 1280);
+    return {r.code, std::move(r.out), std::move(r.err)};
 }
 
 struct Png {
