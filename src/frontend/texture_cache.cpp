@@ -6,8 +6,6 @@
 #include <cmath>
 
 #include "base/log.h"
-#include "base/threads.h"
-#include "frontend/detail/ahead_worker.h"
 
 namespace frontend {
 
@@ -18,7 +16,6 @@ TextureCache::TextureCache(SDL_Renderer* renderer, PictureBook book)
 }
 
 TextureCache::~TextureCache() {
-    worker_.reset();  // joined first: nothing it drew is uploaded after this
     for (auto& [name, e] : entries_) {
         if (e.texture)
             SDL_DestroyTexture(e.texture);
@@ -112,61 +109,24 @@ const TextureCache::Entry* TextureCache::AtPixelSize(const std::string& name, in
 
 int TextureCache::AheadLeft() const {
     int left = 0;
-    for (const std::string& name : ahead_)
-        left += entries_.count(name) == 0 && warned_.count(name) == 0 ? 1 : 0;
+    for (size_t i = aheadNext_; i < ahead_.size(); ++i)
+        left += entries_.count(ahead_[i]) == 0 ? 1 : 0;
     return left;
-}
-
-void TextureCache::DrawAhead() {
-    if (frame_ <= kAheadAfterFrames || ahead_.empty())
-        return;
-#ifndef __EMSCRIPTEN__  // (the browser build links no thread library)
-    if constexpr (base::kHasThreads) {
-        // The worker draws; this frame only uploads what it finished.
-        if (!worker_) {
-            worker_ = std::make_unique<detail::AheadWorker>(book_);
-            askedScale_ = 0;
-        }
-        if (askedScale_ != scale_) {
-            std::vector<std::string> names;
-            for (const std::string& name : ahead_)
-                if (entries_.count(name) == 0 && warned_.count(name) == 0)
-                    names.push_back(name);
-            worker_->Ask(std::move(names), scale_);
-            askedScale_ = scale_;
-        }
-        while (auto done = worker_->Take()) {
-            if (done->scale != scale_ || entries_.count(done->name) != 0)
-                continue;  // drawn for another scale, or already drawn on demand
-            auto e = done->picture ? Upload(done->name, *done->picture)
-                                   : base::Result<Entry>(base::MakeError(done->picture.error()));
-            if (!e) {
-                base::log::Warning("picture \"{}\" drawn ahead: {}", done->name, e.error());
-                warned_.insert(done->name);
-                continue;
-            }
-            Keep(done->name, *e);
-            return;  // one upload a frame
-        }
-        return;
-    }
-#endif
-    // No threads (the browser): drawn here, one a quiet frame.
-    while (aheadNext_ < ahead_.size() && entries_.count(ahead_[aheadNext_]) != 0)
-        ++aheadNext_;
-    if (aheadNext_ < ahead_.size()) {
-        const std::string& name = ahead_[aheadNext_++];
-        if (auto ok = Load(name); !ok) {
-            base::log::Warning("picture \"{}\" drawn ahead: {}", name, ok.error());
-            warned_.insert(name);
-        }
-    }
 }
 
 void TextureCache::EndFrame(bool letGo) {
     // A quiet frame (nothing drawn on demand): the next picture ahead.
-    if (uploads_ == uploadsAtFrameStart_)
-        DrawAhead();
+    if (uploads_ == uploadsAtFrameStart_ && frame_ > kAheadAfterFrames) {
+        while (aheadNext_ < ahead_.size() && entries_.count(ahead_[aheadNext_]) != 0)
+            ++aheadNext_;
+        if (aheadNext_ < ahead_.size()) {
+            const std::string& name = ahead_[aheadNext_++];
+            if (auto ok = Load(name); !ok) {
+                base::log::Warning("picture \"{}\" drawn ahead: {}", name, ok.error());
+                warned_.insert(name);
+            }
+        }
+    }
     ++frame_;
     spentMs_ = 0;
     waiting_ = 0;
@@ -208,67 +168,27 @@ void TextureCache::SetPixelScale(float scale) {
     }
 }
 
-namespace detail {
-
-base::Result<PreparedPicture> PreparePicture(const PictureBook& book, const std::string& name,
-                                             int width, int height, float scale, uint32_t tint) {
-    const bool scalable = book.Scalable(name);
+base::Result<TextureCache::Entry> TextureCache::Make(const std::string& name, int width, int height,
+                                                     uint32_t tint) const {
+    const bool scalable = book_.Scalable(name);
     std::optional<DrawnPicture> pic =
-        width > 0 ? book.DrawAtPixels(name, width, height) : book.Draw(name, scale);
+        width > 0 ? book_.DrawAtPixels(name, width, height) : book_.Draw(name, scale_);
     if (!pic)
         return base::MakeError("the front end cannot draw picture \"" + name + "\"");
-    PreparedPicture out;
-    Bitmap& b = out.argb;
-    b = std::move(pic->bitmap);
+    Bitmap& b = pic->bitmap;
     if (tint != 0xFFFFFFFFu) {
         const uint32_t m[4] = {tint >> 24, (tint >> 16) & 0xFF, (tint >> 8) & 0xFF, tint & 0xFF};
         for (uint32_t& px : b.pixels) {
-            uint32_t o = 0;
+            uint32_t out = 0;
             for (int c = 0; c < 4; ++c)
-                o |= (((px >> (8 * c)) & 0xFF) * m[c] + 127) / 255 << (8 * c);
-            px = o;
+                out |= (((px >> (8 * c)) & 0xFF) * m[c] + 127) / 255 << (8 * c);
+            px = out;
         }
     }
     // As ARGB8888: the software renderer's windows are RGB888, and SDL blends
     // that pair with its fast blitter (other orders take a generic, slow one).
     for (uint32_t& px : b.pixels)
         px = (px & 0xFF00FF00u) | ((px & 0xFFu) << 16) | ((px >> 16) & 0xFFu);
-    out.size = pic->size;
-    out.slice = book.Slice(name);
-    out.scale = scalable ? scale : 0.0f;
-    out.opaque = true;
-    for (uint32_t px : b.pixels)
-        out.opaque = out.opaque && (px >> 24) == 0xFF;
-    // A panel's middle, inside its corners, is often solid: copied without
-    // blending, only its rim is blended (see SdlRenderer::CopySliced).
-    if (out.slice > 0 && pic->size.x > 0 && pic->size.y > 0) {
-        // (rounded as Compose cuts its middle piece)
-        const int sx = static_cast<int>(std::lround(out.slice * b.width / pic->size.x));
-        const int sy = static_cast<int>(std::lround(out.slice * b.height / pic->size.y));
-        out.opaqueMiddle = b.width > 2 * sx && b.height > 2 * sy;
-        for (int y = sy; out.opaqueMiddle && y < b.height - sy; ++y)
-            for (int x = sx; x < b.width - sx; ++x)
-                if ((b.pixels[static_cast<size_t>(y) * b.width + x] >> 24) != 0xFF) {
-                    out.opaqueMiddle = false;
-                    break;
-                }
-    }
-    return out;
-}
-
-}  // namespace detail
-
-base::Result<TextureCache::Entry> TextureCache::Make(const std::string& name, int width, int height,
-                                                     uint32_t tint) const {
-    auto prepared = detail::PreparePicture(book_, name, width, height, scale_, tint);
-    if (!prepared)
-        return base::MakeError(prepared.error());
-    return Upload(name, *prepared);
-}
-
-base::Result<TextureCache::Entry> TextureCache::Upload(const std::string& name,
-                                                       const detail::PreparedPicture& p) const {
-    const Bitmap& b = p.argb;
     SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                        SDL_TEXTUREACCESS_STATIC, b.width, b.height);
     if (t)
@@ -279,11 +199,26 @@ base::Result<TextureCache::Entry> TextureCache::Upload(const std::string& name,
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     Entry e;
     e.texture = t;
-    e.size = p.size;
-    e.slice = p.slice;
-    e.scale = p.scale;
-    e.opaque = p.opaque;
-    e.opaqueMiddle = p.opaqueMiddle;
+    e.size = pic->size;
+    e.slice = book_.Slice(name);
+    e.scale = scalable ? scale_ : 0.0f;
+    e.opaque = true;
+    for (uint32_t px : b.pixels)
+        e.opaque = e.opaque && (px >> 24) == 0xFF;
+    // A panel's middle, inside its corners, is often solid: copied without
+    // blending, only its rim is blended (see SdlRenderer::CopySliced).
+    if (e.slice > 0 && pic->size.x > 0 && pic->size.y > 0) {
+        // (rounded as Compose cuts its middle piece)
+        const int sx = static_cast<int>(std::lround(e.slice * b.width / pic->size.x));
+        const int sy = static_cast<int>(std::lround(e.slice * b.height / pic->size.y));
+        e.opaqueMiddle = b.width > 2 * sx && b.height > 2 * sy;
+        for (int y = sy; e.opaqueMiddle && y < b.height - sy; ++y)
+            for (int x = sx; x < b.width - sx; ++x)
+                if ((b.pixels[static_cast<size_t>(y) * b.width + x] >> 24) != 0xFF) {
+                    e.opaqueMiddle = false;
+                    break;
+                }
+    }
     return e;
 }
 
@@ -340,15 +275,11 @@ base::Result<void> TextureCache::Load(const std::string& name) {
     auto e = Make(name, 0, 0);
     if (!e)
         return base::MakeError(e.error());
-    Keep(name, *e);
-    return {};
-}
-
-void TextureCache::Keep(const std::string& name, const Entry& e) {
     if (auto it = entries_.find(name); it != entries_.end() && it->second.texture)
         SDL_DestroyTexture(it->second.texture);
-    entries_[name] = e;
+    entries_[name] = *e;
     ++uploads_;
+    return {};
 }
 
 const TextureCache::Entry* TextureCache::Get(const std::string& name) {

@@ -19,11 +19,6 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace frontend {
 
-namespace detail {
-class AheadWorker;
-struct PreparedPicture;
-}  // namespace detail
-
 class TextureCache {
   public:
     struct Entry {
@@ -64,12 +59,10 @@ class TextureCache {
     // frame that drew no picture on demand, the next picture waiting ahead
     // (see Ahead) is drawn.
     void EndFrame(bool letGo = true);
-    // Pictures drawn ahead of their first use when the book asks for it
-    // (PictureBook::DrawAhead): so a screen that shows many (the shop, the
-    // gallery) opens without drawing them all in one frame. A worker thread
-    // draws them and a quiet frame uploads one; without threads (the
-    // browser) a quiet frame draws one. Drawn again after a change of pixel
-    // scale.
+    // Pictures drawn ahead of their first use, one a quiet frame, when the
+    // book asks for it (PictureBook::DrawAhead): so a screen that shows many
+    // (the shop, the gallery) opens without drawing them all in one frame.
+    // Drawn again after a change of pixel scale.
     const std::vector<std::string>& Ahead() const { return ahead_; }
     // Pictures of Ahead not drawn yet.
     int AheadLeft() const;
@@ -84,10 +77,6 @@ class TextureCache {
     int uploads() const { return uploads_; }
 
   private:
-    base::Result<Entry> Upload(const std::string& name, const detail::PreparedPicture& p) const;
-    void Keep(const std::string& name, const Entry& e);
-    void DrawAhead();
-
     SDL_Renderer* renderer_;
     PictureBook book_;
     float scale_ = 1.0f;
@@ -110,11 +99,7 @@ class TextureCache {
     int uploads_ = 0;
     int uploadsAtFrameStart_ = 0;
     std::vector<std::string> ahead_;
-    size_t aheadNext_ = 0;  // (no threads: the next to draw here)
-    // Draws the pictures ahead off the main thread (builds with threads);
-    // after book_, so it stops before the book goes.
-    std::unique_ptr<detail::AheadWorker> worker_;
-    float askedScale_ = 0;  // the scale the worker was last asked for
+    size_t aheadNext_ = 0;
     int waiting_ = 0;
 };
 
