@@ -7,8 +7,7 @@
 //   blocked while it opens);
 // - the worst and mean frame while the shop's pages slide and the gallery's
 //   grid scrolls (rows recycled), frame by frame, from when each is in.
-// - the frames in which the pictures are drawn ahead (a worker draws them,
-//   the main thread uploads);
+// - the frames in which the pictures are drawn ahead (one a quiet frame);
 // each as wall time and the main thread's processor time (cpu).
 // Set SDL_FRAMEBUFFER_ACCELERATION=0 to leave out llvmpipe's emulated present.
 #include <SDL.h>

@@ -1,6 +1,6 @@
-// The texture cache's pictures drawn ahead on its worker thread: the same
-// textures as drawn on demand, uploaded one a frame, and a cache that goes
-// while its worker draws leaves nothing behind.
+// The texture cache's pictures drawn ahead in quiet frames: the same textures
+// as drawn on demand, one a frame, and a cache that goes while it is drawing
+// ahead leaves nothing behind.
 #include "frontend/texture_cache.h"
 
 #include <SDL.h>
@@ -79,7 +79,7 @@ TEST_F(TextureCacheTest, PicturesDrawnAheadEqualThoseDrawnOnDemand) {
     EXPECT_EQ(ahead.uploads(), uploads) << "all were there before their first use";
 }
 
-TEST_F(TextureCacheTest, ACacheGoneWhileItsWorkerDrawsLeavesTheRendererUsable) {
+TEST_F(TextureCacheTest, ACacheGoneWhileDrawingAheadLeavesTheRendererUsable) {
     for (int round = 0; round < 2; ++round) {
         frontend::TextureCache cache(renderer(), Book(true));
         for (int i = 0; i < 40; ++i)
