@@ -45,7 +45,7 @@ double Ms(Clock::time_point t0) {
 }
 
 // Processor time of the calling (main) thread, ms: what a frame costs there
-// whatever else runs on the machine (the worker drawing ahead is not in it).
+// whatever else runs on the machine.
 double CpuMs() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);

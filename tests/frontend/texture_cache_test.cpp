@@ -83,7 +83,7 @@ TEST_F(TextureCacheTest, ACacheGoneWhileDrawingAheadLeavesTheRendererUsable) {
     for (int round = 0; round < 2; ++round) {
         frontend::TextureCache cache(renderer(), Book(true));
         for (int i = 0; i < 40; ++i)
-            cache.EndFrame();  // the worker starts and draws; the cache goes mid-way
+            cache.EndFrame();  // drawing ahead begins; the cache goes mid-way
     }
     frontend::TextureCache cache(renderer(), Book(false));
     ASSERT_NE(cache.Get("icon/hint"), nullptr);
