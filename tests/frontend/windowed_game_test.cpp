@@ -65,7 +65,7 @@ GameRun RunUnderXvfb(const std::string& args, const fs::path& dir) {
     // the game ran (exit 5, the game's own status lost). Both are tried again.
     GameRun run;
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const int status = test_support::SystemRetryingLeakCheckerCrash(cmd, err, dir / "data");
+        const int status = std::system(cmd.c_str());
         run = {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
         if (run.err.find("Xvfb failed to start") == std::string::npos &&
             run.err.find("problem while cleaning up temporary directory") == std::string::npos)

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -22,33 +21,6 @@ struct WindowRun {
     std::string out, err;
 };
 
-// The sanitizer build's leak checker now and then crashes in its own thread
-// tracer as a program exits ("Tracer caught signal 11", a fault of the
-// compiler's runtime, not of the program): such a run is tried once more, from
-// the data folder as it was before it, so the second run starts where the
-// first did.
-inline int SystemRetryingLeakCheckerCrash(const std::string& cmd,
-                                          const std::filesystem::path& errFile,
-                                          const std::filesystem::path& data) {
-    namespace fs = std::filesystem;
-    const fs::path before = data.string() + ".before-run";
-    std::error_code ec;
-    fs::remove_all(before, ec);
-    const bool kept =
-        fs::exists(data) && (fs::copy(data, before, fs::copy_options::recursive, ec), !ec);
-    int status = std::system(cmd.c_str());
-    std::ifstream in(errFile);
-    const std::string err((std::istreambuf_iterator<char>(in)), {});
-    if (err.find("LeakSanitizer has encountered a fatal error") != std::string::npos) {
-        fs::remove_all(data, ec);
-        if (kept)
-            fs::copy(before, data, fs::copy_options::recursive, ec);
-        status = std::system(cmd.c_str());
-    }
-    fs::remove_all(before, ec);
-    return status;
-}
-
 // `args` after the window size; the data folder is `dir`/data.
 inline WindowRun RunGameOffscreen(const std::string& args, const std::filesystem::path& dir,
                                   int width, int height) {
@@ -58,7 +30,7 @@ inline WindowRun RunGameOffscreen(const std::string& args, const std::filesystem
                             "' --software --data-dir '" + (dir / "data").string() + "' --window " +
                             std::to_string(width) + "x" + std::to_string(height) + " " + args +
                             " >'" + out.string() + "' 2>'" + err.string() + "'";
-    const int status = SystemRetryingLeakCheckerCrash(cmd, err, dir / "data");
+    const int status = std::system(cmd.c_str());
     auto slurp = [](const std::filesystem::path& p) {
         std::ifstream f(p);
         std::stringstream s;
