@@ -129,6 +129,20 @@ PopupShop* PopupShop::Bind(engine::Engine& e, const engine::LayoutInstance& layo
     g->btnLater = n.btnLater;
     g->ctx_ = ctx;
     UsePlayBlocker(*g->PopupWidget(), ctx.play);
+    // Over the open shop the board is blocked already (the shop's dimmer
+    // takes every tap under it), so the play blocker is left as it is: shown,
+    // it would be a new item under the shop in the draw list, and the shop
+    // would be drawn anew in every frame of the gallery's opening and closing.
+    engine::Popup* own = g->PopupWidget();
+    own->blockInput = e.Bind(root, [g, play = std::move(own->blockInput)](bool block) {
+        if (block && g->engine().ActiveInHierarchy(g->coversDim))
+            return;
+        if (block || g->playBlocked_) {
+            g->playBlocked_ = block;
+            if (play)
+                play(block);
+        }
+    });
     auto click = [&e, root](engine::NodeId b, std::function<void()> fn) {
         if (auto* button = e.GetBehaviour<engine::Button>(b))
             button->BindClick(root, std::move(fn));
@@ -149,6 +163,10 @@ PopupShop* PopupShop::Bind(engine::Engine& e, const engine::LayoutInstance& layo
     }
     SetActive(e, g->panelBackShop, false);
     SetActive(e, g->popupRewardTheme, false);
+    // The grid's rows are made and filled now, at the scene's load, so the
+    // first opening makes no nodes (it fills the rows again, in place).
+    if (auto* list = g->List())
+        list->SetRowCount(g->RowCount());
     engine::Popup* popup = g->PopupWidget();
     popup->onOpened = e.Bind(root, [g] {
         engine::Engine& eng = g->engine();

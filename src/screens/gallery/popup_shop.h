@@ -109,6 +109,7 @@ class PopupShop : public engine::BehaviourOf<PopupShop> {
     std::vector<ThemeItem> rows_;
     bool rewardPending_ = false;
     bool covering_ = false;  // `covers` hidden by us
+    bool playBlocked_ = false;  // the play blocker shown by us
     float ownDim_ = 0;       // the gallery's dimming alpha while not covering
 };
 

@@ -2,7 +2,7 @@
 // by window width, the 150-gem random unlock (exact price, too few gems,
 // nothing left), kinds kept apart on select and claim, the ad offered only
 // for a locked skin of the kind shown and paid once, and the refresh after
-// an unlock.
+// an unlock; what its opening makes and asks to draw.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -209,6 +209,58 @@ TEST_F(Gallery, TheShopUnderItIsNotDrawnWhileCoveredAndComesBackAsItCloses) {
     Run("press btnBack\nwait 0.5\npress btnCloseShop\nwait 0.5");
     EXPECT_FALSE(shop->shown());
     EXPECT_TRUE(e.ActiveSelf(shop->panelShop));
+}
+
+// Over the open shop the board is blocked by the shop's dimmer already: the
+// play blocker stays hidden (shown, it would make the shop be drawn anew in
+// every frame of the gallery's opening). Opened alone, the gallery blocks
+// play while it moves, as every popup does; neither way leaves it shown.
+TEST_F(Gallery, PlayBlockerOnlyWhenNotOverTheShopAndNeverLeftShown) {
+    Start();
+    engine::Engine& e = session->engine();
+    auto* shop = e.FindObjectOfType<gameplay::ShopController>(true);
+    ASSERT_NE(shop, nullptr);
+    const engine::NodeId blocker = gm().objBlockRaycast;
+    Run("press btnBack");
+    EXPECT_FALSE(Active(blocker)) << "closing over the shop";
+    Run("wait 0.5\npress btnGallery");
+    EXPECT_FALSE(Active(blocker)) << "opening over the shop";
+    Run("wait 0.5\npress btnBack\nwait 0.5\npress btnCloseShop\nwait 0.5");
+    ASSERT_FALSE(shop->shown());
+    EXPECT_FALSE(Active(blocker));
+    gallery->Open();
+    Run("wait 0.02");
+    EXPECT_TRUE(Active(blocker)) << "opening alone";
+    Run("wait 0.5");
+    EXPECT_FALSE(Active(blocker));
+    gallery->OnClickBack();
+    Run("wait 0.02");
+    EXPECT_TRUE(Active(blocker)) << "closing alone";
+    Run("wait 0.5");
+    EXPECT_FALSE(Active(blocker));
+    EXPECT_FALSE(gallery->shown());
+}
+
+// The grid's rows are made at the scene's load: opening the gallery (first
+// or again) makes none, and fills each shown row once.
+TEST_F(Gallery, RowsAreMadeAtLoadAndOpeningFillsEachShownRowOnce) {
+    gameplay::GameSceneDef def;
+    def.hooks = &hooks;
+    StartLevel(test_support::LevelJson({{1, 1, 2, 2}, {2, 2, 1, 1}, {0, 0, 0, 0}}), def);
+    engine::Engine& e = session->engine();
+    gallery = e.FindObjectOfType<PopupShop>(true);
+    ASSERT_NE(gallery, nullptr);
+    auto* list = e.GetBehaviour<engine::ListView>(gallery->m_LoopListViewTheme);
+    const std::vector<engine::NodeId> pool = list->pool();
+    ASSERT_GE(pool.size(), 4u) << "a viewport of rows and one more";
+    Run("press btnShop\nwait 0.5");
+    const int fills = list->fills();
+    Run("press btnGallery");
+    EXPECT_EQ(list->pool(), pool);
+    EXPECT_EQ(list->fills() - fills, static_cast<int>(pool.size()));
+    EXPECT_TRUE(session->engine().ActiveSelf(gallery->TileOf(0)));  // the rows show the skins
+    Run("wait 0.5\npress btnBack\nwait 0.5\npress btnGallery\nwait 0.5");
+    EXPECT_EQ(list->pool(), pool);
 }
 
 }  // namespace
