@@ -70,6 +70,8 @@ struct Run {
         Step();
         const double cpu = CpuMs() - c0;
         std::printf("%-40s %6.3f ms (cpu %6.3f)\n", name, Ms(t0), cpu);
+        std::printf("  %d items drawn, %d copied from the still layer\n", r->stats().items,
+                    r->stats().stillItems);
     }
     // Frames with `each(i)` before each while `more(i)`: mean and worst,
     // wall and processor time.
