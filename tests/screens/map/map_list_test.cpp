@@ -11,6 +11,8 @@
 #include "core/settings_store.h"
 #include "engine/engine.h"
 #include "engine/input.h"
+#include "engine/renderer.h"
+#include "engine/still_prefix.h"
 #include "engine/ui/reach.h"
 #include "play/session/data_level_manager.h"
 #include "profile/user_data_manager.h"
@@ -328,6 +330,46 @@ TEST_F(MapList, AResizeKeepsTheLinesInPlaceAndGrowsThePool) {
     EXPECT_EQ(List().minRow, line);
     EXPECT_EQ(OrderFault(), "");
     EXPECT_TRUE(Covered());
+}
+
+TEST_F(MapList, AFlingRedrawsOnlyTheRows) {
+    // What stands still on the panel (its title, close and go-to buttons) is
+    // drawn before the list, so the renderer's still picture holds it while
+    // the rows move.
+    Start(300, 400);
+    Open();
+    Run("wheel ScrollViewCustom -6");
+    engine::DrawList list;
+    engine::StillPrefix still;
+    int prefix = 0;
+    for (int frame = 0; frame < 8; ++frame) {
+        ASSERT_TRUE(List().moving()) << "frame " << frame;
+        E().Step(gameplay::HeadlessSession::kFrame);
+        list.Build(E());
+        prefix = still.Update(list);
+    }
+    auto inList = [&](engine::NodeId n) {
+        for (; n; n = E().Parent(n))
+            if (n == List().node())
+                return true;
+        return false;
+    };
+    const engine::NodeId panel = E().Parent(List().node());
+    int lastStill = -1, firstRow = -1;
+    for (int i = 0; i < static_cast<int>(list.items.size()); ++i) {
+        const engine::NodeId n = list.items[static_cast<size_t>(i)].node;
+        if (inList(n) && n != List().node()) {
+            if (firstRow < 0)
+                firstRow = i;
+            continue;
+        }
+        for (engine::NodeId p = n; p; p = E().Parent(p))
+            if (p == panel)
+                lastStill = i;
+    }
+    ASSERT_GE(firstRow, 0);
+    EXPECT_LT(lastStill, firstRow) << "nothing of the panel is drawn over the rows";
+    EXPECT_GE(prefix, firstRow) << "everything under the rows stands still";
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/renderer.h"
+#include "engine/still_prefix.h"
 #include "profile/settings_keys.h"
 #include "profile/user_data_manager.h"
 #include "screens/rewards/popup_reward_chest.h"
@@ -228,6 +230,46 @@ TEST_F(RewardsFlow, TheFreeGemPopupPaysFiftyGemsForAnAdAndClosesEitherWay) {
     EXPECT_FALSE(popup.shown());
     EXPECT_EQ(Stored().coin, gameplay::kFreeGemAmount) << "closed: nothing asked, nothing paid";
     EXPECT_FALSE(session->engine().ActiveSelf(gm().objBlockRaycast)) << "the blocker let go";
+}
+
+TEST_F(RewardsFlow, TheConfettiFallsOverAPanelThatStandsStill) {
+    // The renderer keeps a still leading part of the draw list as one
+    // picture: the panel gets into it only if the confetti, which moves for
+    // a second more, is drawn after it. The popup's own items are compared
+    // (the board under it has its guide's hand moving).
+    Profile().level = 6;
+    Profile().nextLevelSkin = 8;
+    ShowWin();
+    auto under = [&](engine::NodeId n, engine::NodeId root) {
+        for (; n; n = E().Parent(n))
+            if (n == root)
+                return true;
+        return false;
+    };
+    engine::DrawList all, popup;
+    engine::StillPrefix still;
+    int prefix = 0;
+    for (int frame = 0; frame < 80; ++frame) {  // the clip, both bars, their texts
+        E().Step(gameplay::HeadlessSession::kFrame);
+        all.Build(E());
+        popup.items.clear();
+        for (const engine::DrawItem& item : all.items)
+            if (under(item.node, Win().node()))
+                popup.items.push_back(item);
+        prefix = still.Update(popup);
+    }
+    int lastPanel = -1, firstConfetti = -1;
+    for (int i = 0; i < static_cast<int>(popup.items.size()); ++i) {
+        const engine::DrawItem& item = popup.items[static_cast<size_t>(i)];
+        if (under(item.node, Win().animator))
+            lastPanel = i;
+        if (item.kind == engine::DrawItem::Kind::Particle && firstConfetti < 0)
+            firstConfetti = i;
+    }
+    ASSERT_GE(lastPanel, 0);
+    ASSERT_GE(firstConfetti, 0) << "the confetti still falls";
+    EXPECT_GT(firstConfetti, lastPanel) << "drawn over the panel";
+    EXPECT_GT(prefix, lastPanel) << "the whole panel stands still";
 }
 
 }  // namespace
