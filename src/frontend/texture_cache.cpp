@@ -41,6 +41,8 @@ constexpr double kSizedBudgetMs = 1.0;
 // Frames after the start (or a change of scale) before pictures are drawn
 // ahead: the first frames of a scene are busy enough.
 constexpr uint64_t kAheadAfterFrames = 30;
+// Uploading a picture costs 0.02 to 0.5 ms (a copy of its pixels).
+constexpr double kSizedUploadMs = 0.4;
 
 uint64_t SizeKey(const std::string& name, int w, int h, uint32_t tint, int cx, int cy) {
     uint64_t x = 1469598103934665603ull;  // FNV-1a
@@ -159,11 +161,20 @@ void TextureCache::TakeDrawn() {
     // Scripted runs wait for what this frame asked, so every run draws the
     // same frames (the wait is what the main thread would have spent).
     const bool wait = book_.repeatable() && !asking_.empty();
-    // Pictures asked at a size first; one drawn ahead only in a frame that
-    // uploaded nothing else.
+    // Pictures asked at a size first, as many as upload within a fraction
+    // of a millisecond (each frame one waits for is a passing look: the still
+    // layer is drawn anew); one drawn ahead only in a frame that uploaded
+    // nothing else.
     const bool quiet = uploads_ == uploadsAtFrameStart_;
+    const auto t0 = std::chrono::steady_clock::now();
     for (;;) {
-        auto done = worker_->Take(/*sizedOnly=*/!quiet && !wait);
+        const bool early = std::chrono::duration<double, std::milli>(
+                               std::chrono::steady_clock::now() - t0)
+                               .count() < kSizedUploadMs;
+        if (!early && !wait)
+            return;
+        const bool aheadToo = wait || (quiet && uploads_ == uploadsAtFrameStart_);
+        auto done = worker_->Take(/*sizedOnly=*/!aheadToo);
         if (!done) {
             if (wait && !asking_.empty()) {
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
@@ -203,8 +214,8 @@ void TextureCache::TakeDrawn() {
             s.lastFrame = frame_;
             asked_.erase(job.key);
         }
-        if (!wait || asking_.empty())
-            return;  // one upload a frame
+        if (job.key == 0 && !wait)
+            return;  // one drawn ahead a frame
     }
 }
 
