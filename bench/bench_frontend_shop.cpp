@@ -56,7 +56,7 @@ struct Run {
     engine::Engine* e;
     frontend::SdlRenderer* r;
     double presentMs = 0;  // the last frame's present alone
-    double stepCpuMs = 0;  // the last frame's Engine::Step (update, draw list queued), processor time
+    double stepCpuMs = 0;  // the last frame's Engine::Step (update, draw list), processor time
     void Step() {
         const double c0 = CpuMs();
         e->Step(kFrame);

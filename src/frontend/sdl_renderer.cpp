@@ -341,7 +341,8 @@ const SdlRenderer::TextEntry* SdlRenderer::TextFor(const DrawItem& item, float s
     e->width = s->w;
     e->height = s->h;
     SDL_FreeSurface(s);
-    textMs_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    textMs_ +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     return e->texture ? e : nullptr;
 }
 

@@ -110,9 +110,9 @@ const TextureCache::Entry* TextureCache::AtPixelSize(const std::string& name, in
         ++waiting_;
         return nullptr;
     }
-    // No worker: a frame spends at most about a millisecond on these; the rest wait for
-    // the next frames (drawn scaled meanwhile), so a screen that appears
-    // does not make one long frame.
+    // No worker: a frame spends at most about a millisecond on these; the
+    // rest wait for the next frames (drawn scaled meanwhile), so a screen
+    // that appears does not make one long frame.
     if (spentMs_ > kSizedBudgetMs) {
         ++waiting_;
         return nullptr;

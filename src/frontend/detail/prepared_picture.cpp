@@ -64,9 +64,9 @@ base::Result<PreparedPicture> ComposePicture(const PictureBook& book, const std:
     if (!target)
         return base::MakeError(std::string("cannot make a surface: ") + SDL_GetError());
     SDL_Renderer* sw = SDL_CreateSoftwareRenderer(target);
-    SDL_Texture* t = sw ? SDL_CreateTexture(sw, SDL_PIXELFORMAT_ARGB8888,
-                                            SDL_TEXTUREACCESS_STATIC, tw, th)
-                        : nullptr;
+    SDL_Texture* t =
+        sw ? SDL_CreateTexture(sw, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, tw, th)
+           : nullptr;
     if (!t) {
         std::string why = SDL_GetError();
         if (sw)
@@ -100,9 +100,10 @@ base::Result<PreparedPicture> ComposePicture(const PictureBook& book, const std:
     PreparedPicture out;
     out.argb = Bitmap(w, h);
     for (int y = 0; y < h; ++y)
-        std::memcpy(&out.argb.pixels[static_cast<size_t>(y) * w],
-                    static_cast<const uint8_t*>(target->pixels) + static_cast<size_t>(y) * target->pitch,
-                    static_cast<size_t>(w) * 4);
+        std::memcpy(
+            &out.argb.pixels[static_cast<size_t>(y) * w],
+            static_cast<const uint8_t*>(target->pixels) + static_cast<size_t>(y) * target->pitch,
+            static_cast<size_t>(w) * 4);
     SDL_DestroyTexture(t);
     SDL_DestroyRenderer(sw);
     SDL_FreeSurface(target);

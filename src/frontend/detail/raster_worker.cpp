@@ -46,8 +46,8 @@ std::optional<RasterWorker::Done> RasterWorker::Take(bool sizedOnly) {
     std::optional<Done> out;
     {
         std::lock_guard lock(mutex_);
-        auto it = std::find_if(done_.begin(), done_.end(),
-                               [](const Done& d) { return d.job.key != 0; });
+        auto it =
+            std::find_if(done_.begin(), done_.end(), [](const Done& d) { return d.job.key != 0; });
         if (it == done_.end() && !sizedOnly)
             it = done_.begin();
         if (it == done_.end())
@@ -83,11 +83,10 @@ void RasterWorker::Run() {
         }
         drawing_ = true;
         lock.unlock();
-        auto picture =
-            job.compose ? ComposePicture(book_, job.name, job.width, job.height, job.scale,
-                                         job.tint, job.cornerX, job.cornerY)
-                        : PreparePicture(book_, job.name, job.width, job.height, job.scale,
-                                         job.tint);
+        auto picture = job.compose ? ComposePicture(book_, job.name, job.width, job.height,
+                                                    job.scale, job.tint, job.cornerX, job.cornerY)
+                                   : PreparePicture(book_, job.name, job.width, job.height,
+                                                    job.scale, job.tint);
         lock.lock();
         drawing_ = false;
         done_.push_back(Done{std::move(job), std::move(picture)});
@@ -103,7 +102,11 @@ RasterWorker::RasterWorker(const PictureBook& book) : book_(book) {}
 RasterWorker::~RasterWorker() = default;
 void RasterWorker::Ask(RasterJob) {}
 void RasterWorker::AskAhead(std::vector<std::string>, float) {}
-std::optional<RasterWorker::Done> RasterWorker::Take(bool) { return std::nullopt; }
-int RasterWorker::Left() const { return 0; }
+std::optional<RasterWorker::Done> RasterWorker::Take(bool) {
+    return std::nullopt;
+}
+int RasterWorker::Left() const {
+    return 0;
+}
 }  // namespace frontend::detail
 #endif  // __EMSCRIPTEN__

@@ -21,11 +21,11 @@ namespace frontend::detail {
 struct RasterJob {
     uint64_t key = 0;  // the cache's key of a sized picture (0: at its own size)
     std::string name;
-    int width = 0;     // pixels; 0: at `scale` pixels a unit
+    int width = 0;  // pixels; 0: at `scale` pixels a unit
     int height = 0;
-    float scale = 1;   // the cache's pixel scale when asked: older ones are dropped
+    float scale = 1;  // the cache's pixel scale when asked: older ones are dropped
     uint32_t tint = 0xFFFFFFFFu;
-    int cornerX = 0;   // composed from its own picture with these corners
+    int cornerX = 0;  // composed from its own picture with these corners
     int cornerY = 0;
     bool compose = false;
 };
