@@ -92,8 +92,11 @@ int RunShape(int w, int h, bool present) {
     // Presented every frame: SDL queues drawing until then (or until a
     // texture is made), so a frame not presented would measure nothing.
     (void)present;
+    double stepCpu = 0;  // the last frame's Engine::Step (update, draw list queued), processor time
     auto step = [&] {
+        const double c0 = CpuMs();
         e.Step(kFrame);
+        stepCpu = CpuMs() - c0;
         r->Present();
     };
     // The scene's controller is in the engine's tree once the scene is built.
@@ -150,7 +153,7 @@ int RunShape(int w, int h, bool present) {
         if (what.find("bg") != std::string::npos)
             e.Get(list->node())->image->color.a = 0;
     }
-    Figures f, cpu;
+    Figures f, cpu, stepPart;
     // Fling after fling, as a fast finger does (a press, three frames of
     // 150 pixels up, a release), the next as soon as the last has lost two
     // thirds of its speed, down to the 1,900th row.
@@ -174,11 +177,13 @@ int RunShape(int w, int h, bool present) {
         const double c0 = CpuMs();
         step();
         cpu.all.push_back(CpuMs() - c0);
+        stepPart.all.push_back(stepCpu);
         f.all.push_back(Ms(t0));
         if (std::getenv("BENCH_TRACE"))
-            std::fprintf(stderr, "  frame %4d cpu %7.3f wall %7.3f ms, %d items drawn, %d still (prefix %d, "
-                         "%d waited, %d stretched)\n",
-                         frames, cpu.all.back(), f.all.back(), r->stats().items,
+            std::fprintf(stderr, "  frame %4d cpu %7.3f wall %7.3f ms (step %7.3f present %7.3f), "
+                         "%d items drawn, %d still (prefix %d, %d waited, %d stretched)\n",
+                         frames, cpu.all.back(), f.all.back(), stepCpu, cpu.all.back() - stepCpu,
+                         r->stats().items,
                          r->stats().stillItems, r->stats().stillPrefix, r->stats().waited,
                          r->stats().stretched);
         ++frames;
@@ -188,6 +193,7 @@ int RunShape(int w, int h, bool present) {
     const std::string name = std::to_string(w) + "x" + std::to_string(h);
     f.Print(name.c_str(), list->minRow + list->PoolSize());
     cpu.Print(name.c_str(), list->minRow + list->PoolSize(), "cpu");
+    stepPart.Print(name.c_str(), list->minRow + list->PoolSize(), "step");
     map->CloseIntant();
     return 0;
 }

@@ -59,9 +59,11 @@ double CpuMs() {
 struct Figures {
     std::vector<double> all;
     std::vector<double> cpu;
+    std::vector<double> step;  // processor time of Engine::Step (update, draw list queued)
     void Print(const char* name) {
         Print(name, all, "wall");
         Print(name, cpu, "cpu ");
+        Print(name, step, "step");
     }
     static void Print(const char* name, std::vector<double>& all, const char* clock) {
         std::sort(all.begin(), all.end());
@@ -81,14 +83,17 @@ Figures Measure(engine::Engine& e, frontend::SdlRenderer& r, int frames) {
         const auto t0 = Clock::now();
         const double c0 = CpuMs();
         e.Step(kFrame);
+        const double c1 = CpuMs();
         r.Present();
         f.cpu.push_back(CpuMs() - c0);
+        f.step.push_back(c1 - c0);
         f.all.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
         if (std::getenv("BENCH_TRACE"))
             std::fprintf(stderr,
-                         "  frame %3d cpu %7.3f %7.3f ms, %d items drawn, %d still (prefix %d, %d "
-                         "waited, %d stretched)\n",
-                         i, f.cpu.back(), f.all.back(), r.stats().items, r.stats().stillItems,
+                         "  frame %3d cpu %7.3f %7.3f ms (step %7.3f present %7.3f), %d items "
+                         "drawn, %d still (prefix %d, %d waited, %d stretched)\n",
+                         i, f.cpu.back(), f.all.back(), f.step.back(), f.cpu.back() - f.step.back(),
+                         r.stats().items, r.stats().stillItems,
                          r.stats().stillPrefix, r.stats().waited, r.stats().stretched);
     }
     return f;

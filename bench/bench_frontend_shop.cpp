@@ -56,11 +56,17 @@ struct Run {
     engine::Engine* e;
     frontend::SdlRenderer* r;
     double presentMs = 0;  // the last frame's present alone
+    double stepCpuMs = 0;  // the last frame's Engine::Step (update, draw list), processor time
     void Step() {
+        const double c0 = CpuMs();
         e->Step(kFrame);
+        stepCpuMs = CpuMs() - c0;
         const auto t0 = Clock::now();
         r->Present();
         presentMs = Ms(t0);
+        if (std::getenv("BENCH_TRACE"))
+            std::fprintf(stderr, "  frame step %7.3f present %7.3f ms, %d items drawn, %d still\n",
+                         stepCpuMs, presentMs, r->stats().items, r->stats().stillItems);
     }
     // `action`, then one drawn frame: wall and processor time of both.
     void Timed(const char* name, const std::function<void()>& action) {
@@ -69,7 +75,7 @@ struct Run {
         action();
         Step();
         const double cpu = CpuMs() - c0;
-        std::printf("%-40s %6.3f ms (cpu %6.3f)\n", name, Ms(t0), cpu);
+        std::printf("%-40s %6.3f ms (cpu %6.3f, step %6.3f)\n", name, Ms(t0), cpu, stepCpuMs);
         std::printf("  %d items drawn, %d copied from the still layer\n", r->stats().items,
                     r->stats().stillItems);
     }
@@ -77,7 +83,7 @@ struct Run {
     // wall and processor time.
     void Frames(const char* name, int frames, const std::function<void(int)>& each,
                 const std::function<bool(int)>& more = {}) {
-        double sum = 0, worst = 0, cpuSum = 0, cpuWorst = 0, present = 0;
+        double sum = 0, worst = 0, cpuSum = 0, cpuWorst = 0, present = 0, stepWorst = 0;
         long still = 0, items = 0;
         int i = 0;
         for (; more ? more(i) : i < frames; ++i) {
@@ -91,14 +97,16 @@ struct Run {
             cpuSum += cpu;
             cpuWorst = std::max(cpuWorst, cpu);
             present += presentMs;
+            stepWorst = std::max(stepWorst, stepCpuMs);
             still += r->stats().stillItems;
             items += r->stats().items + r->stats().stillItems;
         }
         i = std::max(i, 1);
         std::printf("%-40s %6.3f ms mean %6.3f worst (cpu %6.3f / %6.3f; %d frames)\n", name,
                     sum / i, worst, cpuSum / i, cpuWorst, i);
-        std::printf("  present alone %.3f ms mean; %ld of %ld items a frame from the still layer\n",
-                    present / i, still / i, items / i);
+        std::printf("  present alone %.3f ms mean; step worst %.3f ms (cpu); %ld of %ld items a "
+                    "frame from the still layer\n",
+                    present / i, stepWorst, still / i, items / i);
     }
 };
 
@@ -145,8 +153,7 @@ int main() {
     const int uploads = r->textures().uploads();
     run.Timed("shop, first opening", [&] { shop->Open(); });
     // A tab is tapped once the popup is in (input is blocked while it opens).
-    for (int i = 0; i < 30; ++i)
-        run.Step();
+    run.Frames("shop, opening animation", 30, [](int) {});
     for (int tab = 0; tab < 3; ++tab) {
         // Each tab's pictures are drawn the first time it shows.
         const std::string name = "shop, first view of tab " + std::to_string(tab);
@@ -167,8 +174,8 @@ int main() {
     for (int i = 0; i < 30; ++i)
         run.Step();
     run.Timed("gallery, first opening", [&] { gallery->Open(); });
-    for (int i = 0; i < 30; ++i)  // a finger scrolls once the gallery is in
-        run.Step();
+    // A finger scrolls once the gallery is in.
+    run.Frames("gallery, opening animation", 30, [](int) {});
     auto* list = e.GetBehaviour<engine::ListView>(gallery->m_LoopListViewTheme);
     const float height = list->MaxOffset();
     run.Frames("gallery, grid scrolling", 240, [&](int i) {

@@ -457,6 +457,7 @@ int RunWindowed(const WindowedArgs& args) {
     frontend::Display& d = **display;
     frontend::PictureBook book = frontend::PictureBook::Load(meta::SkinPictures());
     book.DrawAhead(true);  // the skins before the shop or the gallery first shows them
+    book.Repeatable(scripted);  // screenshots of the same frames whatever the load
     auto created = frontend::SdlRenderer::Create(d.renderer(), d.font(), std::move(book));
     if (!created) {
         std::fprintf(stderr, "watersort: %s\n", created.error().c_str());

@@ -69,6 +69,11 @@ class PictureBook {
     // quiet frames (the game's window: yes; tests counting uploads: no).
     void DrawAhead(bool on) { drawAhead_ = on; }
     bool drawAhead() const { return drawAhead_; }
+    // Whether that cache waits, at the end of a frame, for the pictures it
+    // asked its worker for at an exact size, so a scripted run (fixed frame
+    // steps, screenshots) draws the same frames however loaded the machine.
+    void Repeatable(bool on) { repeatable_ = on; }
+    bool repeatable() const { return repeatable_; }
 
   private:
     PictureBook();
@@ -84,6 +89,7 @@ class PictureBook {
     std::vector<std::string> names_;
     std::map<std::string, std::vector<engine::Vec2>, std::less<>> masks_;
     bool drawAhead_ = false;
+    bool repeatable_ = false;
 };
 
 // "#RRGGBB" or "#RRGGBBAA"; `fallback` for anything else.

@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -289,11 +290,15 @@ const SdlRenderer::TextEntry* SdlRenderer::TextFor(const DrawItem& item, float s
         return e;
     }
     // Only the size differs (a popup scaling in): the texture there is
-    // stretched until the size holds for two frames, then drawn anew.
+    // stretched until the size holds for two frames, then drawn anew, within
+    // a budget a frame (a popup that has grown settles all its texts in one
+    // frame: 2 ms); the others stay stretched a frame longer (not in a
+    // scripted run, which draws the same frames on any machine).
     if (e && e->texture && e->align == t.align && e->rgb == rgb && e->text == t.text) {
         const bool steady =
             e->pendingPx == px && e->pendingWrap == wrap && e->pendingFrame + 1 == frame_;
-        if (!steady) {
+        const bool spent = textMs_ > kTextBudgetMs && !cache_.book().repeatable();
+        if (!steady || spent) {
             e->pendingPx = px;
             e->pendingWrap = wrap;
             e->pendingFrame = frame_;
@@ -319,6 +324,7 @@ const SdlRenderer::TextEntry* SdlRenderer::TextFor(const DrawItem& item, float s
     e->rgb = rgb;
     e->lastFrame = frame_;
     e->drawScale = 1;
+    const auto t0 = std::chrono::steady_clock::now();
     SetFontPx(font_, px);
     TTF_SetFontWrappedAlign(font_, t.align == engine::TextAlign::Left ? TTF_WRAPPED_ALIGN_LEFT
                                    : t.align == engine::TextAlign::Right
@@ -335,6 +341,8 @@ const SdlRenderer::TextEntry* SdlRenderer::TextFor(const DrawItem& item, float s
     e->width = s->w;
     e->height = s->h;
     SDL_FreeSurface(s);
+    textMs_ +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     return e->texture ? e : nullptr;
 }
 
@@ -761,6 +769,7 @@ void SdlRenderer::DrawRange(const engine::Engine& engine, size_t begin, size_t e
 void SdlRenderer::Render(const engine::Engine& engine) {
     ++frame_;
     stats_ = {};
+    textMs_ = 0;
     list_.Build(engine);
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);

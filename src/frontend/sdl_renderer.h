@@ -100,6 +100,8 @@ class SdlRenderer final : public engine::IRenderer {
     int clipRect_[4] = {};
     engine::StillPrefix stillPrefix_;
     int passing_ = 0;  // texts drawn stretched this frame
+    double textMs_ = 0;  // spent drawing texts this frame
+    static constexpr double kTextBudgetMs = 0.5;
     StillLayer still_;
     uint64_t frame_ = 0;
     RenderStats stats_;

@@ -4,8 +4,12 @@
 
 #include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "base/log.h"
+#include "base/threads.h"
+#include "frontend/detail/prepared_picture.h"
+#include "frontend/detail/raster_worker.h"
 
 namespace frontend {
 
@@ -13,9 +17,16 @@ TextureCache::TextureCache(SDL_Renderer* renderer, PictureBook book)
     : renderer_(renderer), book_(std::move(book)) {
     if (book_.drawAhead())
         ahead_ = book_.AheadNames();
+    // The game's window draws on a worker (a book for tests and tools draws
+    // on demand, frame by frame as asked); the browser has no threads.
+    if constexpr (base::kHasThreads) {
+        if (book_.drawAhead())
+            worker_ = std::make_unique<detail::RasterWorker>(book_);
+    }
 }
 
 TextureCache::~TextureCache() {
+    worker_.reset();  // joined first: nothing it drew is uploaded after this
     for (auto& [name, e] : entries_) {
         if (e.texture)
             SDL_DestroyTexture(e.texture);
@@ -30,6 +41,8 @@ constexpr double kSizedBudgetMs = 1.0;
 // Frames after the start (or a change of scale) before pictures are drawn
 // ahead: the first frames of a scene are busy enough.
 constexpr uint64_t kAheadAfterFrames = 30;
+// Uploading a picture costs 0.02 to 0.5 ms (a copy of its pixels).
+constexpr double kSizedUploadMs = 0.4;
 
 uint64_t SizeKey(const std::string& name, int w, int h, uint32_t tint, int cx, int cy) {
     uint64_t x = 1469598103934665603ull;  // FNV-1a
@@ -79,9 +92,27 @@ const TextureCache::Entry* TextureCache::AtPixelSize(const std::string& name, in
         ++waiting_;
         return nullptr;
     }
-    // A frame spends at most about a millisecond on these; the rest wait for
-    // the next frames (drawn scaled meanwhile), so a screen that appears
-    // does not make one long frame.
+    if (worker_) {
+        // Drawn on the worker, uploaded at the end of a later frame.
+        if (asking_.insert(key).second) {
+            detail::RasterJob job;
+            job.key = key;
+            job.name = name;
+            job.width = width;
+            job.height = height;
+            job.scale = scale_;
+            job.tint = tint;
+            job.cornerX = cornerX;
+            job.cornerY = cornerY;
+            job.compose = cornerX > 0 || cornerY > 0 || ownSize;
+            worker_->Ask(std::move(job));
+        }
+        ++waiting_;
+        return nullptr;
+    }
+    // No worker: a frame spends at most about a millisecond on these; the
+    // rest wait for the next frames (drawn scaled meanwhile), so a screen
+    // that appears does not make one long frame.
     if (spentMs_ > kSizedBudgetMs) {
         ++waiting_;
         return nullptr;
@@ -109,14 +140,90 @@ const TextureCache::Entry* TextureCache::AtPixelSize(const std::string& name, in
 
 int TextureCache::AheadLeft() const {
     int left = 0;
-    for (size_t i = aheadNext_; i < ahead_.size(); ++i)
-        left += entries_.count(ahead_[i]) == 0 ? 1 : 0;
+    for (size_t i = worker_ ? 0 : aheadNext_; i < ahead_.size(); ++i)
+        left += entries_.count(ahead_[i]) == 0 && warned_.count(ahead_[i]) == 0 ? 1 : 0;
     return left;
 }
 
+int TextureCache::drawing() const {
+    return worker_ ? worker_->Left() : 0;
+}
+
+void TextureCache::TakeDrawn() {
+    if (frame_ > kAheadAfterFrames && !ahead_.empty() && askedAheadScale_ != scale_) {
+        std::vector<std::string> names;
+        for (const std::string& name : ahead_)
+            if (entries_.count(name) == 0 && warned_.count(name) == 0)
+                names.push_back(name);
+        worker_->AskAhead(std::move(names), scale_);
+        askedAheadScale_ = scale_;
+    }
+    // Scripted runs wait for what this frame asked, so every run draws the
+    // same frames (the wait is what the main thread would have spent).
+    const bool wait = book_.repeatable() && !asking_.empty();
+    // Pictures asked at a size first, as many as upload within a fraction
+    // of a millisecond (each frame one waits for is a passing look: the still
+    // layer is drawn anew); one drawn ahead only in a frame that uploaded
+    // nothing else.
+    const bool quiet = uploads_ == uploadsAtFrameStart_;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (;;) {
+        const bool early = std::chrono::duration<double, std::milli>(
+                               std::chrono::steady_clock::now() - t0)
+                               .count() < kSizedUploadMs;
+        if (!early && !wait)
+            return;
+        const bool aheadToo = wait || (quiet && uploads_ == uploadsAtFrameStart_);
+        auto done = worker_->Take(/*sizedOnly=*/!aheadToo);
+        if (!done) {
+            if (wait && !asking_.empty()) {
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+                continue;
+            }
+            return;
+        }
+        const detail::RasterJob& job = done->job;
+        if (job.key != 0)
+            asking_.erase(job.key);
+        // Drawn for another scale (a resize since), or already drawn on demand.
+        if (job.scale != scale_ || (job.key == 0 && entries_.count(job.name) != 0))
+            continue;
+        auto e = done->picture
+                     ? Upload(job.name, *done->picture, job.compose)
+                     : base::Result<Entry>(base::MakeError(done->picture.error()));
+        if (!e) {
+            if (job.key != 0) {
+                base::log::Warning("picture \"{}\" at {} x {} pixels: {}", job.name, job.width,
+                                   job.height, e.error());
+                failed_.insert(job.key);  // drawn scaled from now on, warned once
+            } else {
+                base::log::Warning("picture \"{}\" drawn ahead: {}", job.name, e.error());
+                warned_.insert(job.name);
+            }
+            continue;
+        }
+        ++uploads_;
+        if (job.key == 0) {
+            Keep(job.name, *e);
+        } else {
+            Sized& s = sized_[job.key];
+            if (s.entry.texture)
+                SDL_DestroyTexture(s.entry.texture);
+            s.entry = *e;
+            s.name = job.name;
+            s.lastFrame = frame_;
+            asked_.erase(job.key);
+        }
+        if (job.key == 0 && !wait)
+            return;  // one drawn ahead a frame
+    }
+}
+
 void TextureCache::EndFrame(bool letGo) {
+    if (worker_)
+        TakeDrawn();
     // A quiet frame (nothing drawn on demand): the next picture ahead.
-    if (uploads_ == uploadsAtFrameStart_ && frame_ > kAheadAfterFrames) {
+    else if (uploads_ == uploadsAtFrameStart_ && frame_ > kAheadAfterFrames) {
         while (aheadNext_ < ahead_.size() && entries_.count(ahead_[aheadNext_]) != 0)
             ++aheadNext_;
         if (aheadNext_ < ahead_.size()) {
@@ -155,6 +262,8 @@ void TextureCache::SetPixelScale(float scale) {
         return;
     scale_ = scale;
     aheadNext_ = 0;  // the scalable ones go: drawn ahead again at the new scale
+    askedAheadScale_ = 0;
+    asking_.clear();  // (what the worker brings back for the old scale is dropped)
     for (auto& [key, s] : sized_)
         SDL_DestroyTexture(s.entry.texture);
     sized_.clear();
@@ -170,25 +279,16 @@ void TextureCache::SetPixelScale(float scale) {
 
 base::Result<TextureCache::Entry> TextureCache::Make(const std::string& name, int width, int height,
                                                      uint32_t tint) const {
-    const bool scalable = book_.Scalable(name);
-    std::optional<DrawnPicture> pic =
-        width > 0 ? book_.DrawAtPixels(name, width, height) : book_.Draw(name, scale_);
-    if (!pic)
-        return base::MakeError("the front end cannot draw picture \"" + name + "\"");
-    Bitmap& b = pic->bitmap;
-    if (tint != 0xFFFFFFFFu) {
-        const uint32_t m[4] = {tint >> 24, (tint >> 16) & 0xFF, (tint >> 8) & 0xFF, tint & 0xFF};
-        for (uint32_t& px : b.pixels) {
-            uint32_t out = 0;
-            for (int c = 0; c < 4; ++c)
-                out |= (((px >> (8 * c)) & 0xFF) * m[c] + 127) / 255 << (8 * c);
-            px = out;
-        }
-    }
-    // As ARGB8888: the software renderer's windows are RGB888, and SDL blends
-    // that pair with its fast blitter (other orders take a generic, slow one).
-    for (uint32_t& px : b.pixels)
-        px = (px & 0xFF00FF00u) | ((px & 0xFFu) << 16) | ((px >> 16) & 0xFFu);
+    auto prepared = detail::PreparePicture(book_, name, width, height, scale_, tint);
+    if (!prepared)
+        return base::MakeError(prepared.error());
+    return Upload(name, *prepared, false);
+}
+
+base::Result<TextureCache::Entry> TextureCache::Upload(const std::string& name,
+                                                       const detail::PreparedPicture& p,
+                                                       bool composed) const {
+    const Bitmap& b = p.argb;
     SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                        SDL_TEXTUREACCESS_STATIC, b.width, b.height);
     if (t)
@@ -196,30 +296,23 @@ base::Result<TextureCache::Entry> TextureCache::Make(const std::string& name, in
     if (!t)
         return base::MakeError("cannot upload picture " + name + ": " + SDL_GetError());
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    // Composed pictures are scaled only while a size animates: the direct
+    // scaled blit, not the two-pass smooth one, keeps those frames short.
+    SDL_SetTextureScaleMode(t, composed ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     Entry e;
     e.texture = t;
-    e.size = pic->size;
-    e.slice = book_.Slice(name);
-    e.scale = scalable ? scale_ : 0.0f;
-    e.opaque = true;
-    for (uint32_t px : b.pixels)
-        e.opaque = e.opaque && (px >> 24) == 0xFF;
-    // A panel's middle, inside its corners, is often solid: copied without
-    // blending, only its rim is blended (see SdlRenderer::CopySliced).
-    if (e.slice > 0 && pic->size.x > 0 && pic->size.y > 0) {
-        // (rounded as Compose cuts its middle piece)
-        const int sx = static_cast<int>(std::lround(e.slice * b.width / pic->size.x));
-        const int sy = static_cast<int>(std::lround(e.slice * b.height / pic->size.y));
-        e.opaqueMiddle = b.width > 2 * sx && b.height > 2 * sy;
-        for (int y = sy; e.opaqueMiddle && y < b.height - sy; ++y)
-            for (int x = sx; x < b.width - sx; ++x)
-                if ((b.pixels[static_cast<size_t>(y) * b.width + x] >> 24) != 0xFF) {
-                    e.opaqueMiddle = false;
-                    break;
-                }
-    }
+    e.size = p.size;
+    e.slice = p.slice;
+    e.scale = p.scale;
+    e.opaque = p.opaque;
+    e.opaqueMiddle = p.opaqueMiddle;
     return e;
+}
+
+void TextureCache::Keep(const std::string& name, const Entry& e) {
+    if (auto it = entries_.find(name); it != entries_.end() && it->second.texture)
+        SDL_DestroyTexture(it->second.texture);
+    entries_[name] = e;
 }
 
 base::Result<TextureCache::Entry> TextureCache::Compose(const std::string& name, int w, int h,
@@ -275,9 +368,7 @@ base::Result<void> TextureCache::Load(const std::string& name) {
     auto e = Make(name, 0, 0);
     if (!e)
         return base::MakeError(e.error());
-    if (auto it = entries_.find(name); it != entries_.end() && it->second.texture)
-        SDL_DestroyTexture(it->second.texture);
-    entries_[name] = *e;
+    Keep(name, *e);
     ++uploads_;
     return {};
 }

@@ -19,6 +19,12 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace frontend {
 
+namespace detail {
+class RasterWorker;
+struct PreparedPicture;
+struct RasterJob;
+}  // namespace detail
+
 class TextureCache {
   public:
     struct Entry {
@@ -44,7 +50,9 @@ class TextureCache {
     // The scalable picture drawn at exactly `width` x `height` pixels, so it is
     // copied pixel for pixel (the software renderer's fast path): once it has
     // been asked at that size in three frames running (a size that animates
-    // keeps the scaled copy). Null when not (yet) there.
+    // keeps the scaled copy). Null when not (yet) there: with a book that
+    // draws ahead (the game's window) it is drawn on the worker thread and
+    // uploaded at the end of a later frame, so no frame waits for librsvg.
     // `tint` (0xRRGGBBAA) is multiplied into its pixels, so it is copied with
     // no colour change (the fast blending path too). A nine-slice picture is
     // composed at that size from its own texture with corners of `cornerX` x
@@ -55,14 +63,15 @@ class TextureCache {
     // size in a later frame (drawn scaled meanwhile: a passing look).
     int waiting() const { return waiting_; }
     // Once a frame: pictures drawn at a size nothing used for a while go,
-    // unless `letGo` is false (the still layer holds them, undrawn); and in a
-    // frame that drew no picture on demand, the next picture waiting ahead
-    // (see Ahead) is drawn.
+    // unless `letGo` is false (the still layer holds them, undrawn); one
+    // picture the worker finished is uploaded (those asked at a size first;
+    // one drawn ahead only in a frame that uploaded nothing else).
     void EndFrame(bool letGo = true);
-    // Pictures drawn ahead of their first use, one a quiet frame, when the
-    // book asks for it (PictureBook::DrawAhead): so a screen that shows many
-    // (the shop, the gallery) opens without drawing them all in one frame.
-    // Drawn again after a change of pixel scale.
+    // Pictures drawn ahead of their first use when the book asks for it
+    // (PictureBook::DrawAhead), on the worker thread (uploaded one a quiet
+    // frame; without threads drawn one a quiet frame): so a screen that shows
+    // many (the shop, the gallery) opens without drawing them all in one
+    // frame. Drawn again after a change of pixel scale.
     const std::vector<std::string>& Ahead() const { return ahead_; }
     // Pictures of Ahead not drawn yet.
     int AheadLeft() const;
@@ -75,8 +84,16 @@ class TextureCache {
     const PictureBook& book() const { return book_; }
     // Textures drawn since the start (a figure for the benchmarks).
     int uploads() const { return uploads_; }
+    // Pictures asked of the worker and not uploaded yet.
+    int drawing() const;
 
   private:
+    base::Result<Entry> Upload(const std::string& name, const detail::PreparedPicture& p,
+                               bool composed) const;
+    void Keep(const std::string& name, const Entry& e);
+    // Uploads what the worker finished: one picture, or with the book's
+    // Repeatable, every picture asked at a size (waited for).
+    void TakeDrawn();
     SDL_Renderer* renderer_;
     PictureBook book_;
     float scale_ = 1.0f;
@@ -101,6 +118,10 @@ class TextureCache {
     std::vector<std::string> ahead_;
     size_t aheadNext_ = 0;
     int waiting_ = 0;
+    // Sized pictures asked of the worker (by size key), not yet taken.
+    std::unordered_set<uint64_t> asking_;
+    float askedAheadScale_ = 0;  // the scale the worker draws ahead for (0: not asked)
+    std::unique_ptr<detail::RasterWorker> worker_;  // last: joined first when the cache goes
 };
 
 }  // namespace frontend

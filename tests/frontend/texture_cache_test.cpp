@@ -1,6 +1,8 @@
-// The texture cache's pictures drawn ahead in quiet frames: the same textures
-// as drawn on demand, one a frame, and a cache that goes while it is drawing
-// ahead leaves nothing behind.
+// The texture cache's pictures drawn on its worker: drawn ahead in quiet
+// frames, the same textures as drawn on demand, one a frame; pictures at an
+// exact size (nine-slices composed) the same as drawn on the main thread,
+// there a few frames later (at once in a scripted run); and a cache that goes
+// while it is drawing leaves nothing behind.
 #include "frontend/texture_cache.h"
 
 #include <SDL.h>
@@ -16,14 +18,36 @@
 
 namespace {
 
+struct SizedAsk {
+    const char* name;
+    int width, height;
+    uint32_t tint;
+    int cornerX, cornerY;
+};
+
 class TextureCacheTest : public test_support::OffscreenEngineTest {
   protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(Open(720, 1280)); }
     SDL_Renderer* renderer() { return display_->renderer(); }
-    static frontend::PictureBook Book(bool ahead) {
+    static frontend::PictureBook Book(bool ahead, bool repeatable = false) {
         auto book = frontend::PictureBook::Load(meta::SkinPictures());
         book.DrawAhead(ahead);
+        book.Repeatable(repeatable);
         return book;
+    }
+    // Asks `cache` for the picture at a size frame after frame (as a still
+    // item is drawn) until it is there; the frames it took, or -1.
+    static int FramesUntilThere(frontend::TextureCache& cache, const SizedAsk& a,
+                                const frontend::TextureCache::Entry** got) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (int frame = 0; std::chrono::steady_clock::now() < until; ++frame) {
+            *got = cache.AtPixelSize(a.name, a.width, a.height, a.tint, a.cornerX, a.cornerY);
+            if (*got)
+                return frame;
+            cache.EndFrame();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return -1;
     }
     // The texture's pixels, copied unblended into a target and read back.
     std::vector<uint32_t> Pixels(SDL_Texture* t) {
@@ -79,11 +103,49 @@ TEST_F(TextureCacheTest, PicturesDrawnAheadEqualThoseDrawnOnDemand) {
     EXPECT_EQ(ahead.uploads(), uploads) << "all were there before their first use";
 }
 
+TEST_F(TextureCacheTest, PicturesAtASizeFromTheWorkerEqualThoseDrawnOnTheMainThread) {
+    // A nine-slice composed (tinted, and not), a picture drawn at a size, the
+    // own texture recoloured.
+    const SizedAsk asks[] = {{"ui/panel", 300, 420, 0xFFFFFFFFu, 24, 24},
+                             {"ui/button", 230, 58, 0x40C060E0u, 20, 18},
+                             {"ui/gem", 37, 41, 0xFFFFFFFFu, 0, 0},
+                             {"icon/hint", 32, 32, 0xC08040FFu, 0, 0}};
+    for (const SizedAsk& a : asks) {
+        SCOPED_TRACE(a.name);
+        frontend::TextureCache worker(renderer(), Book(true));
+        frontend::TextureCache mainThread(renderer(), Book(false));
+        for (auto* c : {&worker, &mainThread})
+            c->SetPixelScale(0.5f);
+        const frontend::TextureCache::Entry *w = nullptr, *m = nullptr;
+        const int onMain = FramesUntilThere(mainThread, a, &m);
+        EXPECT_EQ(onMain, 2) << "asked in three frames running";
+        EXPECT_GT(FramesUntilThere(worker, a, &w), onMain) << "uploaded at the end of a frame";
+        ASSERT_TRUE(w && m);
+        int ww = 0, wh = 0;
+        SDL_QueryTexture(w->texture, nullptr, nullptr, &ww, &wh);
+        EXPECT_EQ(ww, a.width);
+        EXPECT_EQ(wh, a.height);
+        EXPECT_EQ(w->opaqueMiddle, m->opaqueMiddle);
+        EXPECT_FLOAT_EQ(w->slice, m->slice);
+        EXPECT_TRUE(Pixels(w->texture) == Pixels(m->texture));
+    }
+}
+
+TEST_F(TextureCacheTest, AScriptedRunHasPicturesAtASizeInTheFrameItAskedForThem) {
+    frontend::TextureCache cache(renderer(), Book(true, /*repeatable=*/true));
+    cache.SetPixelScale(0.5f);
+    const frontend::TextureCache::Entry* got = nullptr;
+    // Asked steadily in the third frame, waited for at its end: there in the fourth.
+    EXPECT_EQ(FramesUntilThere(cache, {"ui/panel", 300, 420, 0xFFFFFFFFu, 24, 24}, &got), 3);
+}
+
 TEST_F(TextureCacheTest, ACacheGoneWhileDrawingAheadLeavesTheRendererUsable) {
     for (int round = 0; round < 2; ++round) {
         frontend::TextureCache cache(renderer(), Book(true));
-        for (int i = 0; i < 40; ++i)
+        for (int i = 0; i < 40; ++i) {
+            (void)cache.AtPixelSize("ui/panel", 500, 600 + i / 4, 0xFFFFFFFFu, 30, 30);
             cache.EndFrame();  // drawing ahead begins; the cache goes mid-way
+        }
     }
     frontend::TextureCache cache(renderer(), Book(false));
     ASSERT_NE(cache.Get("icon/hint"), nullptr);
