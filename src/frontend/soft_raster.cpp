@@ -1,0 +1,287 @@
+#include "frontend/soft_raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace frontend::raster {
+
+namespace {
+
+uint32_t* Row(const Target& t, int y) {
+    return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(t.pixels) +
+                                       static_cast<std::ptrdiff_t>(y) * t.pitch);
+}
+
+const uint32_t* Row(const Source& s, int y) {
+    return reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(s.pixels) +
+                                             static_cast<std::ptrdiff_t>(y) * s.pitch);
+}
+
+// `s`'s colour (low 24 bits) over `d` at coverage `a` (1..254), two
+// channels a word: (x + 128) / 255 rounded, exact for x up to 255 * 255.
+inline uint32_t Over(uint32_t d, uint32_t s, uint32_t a) {
+    const uint32_t ia = 255 - a;
+    uint32_t rb = (s & 0xFF00FFu) * a + (d & 0xFF00FFu) * ia + 0x800080u;
+    rb = ((rb + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+    // The alpha lane blends 255 over the old alpha: a + dstA * (1 - a).
+    uint32_t ag = (((s >> 8) & 0xFFu) | 0xFF0000u) * a + ((d >> 8) & 0xFF00FFu) * ia + 0x800080u;
+    ag = (ag + ((ag >> 8) & 0xFF00FFu)) & 0xFF00FF00u;
+    return rb | ag;
+}
+
+inline uint32_t Mul(uint32_t c, uint32_t m) {
+    return c * m / 255;
+}
+
+// The source pixel times the modulation (SDL truncates these products).
+inline uint32_t Modulate(uint32_t s, Rgba m) {
+    const uint32_t a = Mul(s >> 24, m.a), r = Mul((s >> 16) & 0xFF, m.r),
+                   g = Mul((s >> 8) & 0xFF, m.g), b = Mul(s & 0xFF, m.b);
+    return a << 24 | r << 16 | g << 8 | b;
+}
+
+inline void Put(uint32_t& d, uint32_t s, bool blend) {
+    if (!blend) {
+        d = s;
+        return;
+    }
+    const uint32_t a = s >> 24;
+    if (a == 255)
+        d = s;
+    else if (a != 0)
+        d = Over(d, s, a);
+}
+
+bool Intersect(const Rect& a, const Rect& b, Rect& out) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    if (x1 <= x0 || y1 <= y0)
+        return false;
+    out = {x0, y0, x1 - x0, y1 - y0};
+    return true;
+}
+
+// A row of 1:1 blended pixels, unmodulated: the common case (pictures drawn
+// at their size on screen), four at a time where SSE2 is there.
+void BlendRow(uint32_t* d, const uint32_t* s, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i round = _mm_set1_epi16(128);
+    const __m128i alphaOne = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i alpha = _mm_srli_epi32(sv, 24);
+        // All clear: nothing to do; all solid: a plain store.
+        const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero));
+        if (clear == 0xFFFF)
+            continue;
+        const int solid =
+            _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255)));
+        if (solid == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), sv);
+            continue;
+        }
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        // Per pixel (a, a, a, a) in 16-bit lanes; the source's alpha lane
+        // becomes 255 so the result's alpha is a + dstA * (1 - a).
+        __m128i a16 = _mm_packs_epi32(alpha, alpha);  // a0 a1 a2 a3 a0 a1 a2 a3
+        a16 = _mm_unpacklo_epi16(a16, a16);           // a0 a0 a1 a1 a2 a2 a3 a3
+        const __m128i aLo = _mm_unpacklo_epi32(a16, a16);
+        const __m128i aHi = _mm_unpackhi_epi32(a16, a16);
+        const __m128i s1 = _mm_or_si128(sv, alphaOne);
+        const __m128i inv = _mm_set1_epi16(255);
+        auto half = [&](__m128i s8, __m128i d8, __m128i a) {
+            const __m128i x = _mm_add_epi16(
+                _mm_add_epi16(_mm_mullo_epi16(s8, a),
+                              _mm_mullo_epi16(d8, _mm_sub_epi16(inv, a))),
+                round);
+            return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+        };
+        const __m128i lo =
+            half(_mm_unpacklo_epi8(s1, zero), _mm_unpacklo_epi8(dv, zero), aLo);
+        const __m128i hi =
+            half(_mm_unpackhi_epi8(s1, zero), _mm_unpackhi_epi8(dv, zero), aHi);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i)
+        Put(d[i], s[i], true);
+}
+
+}  // namespace
+
+Rect Whole(const Target& t) {
+    return {0, 0, t.width, t.height};
+}
+
+void Fill(const Target& dst, const Rect& clip, const FRect& r, Rgba c, bool blend) {
+    const Rect want{static_cast<int>(r.x), static_cast<int>(r.y),
+                    std::max(static_cast<int>(r.w), 1), std::max(static_cast<int>(r.h), 1)};
+    Rect area;
+    if (!dst.pixels || !Intersect(want, clip, area) || !Intersect(area, Whole(dst), area))
+        return;
+    const uint32_t px = static_cast<uint32_t>(c.a) << 24 | static_cast<uint32_t>(c.r) << 16 |
+                        static_cast<uint32_t>(c.g) << 8 | c.b;
+    if (blend && c.a == 0)
+        return;
+    const bool plain = !blend || c.a == 255;
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        uint32_t* d = Row(dst, y) + area.x;
+        if (plain) {
+            std::fill(d, d + area.w, px);
+        } else {
+            for (int x = 0; x < area.w; ++x)
+                d[x] = Over(d[x], px, c.a);
+        }
+    }
+}
+
+void Copy(const Target& dst, const Rect& clip, const Source& src, const CopyDef& def) {
+    if (!dst.pixels || !src.pixels)
+        return;
+    // The source rectangle within the source's pixels.
+    Rect s;
+    if (!Intersect(def.src, {0, 0, src.width, src.height}, s))
+        return;
+    const Rect want{static_cast<int>(def.dst.x), static_cast<int>(def.dst.y),
+                    static_cast<int>(def.dst.w), static_cast<int>(def.dst.h)};
+    if (want.w <= 0 || want.h <= 0)
+        return;
+    Rect area;
+    if (!Intersect(want, clip, area) || !Intersect(area, Whole(dst), area))
+        return;
+    const bool white = def.mod.r == 255 && def.mod.g == 255 && def.mod.b == 255 && def.mod.a == 255;
+    const bool oneToOne = s.w == want.w && s.h == want.h && !def.flipX && !def.flipY;
+    if (oneToOne) {
+        const int sx = s.x + (area.x - want.x), sy = s.y + (area.y - want.y);
+        for (int y = 0; y < area.h; ++y) {
+            uint32_t* d = Row(dst, area.y + y) + area.x;
+            const uint32_t* p = Row(src, sy + y) + sx;
+            if (white && !def.blend) {
+                std::memcpy(d, p, static_cast<size_t>(area.w) * 4);
+            } else if (white) {
+                BlendRow(d, p, area.w);
+            } else {
+                for (int x = 0; x < area.w; ++x)
+                    Put(d[x], Modulate(p[x], def.mod), def.blend);
+            }
+        }
+        return;
+    }
+    // Nearest sampling as SDL's scaled blits: 16.16 steps from the middle of
+    // the first step.
+    const uint32_t incX = (static_cast<uint32_t>(s.w) << 16) / static_cast<uint32_t>(want.w);
+    const uint32_t incY = (static_cast<uint32_t>(s.h) << 16) / static_cast<uint32_t>(want.h);
+    const uint32_t startX = incX / 2 + incX * static_cast<uint32_t>(area.x - want.x);
+    uint32_t posY = incY / 2 + incY * static_cast<uint32_t>(area.y - want.y);
+    for (int y = 0; y < area.h; ++y, posY += incY) {
+        int row = static_cast<int>(posY >> 16);
+        row = std::min(row, s.h - 1);
+        if (def.flipY)
+            row = s.h - 1 - row;
+        const uint32_t* p = Row(src, s.y + row) + s.x;
+        uint32_t* d = Row(dst, area.y + y) + area.x;
+        uint32_t posX = startX;
+        for (int x = 0; x < area.w; ++x, posX += incX) {
+            int col = std::min(static_cast<int>(posX >> 16), s.w - 1);
+            if (def.flipX)
+                col = s.w - 1 - col;
+            const uint32_t px = white ? p[col] : Modulate(p[col], def.mod);
+            Put(d[x], px, def.blend);
+        }
+    }
+}
+
+void Triangles(const Target& dst, const Rect& clip, const Source* src, const Vertex* v,
+               int count, Rgba mod, bool blend) {
+    Rect bounds;
+    if (!dst.pixels || !Intersect(clip, Whole(dst), bounds))
+        return;
+    const bool textured = src && src->pixels && src->width > 0 && src->height > 0;
+    const bool white = mod.r == 255 && mod.g == 255 && mod.b == 255 && mod.a == 255;
+    const uint32_t fillPx = static_cast<uint32_t>(mod.a) << 24 |
+                            static_cast<uint32_t>(mod.r) << 16 |
+                            static_cast<uint32_t>(mod.g) << 8 | mod.b;
+    for (int t = 0; t + 3 <= count; t += 3) {
+        const Vertex* p = v + t;
+        const float area = (p[1].x - p[0].x) * (p[2].y - p[0].y) -
+                           (p[2].x - p[0].x) * (p[1].y - p[0].y);
+        if (!(std::fabs(area) > 1e-6f))
+            continue;
+        // The source's pixel coordinates as planes over the window:
+        // u = u0 + dudx * (x - x0) + dudy * (y - y0).
+        float dudx = 0, dudy = 0, dvdx = 0, dvdy = 0, u0 = 0, v0 = 0;
+        if (textured) {
+            const float tw = static_cast<float>(src->width), th = static_cast<float>(src->height);
+            const float du1 = (p[1].u - p[0].u) * tw, du2 = (p[2].u - p[0].u) * tw;
+            const float dv1 = (p[1].v - p[0].v) * th, dv2 = (p[2].v - p[0].v) * th;
+            const float ex1 = p[1].x - p[0].x, ey1 = p[1].y - p[0].y;
+            const float ex2 = p[2].x - p[0].x, ey2 = p[2].y - p[0].y;
+            dudx = (du1 * ey2 - du2 * ey1) / area;
+            dudy = (du2 * ex1 - du1 * ex2) / area;
+            dvdx = (dv1 * ey2 - dv2 * ey1) / area;
+            dvdy = (dv2 * ex1 - dv1 * ex2) / area;
+            u0 = p[0].u * tw;
+            v0 = p[0].v * th;
+        }
+        const float ymin = std::min({p[0].y, p[1].y, p[2].y});
+        const float ymax = std::max({p[0].y, p[1].y, p[2].y});
+        // Rows whose middle lies in [ymin, ymax).
+        const int yb = std::max(bounds.y, static_cast<int>(std::ceil(ymin - 0.5f)));
+        const int ye = std::min(bounds.y + bounds.h, static_cast<int>(std::ceil(ymax - 0.5f)));
+        for (int y = yb; y < ye; ++y) {
+            const float py = static_cast<float>(y) + 0.5f;
+            float xs[2];
+            int n = 0;
+            for (int e = 0; e < 3 && n < 2; ++e) {
+                // Each edge in one order whichever triangle it belongs to, so
+                // two triangles sharing it meet at the same x: no seam, no
+                // pixel drawn twice.
+                Vertex a = p[e], b = p[(e + 1) % 3];
+                if (b.y < a.y || (b.y == a.y && b.x < a.x))
+                    std::swap(a, b);
+                if (!(py >= a.y && py < b.y))
+                    continue;
+                xs[n++] = a.x + (py - a.y) * (b.x - a.x) / (b.y - a.y);
+            }
+            if (n < 2)
+                continue;
+            const float xl = std::min(xs[0], xs[1]), xr = std::max(xs[0], xs[1]);
+            const int xb = std::max(bounds.x, static_cast<int>(std::ceil(xl - 0.5f)));
+            const int xe = std::min(bounds.x + bounds.w, static_cast<int>(std::ceil(xr - 0.5f)));
+            if (xe <= xb)
+                continue;
+            uint32_t* d = Row(dst, y);
+            if (!textured) {
+                for (int x = xb; x < xe; ++x)
+                    Put(d[x], fillPx, blend);
+                continue;
+            }
+            const float fx = static_cast<float>(xb) + 0.5f - p[0].x, fy = py - p[0].y;
+            float u = u0 + dudx * fx + dudy * fy, vv = v0 + dvdx * fx + dvdy * fy;
+            for (int x = xb; x < xe; ++x, u += dudx, vv += dvdx) {
+                const int sx = std::clamp(static_cast<int>(std::floor(u)), 0, src->width - 1);
+                const int sy = std::clamp(static_cast<int>(std::floor(vv)), 0, src->height - 1);
+                const uint32_t s = Row(*src, sy)[sx];
+                Put(d[x], white ? s : Modulate(s, mod), blend);
+            }
+        }
+    }
+}
+
+void CopyAll(const Target& dst, const Source& src) {
+    if (!dst.pixels || !src.pixels)
+        return;
+    const int w = std::min(dst.width, src.width), h = std::min(dst.height, src.height);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(Row(dst, y), Row(src, y), static_cast<size_t>(std::max(w, 0)) * 4);
+}
+
+}  // namespace frontend::raster
