@@ -16,6 +16,7 @@
 #include "base/result.h"
 #include "engine/renderer.h"
 #include "engine/still_prefix.h"
+#include "frontend/draw_calls.h"
 #include "frontend/picture_book.h"
 #include "frontend/still_layer.h"
 #include "frontend/texture_cache.h"
@@ -63,6 +64,9 @@ class SdlRenderer final : public engine::IRenderer {
     const TextureCache& textures() const { return cache_; }
     // The still layer (on by default); off, every item is drawn each frame.
     void SetStillLayer(bool on) { still_.SetEnabled(on); }
+    // Our own pixel loops on SDL's software renderer (on by default); off,
+    // SDL draws everything (comparisons in the tests).
+    void SetOwnPixels(bool on) { draw_.SetOwnPixels(on); }
 
   private:
     struct TextEntry;
@@ -99,6 +103,7 @@ class SdlRenderer final : public engine::IRenderer {
     bool clipOn_ = false;
     int clipRect_[4] = {};
     engine::StillPrefix stillPrefix_;
+    DrawCalls draw_;
     int passing_ = 0;  // texts drawn stretched this frame
     StillLayer still_;
     uint64_t frame_ = 0;

@@ -23,16 +23,28 @@ const uint32_t* Row(const Source& s, int y) {
                                              static_cast<std::ptrdiff_t>(y) * s.pitch);
 }
 
-// `s`'s colour (low 24 bits) over `d` at coverage `a` (1..254), two
-// channels a word: (x + 128) / 255 rounded, exact for x up to 255 * 255.
+// Blending rounds as SDL's own blitters do, so a picture looks as it did
+// when SDL drew it (measured against SDL 2.26): its modulated or scaled
+// copies, fills and triangles take s * a / 255 + d * (255 - a) / 255, its
+// 1:1 copies and triangles of unmodulated pictures s * a / 256 + d * (255 -
+// a) / 256, each product truncated; the alpha alike, as a + dstA * (255 - a).
+
+// The fast blitters' way.
+inline uint32_t OverFast(uint32_t d, uint32_t s, uint32_t a) {
+    const uint32_t ia = 255 - a;
+    auto ch = [&](int sh) {
+        return ((((s >> sh) & 0xFFu) * a >> 8) + (((d >> sh) & 0xFFu) * ia >> 8)) << sh;
+    };
+    return ch(0) | ch(8) | ch(16) | (a + ((d >> 24) * ia >> 8)) << 24;
+}
+
+// The generic blitters' way.
 inline uint32_t Over(uint32_t d, uint32_t s, uint32_t a) {
     const uint32_t ia = 255 - a;
-    uint32_t rb = (s & 0xFF00FFu) * a + (d & 0xFF00FFu) * ia + 0x800080u;
-    rb = ((rb + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
-    // The alpha lane blends 255 over the old alpha: a + dstA * (1 - a).
-    uint32_t ag = (((s >> 8) & 0xFFu) | 0xFF0000u) * a + ((d >> 8) & 0xFF00FFu) * ia + 0x800080u;
-    ag = (ag + ((ag >> 8) & 0xFF00FFu)) & 0xFF00FF00u;
-    return rb | ag;
+    auto ch = [&](int sh) {
+        return (((s >> sh) & 0xFFu) * a / 255 + ((d >> sh) & 0xFFu) * ia / 255) << sh;
+    };
+    return ch(0) | ch(8) | ch(16) | (a + (d >> 24) * ia / 255) << 24;
 }
 
 inline uint32_t Mul(uint32_t c, uint32_t m) {
@@ -46,7 +58,7 @@ inline uint32_t Modulate(uint32_t s, Rgba m) {
     return a << 24 | r << 16 | g << 8 | b;
 }
 
-inline void Put(uint32_t& d, uint32_t s, bool blend) {
+inline void Put(uint32_t& d, uint32_t s, bool blend, bool fast = false) {
     if (!blend) {
         d = s;
         return;
@@ -55,7 +67,7 @@ inline void Put(uint32_t& d, uint32_t s, bool blend) {
     if (a == 255)
         d = s;
     else if (a != 0)
-        d = Over(d, s, a);
+        d = fast ? OverFast(d, s, a) : Over(d, s, a);
 }
 
 bool Intersect(const Rect& a, const Rect& b, Rect& out) {
@@ -73,8 +85,6 @@ void BlendRow(uint32_t* d, const uint32_t* s, int n) {
     int i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    const __m128i round = _mm_set1_epi16(128);
-    const __m128i alphaOne = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     for (; i + 4 <= n; i += 4) {
         const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
         const __m128i alpha = _mm_srli_epi32(sv, 24);
@@ -89,30 +99,42 @@ void BlendRow(uint32_t* d, const uint32_t* s, int n) {
             continue;
         }
         const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        // Per pixel (a, a, a, a) in 16-bit lanes; the source's alpha lane
-        // becomes 255 so the result's alpha is a + dstA * (1 - a).
+        // Per pixel (a, a, a, a) in 16-bit lanes; products stay below 65536.
+        // The source's alpha lane is left out and a added after.
         __m128i a16 = _mm_packs_epi32(alpha, alpha);  // a0 a1 a2 a3 a0 a1 a2 a3
         a16 = _mm_unpacklo_epi16(a16, a16);           // a0 a0 a1 a1 a2 a2 a3 a3
         const __m128i aLo = _mm_unpacklo_epi32(a16, a16);
         const __m128i aHi = _mm_unpackhi_epi32(a16, a16);
-        const __m128i s1 = _mm_or_si128(sv, alphaOne);
-        const __m128i inv = _mm_set1_epi16(255);
+        const __m128i s1 = _mm_and_si128(sv, _mm_set1_epi32(0x00FFFFFF));
+        const __m128i n255 = _mm_set1_epi16(255);
+        const __m128i alphaLane = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
         auto half = [&](__m128i s8, __m128i d8, __m128i a) {
-            const __m128i x = _mm_add_epi16(
-                _mm_add_epi16(_mm_mullo_epi16(s8, a),
-                              _mm_mullo_epi16(d8, _mm_sub_epi16(inv, a))),
-                round);
-            return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+            const __m128i x =
+                _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s8, a), 8),
+                              _mm_srli_epi16(_mm_mullo_epi16(d8, _mm_sub_epi16(n255, a)), 8));
+            return _mm_add_epi16(x, _mm_and_si128(alphaLane, a));
         };
         const __m128i lo =
             half(_mm_unpacklo_epi8(s1, zero), _mm_unpacklo_epi8(dv, zero), aLo);
         const __m128i hi =
             half(_mm_unpackhi_epi8(s1, zero), _mm_unpackhi_epi8(dv, zero), aHi);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+        // Clear source pixels leave theirs as they are, solid ones replace
+        // them (as one at a time, below).
+        const __m128i keep = _mm_cmpeq_epi32(alpha, zero);
+        const __m128i take = _mm_cmpeq_epi32(alpha, _mm_set1_epi32(255));
+        const __m128i mixed = _mm_andnot_si128(_mm_or_si128(keep, take), _mm_packus_epi16(lo, hi));
+        const __m128i out = _mm_or_si128(
+            mixed, _mm_or_si128(_mm_and_si128(keep, dv), _mm_and_si128(take, sv)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
     }
 #endif
-    for (; i < n; ++i)
-        Put(d[i], s[i], true);
+    for (; i < n; ++i) {
+        const uint32_t a = s[i] >> 24;
+        if (a == 255)
+            d[i] = s[i];
+        else if (a != 0)
+            d[i] = OverFast(d[i], s[i], a);
+    }
 }
 
 }  // namespace
@@ -270,7 +292,7 @@ void Triangles(const Target& dst, const Rect& clip, const Source* src, const Ver
                 const int sx = std::clamp(static_cast<int>(std::floor(u)), 0, src->width - 1);
                 const int sy = std::clamp(static_cast<int>(std::floor(vv)), 0, src->height - 1);
                 const uint32_t s = Row(*src, sy)[sx];
-                Put(d[x], white ? s : Modulate(s, mod), blend);
+                Put(d[x], white ? s : Modulate(s, mod), blend, white);
             }
         }
     }

@@ -77,6 +77,10 @@ class TextureCache {
     int uploads() const { return uploads_; }
 
   private:
+    base::Result<Entry> ComposeOwn(const Entry& base, int w, int h, uint32_t tint,
+                                   const int* srcX, const int* srcY, const int* dstX,
+                                   const int* dstY);
+
     SDL_Renderer* renderer_;
     PictureBook book_;
     float scale_ = 1.0f;

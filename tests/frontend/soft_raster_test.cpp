@@ -46,16 +46,20 @@ Image Pattern(int w, int h) {
     return s;
 }
 
-uint32_t RefPut(uint32_t d, uint32_t s, Rgba m, bool blend) {
+// SDL's rounding: products truncated, by 256 in its fast blits (1:1 and
+// unmodulated), else by 255.
+uint32_t RefPut(uint32_t d, uint32_t s, Rgba m, bool blend, bool fast = false) {
     auto ch = [](uint32_t v, int sh) { return static_cast<int>((v >> sh) & 0xFF); };
     const int sa = ch(s, 24) * m.a / 255, sr = ch(s, 16) * m.r / 255, sg = ch(s, 8) * m.g / 255,
               sb = ch(s, 0) * m.b / 255;
     if (!blend)
         return Argb(sa, sr, sg, sb);
-    auto mix = [&](int sc, int dc) {
-        return static_cast<int>(std::lround((sc * sa + dc * (255 - sa)) / 255.0));
-    };
-    return Argb(mix(255, ch(d, 24)), mix(sr, ch(d, 16)), mix(sg, ch(d, 8)), mix(sb, ch(d, 0)));
+    if (sa == 0 || sa == 255)
+        return sa == 0 ? d : Argb(255, sr, sg, sb);
+    const int k = fast ? 256 : 255;
+    auto mix = [&](int sc, int dc) { return sc * sa / k + dc * (255 - sa) / k; };
+    return Argb(fast ? sa + ch(d, 24) * (255 - sa) / 256 : mix(255, ch(d, 24)), mix(sr, ch(d, 16)),
+                mix(sg, ch(d, 8)), mix(sb, ch(d, 0)));
 }
 
 // The reference copy: each destination pixel's middle mapped into the source.
@@ -74,7 +78,10 @@ void RefCopy(Image& dst, const Rect& clip, const Image& src, const CopyDef& def)
             if (def.flipY)
                 sy = def.src.h - 1 - sy;
             const uint32_t s = src.px[static_cast<size_t>(def.src.y + sy) * src.w + def.src.x + sx];
-            dst.at(x, y) = RefPut(dst.at(x, y), s, def.mod, def.blend);
+            const bool fast = def.mod.r == 255 && def.mod.g == 255 && def.mod.b == 255 &&
+                              def.mod.a == 255 && def.src.w == dw && def.src.h == dh &&
+                              !def.flipX && !def.flipY;
+            dst.at(x, y) = RefPut(dst.at(x, y), s, def.mod, def.blend, fast);
         }
 }
 
@@ -117,7 +124,7 @@ TEST(SoftRaster, CopiesAsThePerPixelReference) {
         Image got = Pattern(64, 48), want = got;
         frontend::raster::Copy(got.target(), c.clip, src.source(), c.def);
         RefCopy(want, c.clip, src, c.def);
-        EXPECT_EQ(Differing(got, want), 0) << c.name;
+        EXPECT_EQ(Differing(got, want, 0), 0) << c.name;
     }
 }
 
