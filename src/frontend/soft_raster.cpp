@@ -137,6 +137,44 @@ void BlendRow(uint32_t* d, const uint32_t* s, int n) {
     }
 }
 
+// A row of source pixels modulated by `m` (unless white) and blended (or
+// written) the generic way, four at a time where SSE2 is there.
+void PutRow(uint32_t* d, const uint32_t* s, int n, Rgba m, bool white, bool blend) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi16(1), n255 = _mm_set1_epi16(255);
+    // 16-bit lanes B G R A of two pixels
+    const __m128i mod = _mm_set_epi16(m.a, m.r, m.g, m.b, m.a, m.r, m.g, m.b);
+    const __m128i alphaLane = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    // x / 255 truncated, exact for x up to 255 * 255.
+    auto div255 = [&](__m128i x) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+    };
+    auto half = [&](__m128i s16, __m128i d16) {
+        if (!white)
+            s16 = div255(_mm_mullo_epi16(s16, mod));
+        if (!blend)
+            return s16;
+        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
+        // The source's alpha lane as 255: the result's alpha is a + dstA * (1 - a).
+        const __m128i s1 = _mm_or_si128(_mm_andnot_si128(alphaLane, s16),
+                                        _mm_and_si128(alphaLane, n255));
+        return _mm_add_epi16(div255(_mm_mullo_epi16(s1, a)),
+                             div255(_mm_mullo_epi16(d16, _mm_sub_epi16(n255, a))));
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i lo = half(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
+        const __m128i hi = half(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i)
+        Put(d[i], white ? s[i] : Modulate(s[i], m), blend);
+}
+
 }  // namespace
 
 Rect Whole(const Target& t) {
@@ -154,13 +192,16 @@ void Fill(const Target& dst, const Rect& clip, const FRect& r, Rgba c, bool blen
     if (blend && c.a == 0)
         return;
     const bool plain = !blend || c.a == 255;
+    constexpr int kPiece = 64;
+    uint32_t piece[kPiece];
+    std::fill(piece, piece + kPiece, px);
     for (int y = area.y; y < area.y + area.h; ++y) {
         uint32_t* d = Row(dst, y) + area.x;
         if (plain) {
             std::fill(d, d + area.w, px);
         } else {
-            for (int x = 0; x < area.w; ++x)
-                d[x] = Over(d[x], px, c.a);
+            for (int x = 0; x < area.w; x += kPiece)
+                PutRow(d + x, piece, std::min(kPiece, area.w - x), {}, true, true);
         }
     }
 }
@@ -191,8 +232,7 @@ void Copy(const Target& dst, const Rect& clip, const Source& src, const CopyDef&
             } else if (white) {
                 BlendRow(d, p, area.w);
             } else {
-                for (int x = 0; x < area.w; ++x)
-                    Put(d[x], Modulate(p[x], def.mod), def.blend);
+                PutRow(d, p, area.w, def.mod, false, def.blend);
             }
         }
         return;
@@ -203,6 +243,9 @@ void Copy(const Target& dst, const Rect& clip, const Source& src, const CopyDef&
     const uint32_t incY = (static_cast<uint32_t>(s.h) << 16) / static_cast<uint32_t>(want.h);
     const uint32_t startX = incX / 2 + incX * static_cast<uint32_t>(area.x - want.x);
     uint32_t posY = incY / 2 + incY * static_cast<uint32_t>(area.y - want.y);
+    // The samples of a row are gathered a piece at a time, then put as a row.
+    constexpr int kPiece = 256;
+    uint32_t piece[kPiece];
     for (int y = 0; y < area.h; ++y, posY += incY) {
         int row = static_cast<int>(posY >> 16);
         row = std::min(row, s.h - 1);
@@ -211,12 +254,18 @@ void Copy(const Target& dst, const Rect& clip, const Source& src, const CopyDef&
         const uint32_t* p = Row(src, s.y + row) + s.x;
         uint32_t* d = Row(dst, area.y + y) + area.x;
         uint32_t posX = startX;
-        for (int x = 0; x < area.w; ++x, posX += incX) {
-            int col = std::min(static_cast<int>(posX >> 16), s.w - 1);
-            if (def.flipX)
-                col = s.w - 1 - col;
-            const uint32_t px = white ? p[col] : Modulate(p[col], def.mod);
-            Put(d[x], px, def.blend);
+        for (int x0 = 0; x0 < area.w; x0 += kPiece) {
+            const int k = std::min(kPiece, area.w - x0);
+            for (int x = 0; x < k; ++x, posX += incX) {
+                int col = std::min(static_cast<int>(posX >> 16), s.w - 1);
+                if (def.flipX)
+                    col = s.w - 1 - col;
+                piece[x] = p[col];
+            }
+            if (white && !def.blend)
+                std::memcpy(d + x0, piece, static_cast<size_t>(k) * 4);
+            else
+                PutRow(d + x0, piece, k, def.mod, white, def.blend);
         }
     }
 }
