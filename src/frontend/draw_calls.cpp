@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "base/log.h"
@@ -180,9 +181,10 @@ void DrawCalls::Geometry(SDL_Texture* tex, const SDL_Vertex* v, int count) {
     const raster::Rect clip = clipOn_ ? clip_ : raster::Whole(target_);
     for (int i = 0; i + 3 <= count; i += 3) {
         raster::Vertex t[3];
+        // Corners on whole pixels, as SDL's software renderer puts them.
         for (int k = 0; k < 3; ++k)
-            t[k] = {v[i + k].position.x, v[i + k].position.y, v[i + k].tex_coord.x,
-                    v[i + k].tex_coord.y};
+            t[k] = {std::trunc(v[i + k].position.x), std::trunc(v[i + k].position.y),
+                    v[i + k].tex_coord.x, v[i + k].tex_coord.y};
         raster::Triangles(target_, clip, s, t, 3, ToRgba(v[i].color), true);
     }
 }
