@@ -67,6 +67,8 @@ class SdlRenderer final : public engine::IRenderer {
     // Our own pixel loops on SDL's software renderer (on by default); off,
     // SDL draws everything (comparisons in the tests).
     void SetOwnPixels(bool on) { draw_.SetOwnPixels(on); }
+    // Whether our loops drew the latest frame.
+    bool drewOwnPixels() const { return draw_.own(); }
 
   private:
     struct TextEntry;
