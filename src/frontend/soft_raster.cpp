@@ -175,6 +175,28 @@ void PutRow(uint32_t* d, const uint32_t* s, int n, Rgba m, bool white, bool blen
         Put(d[i], white ? s[i] : Modulate(s[i], m), blend);
 }
 
+// Rows of a scaled copy, pixels x0 .. x0 + k of each, from source columns `cols`.
+void CopyScaledPiece(const Target& dst, const Source& src, const CopyDef& def, const Rect& s,
+                     const Rect& area, int x0, int k, const int* cols, uint32_t* piece,
+                     bool white, uint32_t posY, uint32_t incY) {
+    for (int y = 0; y < area.h; ++y, posY += incY) {
+        int row = static_cast<int>(posY >> 16);
+        row = std::min(row, s.h - 1);
+        if (def.flipY)
+            row = s.h - 1 - row;
+        const uint32_t* p = Row(src, s.y + row) + s.x;
+        uint32_t* d = Row(dst, area.y + y) + area.x + x0;
+        if (white && !def.blend) {
+            for (int x = 0; x < k; ++x)
+                d[x] = p[cols[x]];
+            continue;
+        }
+        for (int x = 0; x < k; ++x)
+            piece[x] = p[cols[x]];
+        PutRow(d, piece, k, def.mod, white, def.blend);
+    }
+}
+
 }  // namespace
 
 Rect Whole(const Target& t) {
@@ -242,31 +264,20 @@ void Copy(const Target& dst, const Rect& clip, const Source& src, const CopyDef&
     const uint32_t incX = (static_cast<uint32_t>(s.w) << 16) / static_cast<uint32_t>(want.w);
     const uint32_t incY = (static_cast<uint32_t>(s.h) << 16) / static_cast<uint32_t>(want.h);
     const uint32_t startX = incX / 2 + incX * static_cast<uint32_t>(area.x - want.x);
-    uint32_t posY = incY / 2 + incY * static_cast<uint32_t>(area.y - want.y);
-    // The samples of a row are gathered a piece at a time, then put as a row.
+    const uint32_t startY = incY / 2 + incY * static_cast<uint32_t>(area.y - want.y);
+    // The samples of a row are gathered a piece at a time, then put as a
+    // row; which source column each pixel takes is worked out once a piece.
     constexpr int kPiece = 256;
     uint32_t piece[kPiece];
-    for (int y = 0; y < area.h; ++y, posY += incY) {
-        int row = static_cast<int>(posY >> 16);
-        row = std::min(row, s.h - 1);
-        if (def.flipY)
-            row = s.h - 1 - row;
-        const uint32_t* p = Row(src, s.y + row) + s.x;
-        uint32_t* d = Row(dst, area.y + y) + area.x;
-        uint32_t posX = startX;
-        for (int x0 = 0; x0 < area.w; x0 += kPiece) {
-            const int k = std::min(kPiece, area.w - x0);
-            for (int x = 0; x < k; ++x, posX += incX) {
-                int col = std::min(static_cast<int>(posX >> 16), s.w - 1);
-                if (def.flipX)
-                    col = s.w - 1 - col;
-                piece[x] = p[col];
-            }
-            if (white && !def.blend)
-                std::memcpy(d + x0, piece, static_cast<size_t>(k) * 4);
-            else
-                PutRow(d + x0, piece, k, def.mod, white, def.blend);
+    int cols[kPiece];
+    for (int x0 = 0; x0 < area.w; x0 += kPiece) {
+        const int k = std::min(kPiece, area.w - x0);
+        uint32_t posX = startX + incX * static_cast<uint32_t>(x0);
+        for (int x = 0; x < k; ++x, posX += incX) {
+            const int col = std::min(static_cast<int>(posX >> 16), s.w - 1);
+            cols[x] = def.flipX ? s.w - 1 - col : col;
         }
+        CopyScaledPiece(dst, src, def, s, area, x0, k, cols, piece, white, startY, incY);
     }
 }
 
