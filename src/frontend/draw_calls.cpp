@@ -94,9 +94,10 @@ void DrawCalls::Unreadable() {
     if (warned_)
         return;
     warned_ = true;
-    base::log::Warning("software drawing: a texture's pixels cannot be read ({}); make it with "
-                       "MakeTexture (streaming ARGB8888); such textures are left out",
-                       SDL_GetError());
+    base::log::Warning(
+        "software drawing: a texture's pixels cannot be read ({}); make it with "
+        "MakeTexture (streaming ARGB8888); such textures are left out",
+        SDL_GetError());
 }
 
 void DrawCalls::SetClip(const SDL_Rect* r) {
@@ -131,8 +132,8 @@ void DrawCalls::Fill(const SDL_FRect& r, const SDL_Color& c, bool blend) {
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         return;
     }
-    raster::Fill(target_, clipOn_ ? clip_ : raster::Whole(target_), {r.x, r.y, r.w, r.h},
-                 ToRgba(c), blend);
+    raster::Fill(target_, clipOn_ ? clip_ : raster::Whole(target_), {r.x, r.y, r.w, r.h}, ToRgba(c),
+                 blend);
 }
 
 void DrawCalls::Copy(SDL_Texture* tex, const SDL_Rect* src, const SDL_FRect& dst,
@@ -157,8 +158,8 @@ void DrawCalls::Copy(SDL_Texture* tex, const SDL_Rect* src, const SDL_FRect& dst
         return;
     }
     raster::CopyDef def;
-    def.src = src ? raster::Rect{src->x, src->y, src->w, src->h}
-                  : raster::Rect{0, 0, s.width, s.height};
+    def.src =
+        src ? raster::Rect{src->x, src->y, src->w, src->h} : raster::Rect{0, 0, s.width, s.height};
     def.dst = {dst.x, dst.y, dst.w, dst.h};
     def.mod = ToRgba(mod);
     def.blend = blend;

@@ -92,8 +92,7 @@ void BlendRow(uint32_t* d, const uint32_t* s, int n) {
         const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero));
         if (clear == 0xFFFF)
             continue;
-        const int solid =
-            _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255)));
+        const int solid = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255)));
         if (solid == 0xFFFF) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), sv);
             continue;
@@ -114,17 +113,15 @@ void BlendRow(uint32_t* d, const uint32_t* s, int n) {
                               _mm_srli_epi16(_mm_mullo_epi16(d8, _mm_sub_epi16(n255, a)), 8));
             return _mm_add_epi16(x, _mm_and_si128(alphaLane, a));
         };
-        const __m128i lo =
-            half(_mm_unpacklo_epi8(s1, zero), _mm_unpacklo_epi8(dv, zero), aLo);
-        const __m128i hi =
-            half(_mm_unpackhi_epi8(s1, zero), _mm_unpackhi_epi8(dv, zero), aHi);
+        const __m128i lo = half(_mm_unpacklo_epi8(s1, zero), _mm_unpacklo_epi8(dv, zero), aLo);
+        const __m128i hi = half(_mm_unpackhi_epi8(s1, zero), _mm_unpackhi_epi8(dv, zero), aHi);
         // Clear source pixels leave theirs as they are, solid ones replace
         // them (as one at a time, below).
         const __m128i keep = _mm_cmpeq_epi32(alpha, zero);
         const __m128i take = _mm_cmpeq_epi32(alpha, _mm_set1_epi32(255));
         const __m128i mixed = _mm_andnot_si128(_mm_or_si128(keep, take), _mm_packus_epi16(lo, hi));
-        const __m128i out = _mm_or_si128(
-            mixed, _mm_or_si128(_mm_and_si128(keep, dv), _mm_and_si128(take, sv)));
+        const __m128i out =
+            _mm_or_si128(mixed, _mm_or_si128(_mm_and_si128(keep, dv), _mm_and_si128(take, sv)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
     }
 #endif
@@ -158,8 +155,8 @@ void PutRow(uint32_t* d, const uint32_t* s, int n, Rgba m, bool white, bool blen
             return s16;
         const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
         // The source's alpha lane as 255: the result's alpha is a + dstA * (1 - a).
-        const __m128i s1 = _mm_or_si128(_mm_andnot_si128(alphaLane, s16),
-                                        _mm_and_si128(alphaLane, n255));
+        const __m128i s1 =
+            _mm_or_si128(_mm_andnot_si128(alphaLane, s16), _mm_and_si128(alphaLane, n255));
         return _mm_add_epi16(div255(_mm_mullo_epi16(s1, a)),
                              div255(_mm_mullo_epi16(d16, _mm_sub_epi16(n255, a))));
     };
@@ -177,8 +174,8 @@ void PutRow(uint32_t* d, const uint32_t* s, int n, Rgba m, bool white, bool blen
 
 // Rows of a scaled copy, pixels x0 .. x0 + k of each, from source columns `cols`.
 void CopyScaledPiece(const Target& dst, const Source& src, const CopyDef& def, const Rect& s,
-                     const Rect& area, int x0, int k, const int* cols, uint32_t* piece,
-                     bool white, uint32_t posY, uint32_t incY) {
+                     const Rect& area, int x0, int k, const int* cols, uint32_t* piece, bool white,
+                     uint32_t posY, uint32_t incY) {
     for (int y = 0; y < area.h; ++y, posY += incY) {
         int row = static_cast<int>(posY >> 16);
         row = std::min(row, s.h - 1);
@@ -281,20 +278,20 @@ void Copy(const Target& dst, const Rect& clip, const Source& src, const CopyDef&
     }
 }
 
-void Triangles(const Target& dst, const Rect& clip, const Source* src, const Vertex* v,
-               int count, Rgba mod, bool blend) {
+void Triangles(const Target& dst, const Rect& clip, const Source* src, const Vertex* v, int count,
+               Rgba mod, bool blend) {
     Rect bounds;
     if (!dst.pixels || !Intersect(clip, Whole(dst), bounds))
         return;
     const bool textured = src && src->pixels && src->width > 0 && src->height > 0;
     const bool white = mod.r == 255 && mod.g == 255 && mod.b == 255 && mod.a == 255;
     const uint32_t fillPx = static_cast<uint32_t>(mod.a) << 24 |
-                            static_cast<uint32_t>(mod.r) << 16 |
-                            static_cast<uint32_t>(mod.g) << 8 | mod.b;
+                            static_cast<uint32_t>(mod.r) << 16 | static_cast<uint32_t>(mod.g) << 8 |
+                            mod.b;
     for (int t = 0; t + 3 <= count; t += 3) {
         const Vertex* p = v + t;
-        const float area = (p[1].x - p[0].x) * (p[2].y - p[0].y) -
-                           (p[2].x - p[0].x) * (p[1].y - p[0].y);
+        const float area =
+            (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
         if (!(std::fabs(area) > 1e-6f))
             continue;
         // The source's pixel coordinates as planes over the window:

@@ -66,8 +66,8 @@ void Copy(const Target& dst, const Rect& clip, const Source& src, const CopyDef&
 // Triangles of `count` / 3 vertices each, the source mapped affinely and
 // sampled at the nearest pixel, times `mod`; no source: filled in `mod`.
 // Pixels whose middle lies inside are drawn (left and top edges included).
-void Triangles(const Target& dst, const Rect& clip, const Source* src, const Vertex* v,
-               int count, Rgba mod, bool blend);
+void Triangles(const Target& dst, const Rect& clip, const Source* src, const Vertex* v, int count,
+               Rgba mod, bool blend);
 
 // `src` (of the same size) onto `dst` as it is, row by row.
 void CopyAll(const Target& dst, const Source& src);

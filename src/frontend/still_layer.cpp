@@ -51,7 +51,8 @@ void StillLayer::Fit(int width, int height, float pixelScale) {
         }
     }
     // Our picture is made with the size, not in the frame that first draws it.
-    const size_t n = static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0));
+    const size_t n =
+        static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0));
     if (ownPixels_ && enabled_ && own_[0].size() != n)
         own_[0].assign(n, 0xFF000000u);
 }

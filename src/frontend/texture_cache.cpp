@@ -272,7 +272,7 @@ base::Result<TextureCache::Entry> TextureCache::Compose(const std::string& name,
 
 // The software renderer: the nine pieces copied by our loops, as above,
 // into a texture our loops read.
-base::Result<TextureCache::Entry> TextureCache::ComposeOwn(const Entry& base, int w, int h,
+base::Result<TextureCache::Entry> TextureCache::ComposeOwn(const Entry& whole, int w, int h,
                                                            uint32_t tint, const int* srcX,
                                                            const int* srcY, const int* dstX,
                                                            const int* dstY) {
@@ -280,14 +280,14 @@ base::Result<TextureCache::Entry> TextureCache::ComposeOwn(const Entry& base, in
     if (!t)
         return base::MakeError(std::string("cannot make a texture: ") + SDL_GetError());
     {
-        const TexturePixels from(base.texture), to(t);
+        const TexturePixels from(whole.texture), to(t);
         const raster::Target dst = to.target();
         if (!from.source().pixels || !dst.pixels) {
             SDL_DestroyTexture(t);
             return base::MakeError(std::string("cannot read a texture's pixels: ") +
                                    SDL_GetError());
         }
-        raster::Fill(dst, raster::Whole(dst), {0, 0, float(w), float(h)}, {0, 0, 0, 0}, false);
+        raster::Fill(dst, raster::Whole(dst), {0, 0, static_cast<float>(w), static_cast<float>(h)}, {0, 0, 0, 0}, false);
         raster::CopyDef def;
         def.mod = {static_cast<uint8_t>(tint >> 24), static_cast<uint8_t>(tint >> 16),
                    static_cast<uint8_t>(tint >> 8), static_cast<uint8_t>(tint)};
@@ -295,15 +295,16 @@ base::Result<TextureCache::Entry> TextureCache::ComposeOwn(const Entry& base, in
         for (int r = 0; r < 3; ++r) {
             for (int c = 0; c < 3; ++c) {
                 def.src = {srcX[c], srcY[r], srcX[c + 1] - srcX[c], srcY[r + 1] - srcY[r]};
-                def.dst = {float(dstX[c]), float(dstY[r]), float(dstX[c + 1] - dstX[c]),
-                           float(dstY[r + 1] - dstY[r])};
+                def.dst = {static_cast<float>(dstX[c]), static_cast<float>(dstY[r]),
+                           static_cast<float>(dstX[c + 1] - dstX[c]),
+                           static_cast<float>(dstY[r + 1] - dstY[r])};
                 if (def.src.w > 0 && def.src.h > 0 && def.dst.w > 0 && def.dst.h > 0)
                     raster::Copy(dst, raster::Whole(dst), from.source(), def);
             }
         }
     }
     SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);  // as Compose's, above
-    Entry e = base;
+    Entry e = whole;
     e.texture = t;
     e.opaque = false;
     e.scale = scale_;

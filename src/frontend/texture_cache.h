@@ -77,7 +77,7 @@ class TextureCache {
     int uploads() const { return uploads_; }
 
   private:
-    base::Result<Entry> ComposeOwn(const Entry& base, int w, int h, uint32_t tint,
+    base::Result<Entry> ComposeOwn(const Entry& whole, int w, int h, uint32_t tint,
                                    const int* srcX, const int* srcY, const int* dstX,
                                    const int* dstY);
 

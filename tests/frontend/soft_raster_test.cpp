@@ -68,8 +68,8 @@ void RefCopy(Image& dst, const Rect& clip, const Image& src, const CopyDef& def)
     const int dw = static_cast<int>(def.dst.w), dh = static_cast<int>(def.dst.h);
     for (int y = dy; y < dy + dh; ++y)
         for (int x = dx; x < dx + dw; ++x) {
-            if (x < clip.x || y < clip.y || x >= clip.x + clip.w || y >= clip.y + clip.h ||
-                x < 0 || y < 0 || x >= dst.w || y >= dst.h)
+            if (x < clip.x || y < clip.y || x >= clip.x + clip.w || y >= clip.y + clip.h || x < 0 ||
+                y < 0 || x >= dst.w || y >= dst.h)
                 continue;
             int sx = static_cast<int>(std::floor((x - dx + 0.5) * def.src.w / dw));
             int sy = static_cast<int>(std::floor((y - dy + 0.5) * def.src.h / dh));
@@ -133,11 +133,13 @@ TEST(SoftRaster, BlendsWideRowsAsSinglePixels) {
     // (a row of 3 takes only the latter).
     const Image src = Pattern(61, 1);
     Image wide = Pattern(64, 4), narrow = wide;
-    frontend::raster::Copy(wide.target(), {0, 0, 64, 4}, src.source(), {{0, 0, 61, 1}, {1, 1, 61, 1}});
+    frontend::raster::Copy(wide.target(), {0, 0, 64, 4}, src.source(),
+                           {{0, 0, 61, 1}, {1, 1, 61, 1}});
     for (int x = 0; x < 61; x += 3)
-        frontend::raster::Copy(narrow.target(), {0, 0, 64, 4}, src.source(),
-                               {{x, 0, std::min(3, 61 - x), 1},
-                                {static_cast<float>(1 + x), 1, static_cast<float>(std::min(3, 61 - x)), 1}});
+        frontend::raster::Copy(
+            narrow.target(), {0, 0, 64, 4}, src.source(),
+            {{x, 0, std::min(3, 61 - x), 1},
+             {static_cast<float>(1 + x), 1, static_cast<float>(std::min(3, 61 - x)), 1}});
     EXPECT_EQ(Differing(wide, narrow, 0), 0);
 }
 
@@ -187,7 +189,7 @@ TEST(SoftRaster, TexturedTrianglesSampleAsTheScaledCopy) {
     const Rect clip{3, 2, 20, 13};
     const Rgba mod{255, 180, 90, 200};
     Image tris = Pattern(32, 24), copy = tris;
-    const Vertex q[6] = {{2, 1, 0, 0}, {26, 1, 1, 0}, {26, 19, 1, 1},
+    const Vertex q[6] = {{2, 1, 0, 0}, {26, 1, 1, 0},  {26, 19, 1, 1},
                          {2, 1, 0, 0}, {26, 19, 1, 1}, {2, 19, 0, 1}};
     const Source s = src.source();
     frontend::raster::Triangles(tris.target(), clip, &s, q, 6, mod, true);
