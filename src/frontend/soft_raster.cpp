@@ -288,6 +288,8 @@ void Triangles(const Target& dst, const Rect& clip, const Source* src, const Ver
     const uint32_t fillPx = static_cast<uint32_t>(mod.a) << 24 |
                             static_cast<uint32_t>(mod.r) << 16 | static_cast<uint32_t>(mod.g) << 8 |
                             mod.b;
+    constexpr int kPiece = 256;
+    uint32_t piece[kPiece];
     for (int t = 0; t + 3 <= count; t += 3) {
         const Vertex* p = v + t;
         const float area =
@@ -345,11 +347,19 @@ void Triangles(const Target& dst, const Rect& clip, const Source* src, const Ver
             }
             const float fx = static_cast<float>(xb) + 0.5f - p[0].x, fy = py - p[0].y;
             float u = u0 + dudx * fx + dudy * fy, vv = v0 + dvdx * fx + dvdy * fy;
-            for (int x = xb; x < xe; ++x, u += dudx, vv += dvdx) {
-                const int sx = std::clamp(static_cast<int>(std::floor(u)), 0, src->width - 1);
-                const int sy = std::clamp(static_cast<int>(std::floor(vv)), 0, src->height - 1);
-                const uint32_t s = Row(*src, sy)[sx];
-                Put(d[x], white ? s : Modulate(s, mod), blend, white);
+            // Gathered a piece at a time (truncation is the floor here: below
+            // 0 is the first pixel anyway), then put as a row.
+            for (int x0 = xb; x0 < xe; x0 += kPiece) {
+                const int k = std::min(kPiece, xe - x0);
+                for (int i = 0; i < k; ++i, u += dudx, vv += dvdx) {
+                    const int sx = u > 0 ? std::min(static_cast<int>(u), src->width - 1) : 0;
+                    const int sy = vv > 0 ? std::min(static_cast<int>(vv), src->height - 1) : 0;
+                    piece[i] = Row(*src, sy)[sx];
+                }
+                if (white && blend)
+                    BlendRow(d + x0, piece, k);  // SDL's unmodulated triangles round so
+                else
+                    PutRow(d + x0, piece, k, mod, white, blend);
             }
         }
     }
