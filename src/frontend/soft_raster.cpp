@@ -134,6 +134,35 @@ void BlendRow(uint32_t* d, const uint32_t* s, int n) {
     }
 }
 
+// A row blended with one translucent colour `s` (the generic way): its share
+// s * a / 255 is the same for every pixel.
+void FillRow(uint32_t* d, int n, uint32_t s) {
+    const uint32_t a = s >> 24;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi16(1);
+    const auto share = [&](int sh) { return static_cast<short>(((s >> sh) & 0xFF) * a / 255); };
+    const short sa = static_cast<short>(a);
+    const __m128i add =
+        _mm_set_epi16(sa, share(16), share(8), share(0), sa, share(16), share(8), share(0));
+    const __m128i ia = _mm_set1_epi16(static_cast<short>(255 - a));
+    auto div255 = [&](__m128i x) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i lo =
+            _mm_add_epi16(add, div255(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), ia)));
+        const __m128i hi =
+            _mm_add_epi16(add, div255(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), ia)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i)
+        d[i] = Over(d[i], s, a);
+}
+
 // A row of source pixels modulated by `m` (unless white) and blended (or
 // written) the generic way, four at a time where SSE2 is there.
 void PutRow(uint32_t* d, const uint32_t* s, int n, Rgba m, bool white, bool blend) {
@@ -211,17 +240,12 @@ void Fill(const Target& dst, const Rect& clip, const FRect& r, Rgba c, bool blen
     if (blend && c.a == 0)
         return;
     const bool plain = !blend || c.a == 255;
-    constexpr int kPiece = 64;
-    uint32_t piece[kPiece];
-    std::fill(piece, piece + kPiece, px);
     for (int y = area.y; y < area.y + area.h; ++y) {
         uint32_t* d = Row(dst, y) + area.x;
-        if (plain) {
+        if (plain)
             std::fill(d, d + area.w, px);
-        } else {
-            for (int x = 0; x < area.w; x += kPiece)
-                PutRow(d + x, piece, std::min(kPiece, area.w - x), {}, true, true);
-        }
+        else
+            FillRow(d, area.w, px);
     }
 }
 

@@ -153,6 +153,12 @@ TEST(SoftRaster, FillsBlendedOrAsTheyAre) {
             const bool in = x >= 1 && x < 4 && y >= 2 && y < 4;  // (1, 2) 3 x 2 after truncation
             EXPECT_EQ(got.at(x, y), in ? blended : Argb(255, 10, 200, 30)) << x << "," << y;
         }
+    // A wide row (four at a time) blends each pixel as one alone does.
+    Image wide = Pattern(40, 3), want = wide;
+    frontend::raster::Fill(wide.target(), {0, 0, 40, 3}, {1, 1, 37, 1}, {200, 90, 17, 77}, true);
+    for (int x = 1; x < 38; ++x)
+        want.at(x, 1) = RefPut(want.at(x, 1), Argb(77, 200, 90, 17), {}, true);
+    EXPECT_EQ(Differing(wide, want, 0), 0);
     frontend::raster::Fill(got.target(), {0, 0, 8, 2}, {0, 0, 8, 8}, {1, 2, 3, 4}, false);
     EXPECT_EQ(got.at(7, 1), Argb(4, 1, 2, 3));  // the clip's last row
     EXPECT_EQ(got.at(7, 2), Argb(255, 10, 200, 30));
