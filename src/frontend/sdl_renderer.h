@@ -7,6 +7,8 @@
 // Descendants of a mask image are cut to the exact inside of its glass shape,
 // also while the glass is turned, by clipping their polygons in the mask's
 // own frame before they are drawn.
+// On SDL's software renderer the drawing goes through our own pixel loops
+// into the window's surface (draw_calls.h); elsewhere through SDL.
 #include <memory>
 #include <string>
 #include <unordered_map>
