@@ -64,6 +64,7 @@ TexturePixels::~TexturePixels() {
 }
 
 raster::Target TexturePixels::target() const {
+    // Locked, the texture's pixels are ours to write until the unlock.
     return {const_cast<uint32_t*>(source_.pixels), source_.width, source_.height, source_.pitch};
 }
 

@@ -2,8 +2,10 @@
 // Our own pixel loops for SDL's software renderer: rectangle fills, copies of
 // a source rectangle (scaled by nearest sampling, flipped, modulated,
 // blended) and textured triangles, onto 32-bit pixels in memory. SDL's own
-// generic blitters take 2 to 7 ns a pixel for blended, modulated or scaled
-// copies: most of a popup's frame. These stay under 1 ns a pixel.
+// generic blitters take 2 to 7 ns a pixel for blended, faded or scaled
+// copies, most of a popup's frame; these a third to a quarter of that
+// (bench_frontend_raster), with the same picture: SDL's sampling and SDL's
+// rounding, pixel for pixel.
 // Pixels are 0xAARRGGBB words (ARGB8888; an RGB888 destination is the same
 // layout with its top byte unused). Alpha is straight, not premultiplied, and
 // blending is SDL's BLEND: dst = src*a + dst*(1-a), dstA = a + dstA*(1-a).
