@@ -12,6 +12,7 @@
 #include "base/log.h"
 #include "engine/engine.h"
 #include "engine/ui/rich_text.h"
+#include "frontend/draw_calls.h"
 #include "frontend/font_size.h"
 #include "frontend/glass_profile.h"
 #include "frontend/png_file.h"
@@ -164,19 +165,27 @@ SDL_Color ToSdl(const engine::Color& c) {
     return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
 }
 
+// As ARGB8888, the format our loops and SDL's fast blitter read.
 SDL_Texture* Upload(SDL_Renderer* r, SDL_Surface* s) {
-    SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
-    if (t) {
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    }
+    SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888
+                            ? s
+                            : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!argb)
+        return nullptr;
+    SDL_Texture* t = MakeTexture(r, argb->w, argb->h, argb->pixels, argb->pitch);
+    if (argb != s)
+        SDL_FreeSurface(argb);
     return t;
 }
 
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, TTF_Font* font, PictureBook book)
-    : renderer_(renderer), font_(font), cache_(renderer, std::move(book)), still_(renderer) {
+    : renderer_(renderer),
+      font_(font),
+      cache_(renderer, std::move(book)),
+      draw_(renderer),
+      still_(renderer) {
     batch_.reserve(4096);
     list_.items.reserve(512);
 }
@@ -350,16 +359,14 @@ void SdlRenderer::ClearOnce() {
     if (cleared_)
         return;
     cleared_ = true;
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    draw_.Clear();
 }
 
 void SdlRenderer::Flush() {
     if (batch_.empty())
         return;
     ClearOnce();
-    SDL_RenderGeometry(renderer_, batchTexture_, batch_.data(), static_cast<int>(batch_.size()),
-                       nullptr, 0);
+    draw_.Geometry(batchTexture_, batch_.data(), static_cast<int>(batch_.size()));
     stats_.batches++;
     stats_.vertices += static_cast<int>(batch_.size());
     batch_.clear();
@@ -381,12 +388,7 @@ void SdlRenderer::Copy(SDL_Texture* tex, const DrawItem& item, float x0, float y
     if (!tex) {
         ClearOnce();
         // An opaque rectangle is filled, not blended (a list's backdrop).
-        SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
-        if (col.a == 255)
-            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-        SDL_RenderFillRectF(renderer_, &dst);
-        if (col.a == 255)
-            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        draw_.Fill(dst, col, col.a != 255);
         return;
     }
     bool opaque = pic && pic->opaque;
@@ -426,17 +428,8 @@ void SdlRenderer::Copy(SDL_Texture* tex, const DrawItem& item, float x0, float y
                        dst.y + dst.h >= screenHeight_))
         ClearOnce();
     cleared_ = true;  // a full-screen opaque picture needs no clear under it
-    SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
-    SDL_SetTextureAlphaMod(tex, col.a);
-    SDL_SetTextureBlendMode(tex, noBlend ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     const int flip = (m.a < 0 ? SDL_FLIP_HORIZONTAL : 0) | (m.d < 0 ? SDL_FLIP_VERTICAL : 0);
-    if (flip == 0)
-        SDL_RenderCopyF(renderer_, tex, &src, &dst);
-    else
-        SDL_RenderCopyExF(renderer_, tex, &src, &dst, 0.0, nullptr,
-                          static_cast<SDL_RendererFlip>(flip));
-    // Geometry batches take the blend mode from the texture too.
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    draw_.Copy(tex, &src, dst, col, !noBlend, flip);
 }
 
 void SdlRenderer::CopySliced(const TextureCache::Entry& pic, const std::string& name,
@@ -466,8 +459,7 @@ void SdlRenderer::CopySliced(const TextureCache::Entry& pic, const std::string& 
             std::max(1, static_cast<int>(std::lround(by * m.d))))) {
         const Vec2 corner = m.Apply({-w / 2, h / 2});
         const float left = std::round(corner.x), top = std::round(screenHeight_ - corner.y);
-        SDL_SetTextureColorMod(e->texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(e->texture, 255);
+        const SDL_Color white{255, 255, 255, 255};
         // Opaque inside its corners (a pixel more, for the corners' smoothing):
         // the rim blended in four bands, the middle copied as it is.
         const int cx = std::max(1, static_cast<int>(std::lround(bx * m.a))) + 1;
@@ -483,16 +475,13 @@ void SdlRenderer::CopySliced(const TextureCache::Entry& pic, const std::string& 
                 const SDL_FRect dst{left + static_cast<float>(src.x),
                                     top + static_cast<float>(src.y), static_cast<float>(src.w),
                                     static_cast<float>(src.h)};
-                if (i == 4)
-                    SDL_SetTextureBlendMode(e->texture, SDL_BLENDMODE_NONE);
-                SDL_RenderCopyF(renderer_, e->texture, &src, &dst);
+                draw_.Copy(e->texture, &src, dst, white, i != 4);
             }
-            SDL_SetTextureBlendMode(e->texture, SDL_BLENDMODE_BLEND);
             stats_.batches += 5;
             return;
         }
         const SDL_FRect dst{left, top, static_cast<float>(pw), static_cast<float>(ph)};
-        SDL_RenderCopyF(renderer_, e->texture, nullptr, &dst);
+        draw_.Copy(e->texture, nullptr, dst, white, true);
         ++stats_.batches;
         return;
     }
@@ -507,15 +496,10 @@ void SdlRenderer::CopySliced(const TextureCache::Entry& pic, const std::string& 
             std::max(1, static_cast<int>(std::lround(by * s))))) {
         const Vec2 p0 = m.Apply({-w / 2, h / 2}), p1 = m.Apply({w / 2, -h / 2});
         const SDL_FRect dst{p0.x, screenHeight_ - p0.y, p1.x - p0.x, p0.y - p1.y};
-        SDL_SetTextureColorMod(e->texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(e->texture, col.a);
-        SDL_RenderCopyF(renderer_, e->texture, nullptr, &dst);
-        SDL_SetTextureAlphaMod(e->texture, 255);
+        draw_.Copy(e->texture, nullptr, dst, {255, 255, 255, col.a}, true);
         ++stats_.batches;
         return;
     }
-    SDL_SetTextureColorMod(pic.texture, col.r, col.g, col.b);
-    SDL_SetTextureAlphaMod(pic.texture, col.a);
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 3; ++c) {
             if (lx[c + 1] - lx[c] <= 0 || ly[r] - ly[r + 1] <= 0 || tx[c + 1] <= tx[c] ||
@@ -524,7 +508,7 @@ void SdlRenderer::CopySliced(const TextureCache::Entry& pic, const std::string& 
             const Vec2 p0 = m.Apply({lx[c], ly[r]}), p1 = m.Apply({lx[c + 1], ly[r + 1]});
             const SDL_FRect dst{p0.x, screenHeight_ - p0.y, p1.x - p0.x, p0.y - p1.y};
             const SDL_Rect src{tx[c], ty[r], tx[c + 1] - tx[c], ty[r + 1] - ty[r]};
-            SDL_RenderCopyF(renderer_, pic.texture, &src, &dst);
+            draw_.Copy(pic.texture, &src, dst, col, true);
             ++stats_.batches;
         }
     }
@@ -570,7 +554,7 @@ void SdlRenderer::SetClip(const SDL_Rect* r) {
         clipRect_[2] = r->w;
         clipRect_[3] = r->h;
     }
-    SDL_RenderSetClipRect(renderer_, r);
+    draw_.SetClip(r);
 }
 
 void SdlRenderer::DrawRange(const engine::Engine& engine, size_t begin, size_t end) {
@@ -780,6 +764,10 @@ void SdlRenderer::Render(const engine::Engine& engine) {
         cache_.SetPixelScale(engine.camera().CanvasScale());
     cleared_ = false;  // cleared before the first drawing, unless that covers the screen
     batchTexture_ = nullptr;
+    // On the software renderer our loops draw into the window's pixels, and
+    // the still layer's pictures are pixels of ours.
+    const bool own = draw_.BeginFrame();
+    still_.SetOwnPixels(own);
     // What has stood still is drawn once into the still layer (added to it
     // as more of the list comes to rest) and copied each frame.
     const int still = stillPrefix_.Update(list_);
@@ -795,6 +783,8 @@ void SdlRenderer::Render(const engine::Engine& engine) {
     while (upTo > still_.items() && engine::DrawsNothing(list_.items[upTo - 1]))
         --upTo;
     if (upTo > still_.items() && still_.BeginDrawing()) {
+        if (own)
+            draw_.SetTarget(still_.pixels());
         cleared_ = still_.items() > 0;  // a new picture is cleared first
         const int waiting = cache_.waiting();
         passing_ = 0;
@@ -804,6 +794,8 @@ void SdlRenderer::Render(const engine::Engine& engine) {
         ClearOnce();
         batchTexture_ = nullptr;
         still_.EndDrawing(upTo);
+        if (own)
+            draw_.SetTarget(draw_.window());
         // A picture drawn scaled until its exact size is made, or a text
         // stretched until drawn anew, is a passing look: used for this frame
         // only, so the layer never keeps it.
@@ -812,7 +804,7 @@ void SdlRenderer::Render(const engine::Engine& engine) {
         stats_.stretched = passing_;
     }
     if (still_.items() > 0) {
-        still_.CopyToWindow();
+        still_.CopyToWindow(own ? &draw_.window() : nullptr);
         ++stats_.batches;
         cleared_ = true;
         first = static_cast<size_t>(still_.items());

@@ -7,6 +7,8 @@
 // Descendants of a mask image are cut to the exact inside of its glass shape,
 // also while the glass is turned, by clipping their polygons in the mask's
 // own frame before they are drawn.
+// On SDL's software renderer the drawing goes through our own pixel loops
+// into the window's surface (draw_calls.h); elsewhere through SDL.
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -16,6 +18,7 @@
 #include "base/result.h"
 #include "engine/renderer.h"
 #include "engine/still_prefix.h"
+#include "frontend/draw_calls.h"
 #include "frontend/picture_book.h"
 #include "frontend/still_layer.h"
 #include "frontend/texture_cache.h"
@@ -63,6 +66,11 @@ class SdlRenderer final : public engine::IRenderer {
     const TextureCache& textures() const { return cache_; }
     // The still layer (on by default); off, every item is drawn each frame.
     void SetStillLayer(bool on) { still_.SetEnabled(on); }
+    // Our own pixel loops on SDL's software renderer (on by default); off,
+    // SDL draws everything (comparisons in the tests).
+    void SetOwnPixels(bool on) { draw_.SetOwnPixels(on); }
+    // Whether our loops drew the latest frame.
+    bool drewOwnPixels() const { return draw_.own(); }
 
   private:
     struct TextEntry;
@@ -99,6 +107,7 @@ class SdlRenderer final : public engine::IRenderer {
     bool clipOn_ = false;
     int clipRect_[4] = {};
     engine::StillPrefix stillPrefix_;
+    DrawCalls draw_;
     int passing_ = 0;  // texts drawn stretched this frame
     double textMs_ = 0;  // spent drawing texts this frame
     static constexpr double kTextBudgetMs = 0.5;

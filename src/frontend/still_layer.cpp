@@ -13,25 +13,48 @@ namespace frontend {
 StillLayer::StillLayer(SDL_Renderer* renderer) : renderer_(renderer) {}
 
 StillLayer::~StillLayer() {
-    for (SDL_Texture* t : textures_)
-        if (t)
-            SDL_DestroyTexture(t);
+    Release();
 }
 
-void StillLayer::Fit(int width, int height, float pixelScale) {
-    if (width == width_ && height == height_ && std::fabs(pixelScale - scale_) < 1e-4f)
-        return;
-    items_[0] = items_[1] = items_[2] = 0;
-    scale_ = pixelScale;
-    if (width == width_ && height == height_)
-        return;
-    width_ = width;
-    height_ = height;
+void StillLayer::Release() {
     for (SDL_Texture*& t : textures_) {
         if (t)
             SDL_DestroyTexture(t);
         t = nullptr;
     }
+    for (std::vector<uint32_t>& p : own_)
+        std::vector<uint32_t>().swap(p);
+}
+
+void StillLayer::SetOwnPixels(bool on) {
+    if (on == ownPixels_)
+        return;
+    ownPixels_ = on;
+    items_[0] = items_[1] = items_[2] = 0;
+    Release();
+}
+
+raster::Target StillLayer::pixels() {
+    if (!ownPixels_ || own_[0].empty())
+        return {};
+    return {own_[0].data(), width_, height_, width_ * 4};
+}
+
+void StillLayer::Fit(int width, int height, float pixelScale) {
+    if (width != width_ || height != height_ || std::fabs(pixelScale - scale_) >= 1e-4f) {
+        items_[0] = items_[1] = items_[2] = 0;
+        scale_ = pixelScale;
+        if (width != width_ || height != height_) {
+            width_ = width;
+            height_ = height;
+            Release();
+        }
+    }
+    // Our picture is made with the size, not in the frame that first draws it.
+    const size_t n =
+        static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0));
+    if (ownPixels_ && enabled_ && own_[0].size() != n)
+        own_[0].assign(n, 0xFF000000u);
 }
 
 void StillLayer::SetEnabled(bool on) {
@@ -48,6 +71,7 @@ void StillLayer::Drop(int still) {
             keep = k;
     if (keep > 0) {
         std::swap(textures_[0], textures_[keep]);
+        own_[0].swap(own_[keep]);
         items_[0] = items_[keep];
     } else {
         items_[0] = 0;
@@ -81,6 +105,18 @@ SDL_Texture* StillLayer::Make() {
 bool StillLayer::BeginDrawing() {
     if (!enabled_ || failed_ || width_ <= 0 || height_ <= 0)
         return false;
+    if (ownPixels_) {
+        // Made once for the window's size: no allocation while it stays.
+        const size_t n = static_cast<size_t>(width_) * static_cast<size_t>(height_);
+        if (own_[0].size() != n)
+            own_[0].assign(n, 0xFF000000u);
+        if (items_[0] > 0) {
+            const int k = items_[1] == 0 ? 1 : 2;  // as for textures, below
+            own_[k] = own_[0];
+            items_[k] = items_[0];
+        }
+        return true;
+    }
     if (!textures_[0] && !(textures_[0] = Make()))
         return false;
     if (items_[0] > 0) {
@@ -110,11 +146,17 @@ bool StillLayer::BeginDrawing() {
 }
 
 void StillLayer::EndDrawing(int items) {
-    SDL_SetRenderTarget(renderer_, nullptr);
+    if (!ownPixels_)
+        SDL_SetRenderTarget(renderer_, nullptr);
     items_[0] = items;
 }
 
-void StillLayer::CopyToWindow() {
+void StillLayer::CopyToWindow(const raster::Target* window) {
+    if (ownPixels_) {
+        if (window && !own_[0].empty())
+            raster::CopyAll(*window, {own_[0].data(), width_, height_, width_ * 4});
+        return;
+    }
     if (textures_[0])
         SDL_RenderCopy(renderer_, textures_[0], nullptr, nullptr);
 }

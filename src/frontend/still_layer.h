@@ -5,7 +5,12 @@
 // once into a window-sized render target and copied, without blending, at
 // the start of each frame. Blending full-window layers (background, dimmer,
 // panels) was nearly all of a popup's frame on the software renderer.
+// Where our own pixel loops draw (draw_calls.h), the pictures are plain
+// pixel buffers of ours in the window's layout, and the copy is a row copy.
 #include <cstdint>
+#include <vector>
+
+#include "frontend/soft_raster.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -35,23 +40,32 @@ class StillLayer {
     bool BeginDrawing();
     // Back to the window; the picture now holds the first `items` items.
     void EndDrawing(int items);
-    // The picture over the whole window, as it is (no blending).
-    void CopyToWindow();
+    // The picture over the whole window, as it is (no blending): into
+    // `window`'s pixels with our own pixels, else through SDL.
+    void CopyToWindow(const raster::Target* window = nullptr);
+    // Pictures as pixels of ours (drawn by our loops into pixels()) or as
+    // SDL render targets; a change lets the pictures go.
+    void SetOwnPixels(bool on);
+    // The picture being drawn (own pixels, between BeginDrawing and EndDrawing).
+    raster::Target pixels();
     // Off: every item is drawn each frame (the comparisons in the tests).
     void SetEnabled(bool on);
     bool enabled() const { return enabled_; }
 
   private:
     SDL_Texture* Make();
+    void Release();
 
     SDL_Renderer* renderer_;
     // [0] the picture, [1] the one before its first addition, [2] the one
     // before its latest addition (when that was not the first)
     SDL_Texture* textures_[3] = {};
+    std::vector<uint32_t> own_[3];  // the same three, as pixels of ours
     int items_[3] = {};
     int width_ = 0, height_ = 0;
     float scale_ = 0;
     bool enabled_ = true;
+    bool ownPixels_ = false;
     bool failed_ = false;
 };
 

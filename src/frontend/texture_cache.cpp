@@ -10,6 +10,7 @@
 #include "base/threads.h"
 #include "frontend/detail/prepared_picture.h"
 #include "frontend/detail/raster_worker.h"
+#include "frontend/draw_calls.h"
 
 namespace frontend {
 
@@ -289,13 +290,10 @@ base::Result<TextureCache::Entry> TextureCache::Upload(const std::string& name,
                                                        const detail::PreparedPicture& p,
                                                        bool composed) const {
     const Bitmap& b = p.argb;
-    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                       SDL_TEXTUREACCESS_STATIC, b.width, b.height);
-    if (t)
-        SDL_UpdateTexture(t, nullptr, b.pixels.data(), b.width * 4);
+    // (Streaming on the software renderer, where our loops read its pixels.)
+    SDL_Texture* t = MakeTexture(renderer_, b.width, b.height, b.pixels.data(), b.width * 4);
     if (!t)
         return base::MakeError("cannot upload picture " + name + ": " + SDL_GetError());
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     // Composed pictures are scaled only while a size animates: the direct
     // scaled blit, not the two-pass smooth one, keeps those frames short.
     SDL_SetTextureScaleMode(t, composed ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
@@ -322,6 +320,12 @@ base::Result<TextureCache::Entry> TextureCache::Compose(const std::string& name,
         return base::MakeError("no picture to compose");
     int tw = 0, th = 0;
     SDL_QueryTexture(base->texture, nullptr, nullptr, &tw, &th);
+    const int sx = static_cast<int>(std::lround(base->slice * tw / base->size.x));
+    const int sy = static_cast<int>(std::lround(base->slice * th / base->size.y));
+    const int srcX[4] = {0, sx, tw - sx, tw}, srcY[4] = {0, sy, th - sy, th};
+    const int dstX[4] = {0, cx, w - cx, w}, dstY[4] = {0, cy, h - cy, h};
+    if (DrawsOwnPixels(renderer_))
+        return ComposeOwn(*base, w, h, tint, srcX, srcY, dstX, dstY);
     SDL_Texture* t =
         SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!t)
@@ -338,10 +342,6 @@ base::Result<TextureCache::Entry> TextureCache::Compose(const std::string& name,
     SDL_SetTextureColorMod(base->texture, tint >> 24, (tint >> 16) & 0xFF, (tint >> 8) & 0xFF);
     SDL_SetTextureAlphaMod(base->texture, tint & 0xFF);
     SDL_SetTextureBlendMode(base->texture, SDL_BLENDMODE_NONE);
-    const int sx = static_cast<int>(std::lround(base->slice * tw / base->size.x));
-    const int sy = static_cast<int>(std::lround(base->slice * th / base->size.y));
-    const int srcX[4] = {0, sx, tw - sx, tw}, srcY[4] = {0, sy, th - sy, th};
-    const int dstX[4] = {0, cx, w - cx, w}, dstY[4] = {0, cy, h - cy, h};
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 3; ++c) {
             const SDL_Rect src{srcX[c], srcY[r], srcX[c + 1] - srcX[c], srcY[r + 1] - srcY[r]};
@@ -358,6 +358,47 @@ base::Result<TextureCache::Entry> TextureCache::Compose(const std::string& name,
     // two-pass smooth one, keeps those frames short.
     SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
     Entry e = *base;
+    e.texture = t;
+    e.opaque = false;
+    e.scale = scale_;
+    return e;
+}
+
+// The software renderer: the nine pieces copied by our loops, as above,
+// into a texture our loops read.
+base::Result<TextureCache::Entry> TextureCache::ComposeOwn(const Entry& whole, int w, int h,
+                                                           uint32_t tint, const int* srcX,
+                                                           const int* srcY, const int* dstX,
+                                                           const int* dstY) {
+    SDL_Texture* t = MakeTexture(renderer_, w, h);
+    if (!t)
+        return base::MakeError(std::string("cannot make a texture: ") + SDL_GetError());
+    {
+        const TexturePixels from(whole.texture), to(t);
+        const raster::Target dst = to.target();
+        if (!from.source().pixels || !dst.pixels) {
+            SDL_DestroyTexture(t);
+            return base::MakeError(std::string("cannot read a texture's pixels: ") +
+                                   SDL_GetError());
+        }
+        raster::Fill(dst, raster::Whole(dst), {0, 0, static_cast<float>(w), static_cast<float>(h)}, {0, 0, 0, 0}, false);
+        raster::CopyDef def;
+        def.mod = {static_cast<uint8_t>(tint >> 24), static_cast<uint8_t>(tint >> 16),
+                   static_cast<uint8_t>(tint >> 8), static_cast<uint8_t>(tint)};
+        def.blend = false;
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 3; ++c) {
+                def.src = {srcX[c], srcY[r], srcX[c + 1] - srcX[c], srcY[r + 1] - srcY[r]};
+                def.dst = {static_cast<float>(dstX[c]), static_cast<float>(dstY[r]),
+                           static_cast<float>(dstX[c + 1] - dstX[c]),
+                           static_cast<float>(dstY[r + 1] - dstY[r])};
+                if (def.src.w > 0 && def.src.h > 0 && def.dst.w > 0 && def.dst.h > 0)
+                    raster::Copy(dst, raster::Whole(dst), from.source(), def);
+            }
+        }
+    }
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);  // as Compose's, above
+    Entry e = whole;
     e.texture = t;
     e.opaque = false;
     e.scale = scale_;

@@ -94,6 +94,10 @@ class TextureCache {
     // Uploads what the worker finished: one picture, or with the book's
     // Repeatable, every picture asked at a size (waited for).
     void TakeDrawn();
+    base::Result<Entry> ComposeOwn(const Entry& whole, int w, int h, uint32_t tint,
+                                   const int* srcX, const int* srcY, const int* dstX,
+                                   const int* dstY);
+
     SDL_Renderer* renderer_;
     PictureBook book_;
     float scale_ = 1.0f;
