@@ -397,4 +397,24 @@ void CopyAll(const Target& dst, const Source& src) {
         std::memcpy(Row(dst, y), Row(src, y), static_cast<size_t>(std::max(w, 0)) * 4);
 }
 
+void ComposeNine(const Target& dst, const Source& src, Rgba mod, const int srcX[4],
+                 const int srcY[4], const int dstX[4], const int dstY[4]) {
+    Fill(dst, Whole(dst),
+         {0, 0, static_cast<float>(dst.width), static_cast<float>(dst.height)}, {0, 0, 0, 0},
+         false);
+    CopyDef def;
+    def.mod = mod;
+    def.blend = false;
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            def.src = {srcX[c], srcY[r], srcX[c + 1] - srcX[c], srcY[r + 1] - srcY[r]};
+            def.dst = {static_cast<float>(dstX[c]), static_cast<float>(dstY[r]),
+                       static_cast<float>(dstX[c + 1] - dstX[c]),
+                       static_cast<float>(dstY[r + 1] - dstY[r])};
+            if (def.src.w > 0 && def.src.h > 0 && def.dst.w > 0 && def.dst.h > 0)
+                Copy(dst, Whole(dst), src, def);
+        }
+    }
+}
+
 }  // namespace frontend::raster

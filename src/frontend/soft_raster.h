@@ -74,4 +74,10 @@ void Triangles(const Target& dst, const Rect& clip, const Source* src, const Ver
 // `src` (of the same size) onto `dst` as it is, row by row.
 void CopyAll(const Target& dst, const Source& src);
 
+// A nine-slice picture composed: `dst` cleared to transparent, then the nine
+// pieces of `src` between the cuts `srcX`/`srcY` copied as they are (alpha
+// too, times `mod`) between the cuts `dstX`/`dstY`: corners unscaled.
+void ComposeNine(const Target& dst, const Source& src, Rgba mod, const int srcX[4],
+                 const int srcY[4], const int dstX[4], const int dstY[4]);
+
 }  // namespace frontend::raster

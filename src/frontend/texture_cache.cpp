@@ -381,21 +381,10 @@ base::Result<TextureCache::Entry> TextureCache::ComposeOwn(const Entry& whole, i
             return base::MakeError(std::string("cannot read a texture's pixels: ") +
                                    SDL_GetError());
         }
-        raster::Fill(dst, raster::Whole(dst), {0, 0, static_cast<float>(w), static_cast<float>(h)}, {0, 0, 0, 0}, false);
-        raster::CopyDef def;
-        def.mod = {static_cast<uint8_t>(tint >> 24), static_cast<uint8_t>(tint >> 16),
-                   static_cast<uint8_t>(tint >> 8), static_cast<uint8_t>(tint)};
-        def.blend = false;
-        for (int r = 0; r < 3; ++r) {
-            for (int c = 0; c < 3; ++c) {
-                def.src = {srcX[c], srcY[r], srcX[c + 1] - srcX[c], srcY[r + 1] - srcY[r]};
-                def.dst = {static_cast<float>(dstX[c]), static_cast<float>(dstY[r]),
-                           static_cast<float>(dstX[c + 1] - dstX[c]),
-                           static_cast<float>(dstY[r + 1] - dstY[r])};
-                if (def.src.w > 0 && def.src.h > 0 && def.dst.w > 0 && def.dst.h > 0)
-                    raster::Copy(dst, raster::Whole(dst), from.source(), def);
-            }
-        }
+        raster::ComposeNine(dst, from.source(),
+                            {static_cast<uint8_t>(tint >> 24), static_cast<uint8_t>(tint >> 16),
+                             static_cast<uint8_t>(tint >> 8), static_cast<uint8_t>(tint)},
+                            srcX, srcY, dstX, dstY);
     }
     SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);  // as Compose's, above
     Entry e = whole;

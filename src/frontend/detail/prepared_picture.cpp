@@ -1,9 +1,8 @@
 #include "frontend/detail/prepared_picture.h"
 
-#include <SDL.h>
-
 #include <cmath>
-#include <cstring>
+
+#include "frontend/soft_raster.h"
 
 namespace frontend::detail {
 
@@ -60,53 +59,20 @@ base::Result<PreparedPicture> ComposePicture(const PictureBook& book, const std:
     if (!base)
         return base::MakeError(base.error());
     const int tw = base->argb.width, th = base->argb.height;
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!target)
-        return base::MakeError(std::string("cannot make a surface: ") + SDL_GetError());
-    SDL_Renderer* sw = SDL_CreateSoftwareRenderer(target);
-    SDL_Texture* t =
-        sw ? SDL_CreateTexture(sw, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, tw, th)
-           : nullptr;
-    if (!t) {
-        std::string why = SDL_GetError();
-        if (sw)
-            SDL_DestroyRenderer(sw);
-        SDL_FreeSurface(target);
-        return base::MakeError("cannot compose a picture: " + why);
-    }
-    SDL_UpdateTexture(t, nullptr, base->argb.pixels.data(), tw * 4);
-    // As the window's own textures are drawn: smooth scaling, and the nine
-    // pieces copied as they are (alpha too), corners unscaled, tinted.
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    SDL_SetTextureColorMod(t, tint >> 24, (tint >> 16) & 0xFF, (tint >> 8) & 0xFF);
-    SDL_SetTextureAlphaMod(t, tint & 0xFF);
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawBlendMode(sw, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(sw, 0, 0, 0, 0);
-    SDL_RenderClear(sw);
+    // Composed as the renderer composes on the main thread (our own pixel
+    // loops), so a picture is the same whichever thread made it.
     const int sx = static_cast<int>(std::lround(base->slice * tw / base->size.x));
     const int sy = static_cast<int>(std::lround(base->slice * th / base->size.y));
     const int srcX[4] = {0, sx, tw - sx, tw}, srcY[4] = {0, sy, th - sy, th};
     const int dstX[4] = {0, cx, w - cx, w}, dstY[4] = {0, cy, h - cy, h};
-    for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 3; ++c) {
-            const SDL_Rect src{srcX[c], srcY[r], srcX[c + 1] - srcX[c], srcY[r + 1] - srcY[r]};
-            const SDL_Rect dst{dstX[c], dstY[r], dstX[c + 1] - dstX[c], dstY[r + 1] - dstY[r]};
-            if (src.w > 0 && src.h > 0 && dst.w > 0 && dst.h > 0)
-                SDL_RenderCopy(sw, t, &src, &dst);
-        }
-    }
-    SDL_RenderFlush(sw);
     PreparedPicture out;
     out.argb = Bitmap(w, h);
-    for (int y = 0; y < h; ++y)
-        std::memcpy(
-            &out.argb.pixels[static_cast<size_t>(y) * w],
-            static_cast<const uint8_t*>(target->pixels) + static_cast<size_t>(y) * target->pitch,
-            static_cast<size_t>(w) * 4);
-    SDL_DestroyTexture(t);
-    SDL_DestroyRenderer(sw);
-    SDL_FreeSurface(target);
+    const raster::Target dst{out.argb.pixels.data(), w, h, w * 4};
+    const raster::Source src{base->argb.pixels.data(), tw, th, tw * 4};
+    raster::ComposeNine(dst, src,
+                        {static_cast<uint8_t>(tint >> 24), static_cast<uint8_t>(tint >> 16),
+                         static_cast<uint8_t>(tint >> 8), static_cast<uint8_t>(tint)},
+                        srcX, srcY, dstX, dstY);
     out.size = base->size;
     out.slice = base->slice;
     out.scale = scale;
