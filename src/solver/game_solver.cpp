@@ -23,7 +23,7 @@ using detail::Answer;
 using detail::kNoParent;
 using detail::PackedVial;
 
-template <typename V, bool kSmall>
+template <typename V, bool kSmall, int kChunks>
 bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
     const int N = vials;
     const int NV = geo.volume();
@@ -56,6 +56,15 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
         fresh->drainedOf.assign(dict.drained().begin(), dict.drained().end());
         fresh->filledOf.assign(dict.filled().begin(), dict.filled().end());
         fresh->filledEmpty.assign(dict.filledEmpty().begin(), dict.filledEmpty().end());
+        // Per vial number the two facts the source pass asks of every vial,
+        // as bits, so it does not work them out from the top each time.
+        fresh->flags.resize(dict.size());
+        for (uint32_t v = 0; v < dict.size(); ++v) {
+            const detail::VialTop t = entry[v].top;
+            fresh->flags[v] = static_cast<uint8_t>(((t.empty != 0) & (t.topvol != 0)) |
+                                                   (static_cast<int>(t.empty + t.topvol != NV)
+                                                    << 1));
+        }
         // A vial's top colour has NV layers in all, so at most NV vials show
         // it: a node has at most NV + 1 targets (one empty) per source.
         const size_t ring = std::bit_ceil(kLag + static_cast<size_t>(N) * (NV + 1) + 1);
@@ -128,7 +137,9 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
     const size_t roomBytes = f.roomOf.size() * sizeof(uint32_t);
     const size_t ringMask = f.ringMask;
     const size_t stride = f.stride;
-    const int chunks = f.chunks;
+    // A compile-time count of vectors lets the compiler drop their loops.
+    const int chunks = kChunks > 0 ? kChunks : f.chunks;
+    const uint8_t* const flags = f.flags.data();
     // The queue is empty between slices.
     size_t front = 0;
     size_t back = 0;
@@ -253,13 +264,19 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
                     uint32_t filled = 0;
                     detail::VialBits(P, N, chunks, repeats, filled);
                     const uint32_t sources = filled & ~repeats;
+                    // Vials that are not of one colour (they may pour into an
+                    // empty one); an empty vial (no top run) adds nothing to
+                    // colour 0's room.
+                    uint32_t mixed = 0;
                     for (int i = 0; i < N; ++i) {
-                        const detail::VialTop t = entry[P[i]].top;
+                        const V v = P[i];
+                        const detail::VialTop t = entry[v].top;
+                        const uint32_t fl = flags[v];
                         T[i] = t;
-                        // An empty vial (no top run) adds nothing to colour 0.
-                        roomOf[t.topcol] |= static_cast<uint32_t>((t.empty != 0) & (t.topvol != 0))
-                                            << i;
+                        roomOf[t.topcol] |= (fl & 1) << i;
+                        mixed |= (fl >> 1) << i;
                     }
+                    const uint32_t intoEmpty = hasEmpty ? mixed : 0;
                     // Moves that commute with the move b (from parent q) that
                     // made this position give children stored already: a
                     // move a on other vials was made from q too, and when
@@ -297,12 +314,10 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
                     };
                     // Sources with a target at all: another vial with room
                     // under their top colour, or an empty one.
-                    uint32_t active = 0;
+                    uint32_t active = intoEmpty;
                     for (int i = 0; i < N; ++i) {
-                        const detail::VialTop t = T[i];
-                        const bool other = (roomOf[t.topcol] & ~(uint32_t{1} << i)) != 0;
-                        const bool intoEmpty = hasEmpty & (t.empty + t.topvol != NV);
-                        active |= static_cast<uint32_t>(other | intoEmpty) << i;
+                        const bool other = (roomOf[T[i].topcol] & ~(uint32_t{1} << i)) != 0;
+                        active |= static_cast<uint32_t>(other) << i;
                     }
                     for (uint32_t left = sources & active; left != 0; left &= left - 1) {
                         const int s = std::countr_zero(left);
@@ -311,7 +326,7 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
                         // Never a one-colour vial into an empty one.
                         uint32_t targets =
                             (roomOf[st.topcol] & ~self & ~(repeats & ~(self << 1))) |
-                            static_cast<uint32_t>(hasEmpty & (st.empty + st.topvol != NV));
+                            ((intoEmpty >> s) & 1);
                         if (targets == 0)
                             continue;
                         if ((changed & self) == 0) {
@@ -565,16 +580,18 @@ void GameSolver::StartSearch(const std::vector<std::vector<int32_t>>& def, bool 
     const uint32_t words = m.dict.size();
     if (words <= 256) {
         m.codec = detail::PositionCodec(N, 8);
-        m.search =
-            N <= detail::kLanes ? &Impl::Search<uint8_t, true> : &Impl::Search<uint8_t, false>;
+        // One 16-byte vector holds up to 16 vials (the shipped levels).
+        m.search = N <= 16               ? &Impl::Search<uint8_t, true, 1>
+                   : N <= detail::kLanes ? &Impl::Search<uint8_t, true, 2>
+                                         : &Impl::Search<uint8_t, false, 0>;
     } else {
         m.codec = detail::PositionCodec(N, static_cast<int>(std::bit_width(words - 1)));
         if (words <= 65536 && N <= detail::kLanes) {
-            m.search = &Impl::Search<uint16_t, true>;
+            m.search = &Impl::Search<uint16_t, true, 0>;
         } else if (words <= 65536) {
-            m.search = &Impl::Search<uint16_t, false>;
+            m.search = &Impl::Search<uint16_t, false, 0>;
         } else {
-            m.search = &Impl::Search<uint32_t, false>;
+            m.search = &Impl::Search<uint32_t, false, 0>;
         }
     }
     m.run.seconds =
