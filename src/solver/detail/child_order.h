@@ -5,6 +5,7 @@
 // compiler vectors, so any target builds it, the web build too); the
 // data-dependent insertion loops this replaces mispredicted on nearly every
 // child.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -21,6 +22,15 @@ constexpr Vec Iota(std::integer_sequence<int, I...>) {
 
 // Lanes below a bound as whole-vector masks: entry kBelowBase + x - at has
 // the lanes at + i < x set, for chunk offsets at and bounds x up to kLanes.
+#if defined(__SSE2__)
+// The top bit of each of the 16 bytes of a compare result (x86's byte mask).
+template <typename Vec>
+inline uint32_t ByteMask(Vec lanes) {
+    typedef char Bytes __attribute__((vector_size(16)));
+    return static_cast<uint32_t>(__builtin_ia32_pmovmskb128(reinterpret_cast<Bytes>(lanes)));
+}
+#endif
+
 template <typename V>
 struct BelowMasks {
     static constexpr int kPer = static_cast<int>(16 / sizeof(V));
@@ -47,10 +57,27 @@ template <typename V>
 inline void PlaceChild(const V* p, int s, V ns, int d, V nd, V* out, int chunks) {
     constexpr int kPer = static_cast<int>(16 / sizeof(V));
     typedef V Vec __attribute__((vector_size(16)));
-    // Ranks: lanes below the value, as 0/1 lanes summed by a multiply per
-    // 8-byte word (the padding is the largest value, so never counted).
     const Vec vns = Vec{} + ns;
     const Vec vnd = Vec{} + nd;
+    // Ranks: lanes below the value (the padding is the largest value, so
+    // never counted).
+    int r = 0;
+    int below = 0;
+#if defined(__SSE2__)
+    // The lanes below a value are a prefix (p is sorted): the first lane
+    // not below it, from one mask bit per byte.
+    uint64_t lowNs = 0;
+    uint64_t lowNd = 0;
+    for (int h = 0; h < chunks; ++h) {
+        Vec here;
+        std::memcpy(&here, p + h * kPer, 16);
+        lowNs |= static_cast<uint64_t>(ByteMask(here < vns)) << (16 * h);
+        lowNd |= static_cast<uint64_t>(ByteMask(here < vnd)) << (16 * h);
+    }
+    r = std::countr_one(lowNs) / static_cast<int>(sizeof(V));
+    below = std::countr_one(lowNd) / static_cast<int>(sizeof(V));
+#else
+    // Elsewhere (the web build) as 0/1 lanes summed by a multiply per 8-byte word.
     typedef uint64_t Words __attribute__((vector_size(16)));
     Words belowNs{}, belowNd{};
     for (int h = 0; h < chunks; ++h) {
@@ -63,12 +90,12 @@ inline void PlaceChild(const V* p, int s, V ns, int d, V nd, V* out, int chunks)
                               : sizeof(V) == 2 ? 0x0001000100010001u
                                                : 0x0000000100000001u;
     constexpr int kTop = 64 - 8 * static_cast<int>(sizeof(V));
+    r = static_cast<int>(((belowNs[0] * kSum) >> kTop) + ((belowNs[1] * kSum) >> kTop));
+    below = static_cast<int>(((belowNd[0] * kSum) >> kTop) + ((belowNd[1] * kSum) >> kTop));
+#endif
     // First the drained vial: it lands at r <= s, the vials r..s-1 move up.
     // Then the filled vial, then at d1: it lands at j >= d1, d1+1..j move
     // down (and the drained one with them when it lay among them).
-    const int r = static_cast<int>(((belowNs[0] * kSum) >> kTop) + ((belowNs[1] * kSum) >> kTop));
-    const int below =
-        static_cast<int>(((belowNd[0] * kSum) >> kTop) + ((belowNd[1] * kSum) >> kTop));
     const int d1 = d + static_cast<int>(d >= r && d < s);
     const int j = below - static_cast<int>(p[s] < nd) + static_cast<int>(ns < nd) - 1;
     const auto below_ = [](int x, int at) {
@@ -128,6 +155,13 @@ inline void VialBits(const V* p, int vials, int chunks, uint32_t& repeats, uint3
         Vec before, here;
         std::memcpy(&before, p + at - 1, 16);
         std::memcpy(&here, p + at, 16);
+#if defined(__SSE2__)
+        if constexpr (sizeof(V) == 1) {
+            repeats |= ByteMask(here == before) << at;
+            filled |= ByteMask(here != Vec{}) << at;
+            continue;
+        }
+#endif
         const Vec same = reinterpret_cast<Vec>(here == before) & 1;
         const Vec used = reinterpret_cast<Vec>(here != Vec{}) & 1;
         repeats |= BitsOf<V>(&same) << at;
@@ -149,6 +183,12 @@ inline uint32_t EqualBits(const V* p, int vials, int chunks, V a, V b) {
     for (int h = 0; h < chunks; ++h) {
         Vec here;
         std::memcpy(&here, p + h * kPer, 16);
+#if defined(__SSE2__)
+        if constexpr (sizeof(V) == 1) {
+            bits |= ByteMask((here == va) | (here == vb)) << (h * kPer);
+            continue;
+        }
+#endif
         const Vec hit = reinterpret_cast<Vec>((here == va) | (here == vb)) & 1;
         bits |= BitsOf<V>(&hit) << (h * kPer);
     }
