@@ -25,6 +25,9 @@ using detail::PackedVial;
 
 template <typename V, bool kSmall, int kChunks>
 bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
+    // Up to 16 one-byte vials: one vector holds the whole position, and the
+    // targets of each source come from one compare of the top colours.
+    constexpr bool kOneVector = kSmall && kChunks == 1 && sizeof(V) == 1;
     const int N = vials;
     const int NV = geo.volume();
     const int n = run.n;
@@ -64,6 +67,27 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
             fresh->flags[v] = static_cast<uint8_t>(((t.empty != 0) & (t.topvol != 0)) |
                                                    (static_cast<int>(t.empty + t.topvol != NV)
                                                     << 1));
+        }
+        if constexpr (kOneVector) {
+            // Top colours and flags of all 256 numbers (the lanes past the
+            // last vial read them too, and are masked off).
+            fresh->flags.resize(256, 0);
+            fresh->topColour.assign(256, 0xFF);
+            for (uint32_t v = 0; v < dict.size(); ++v)
+                fresh->topColour[v] = static_cast<uint8_t>(entry[v].top.topcol);
+            // A vial whose top slot is empty packs below every vial whose
+            // top slot holds a layer, so the vials with room are the numbers
+            // 1 .. roomEnd - 1.
+            fresh->roomEnd = dict.size();
+            for (uint32_t v = 1; v < dict.size(); ++v) {
+                if (entry[v].top.empty == 0) {
+                    fresh->roomEnd = v;
+                    break;
+                }
+            }
+            for (uint32_t v = 1; v < dict.size(); ++v)
+                assert((entry[v].top.empty != 0) == (v < fresh->roomEnd) &&
+                       "vials with room number before full ones");
         }
         // A vial's top colour has NV layers in all, so at most NV vials show
         // it: a node has at most NV + 1 targets (one empty) per source.
@@ -140,6 +164,15 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
     // A compile-time count of vectors lets the compiler drop their loops.
     const int chunks = kChunks > 0 ? kChunks : f.chunks;
     const uint8_t* const flags = f.flags.data();
+    const uint8_t* const topColour = f.topColour.data();
+    const V roomEnd = static_cast<V>(std::min<uint32_t>(f.roomEnd, 255));
+    // The top of vial i, kept per position or read when needed.
+    const auto topOf = [&](int i) {
+        if constexpr (kOneVector)
+            return entry[P[i]].top;
+        else
+            return T[i];
+    };
     // The queue is empty between slices.
     size_t front = 0;
     size_t back = 0;
@@ -209,7 +242,7 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
                 int touchedCount = 0;
                 // Queues the child of pouring s into d.
                 const auto make = [&](int s, int d, const detail::VialTop st, uint32_t ks) {
-                    const detail::VialTop dt = T[d];
+                    const detail::VialTop dt = topOf(d);
                     const int amount = std::min(dt.empty, st.topvol);
                     const bool merged = P[d] != 0 && dt.empty >= st.topvol;
                     const V ns = drainedOf[P[s] * row + amount];
@@ -264,19 +297,57 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
                     uint32_t filled = 0;
                     detail::VialBits(P, N, chunks, repeats, filled);
                     const uint32_t sources = filled & ~repeats;
-                    // Vials that are not of one colour (they may pour into an
-                    // empty one); an empty vial (no top run) adds nothing to
-                    // colour 0's room.
-                    uint32_t mixed = 0;
-                    for (int i = 0; i < N; ++i) {
-                        const V v = P[i];
-                        const detail::VialTop t = entry[v].top;
-                        const uint32_t fl = flags[v];
-                        T[i] = t;
-                        roomOf[t.topcol] |= (fl & 1) << i;
-                        mixed |= (fl >> 1) << i;
+                    // Sources with a target at all: another vial with room
+                    // under their top colour, or an empty one unless they
+                    // are of one colour.
+                    uint32_t active = 0;
+                    uint32_t intoEmpty = 0;
+                    typedef uint8_t Bytes __attribute__((vector_size(16)));
+                    alignas(16) uint8_t colours[16];
+                    Bytes cv{};
+                    uint32_t room = 0;
+                    if constexpr (kOneVector) {
+                        alignas(16) uint8_t fl[16];
+                        for (int i = 0; i < 16; ++i) {
+                            colours[i] = topColour[P[i]];
+                            fl[i] = flags[P[i]];
+                        }
+                        Bytes pv, fv;
+                        std::memcpy(&cv, colours, 16);
+                        std::memcpy(&pv, P, 16);
+                        std::memcpy(&fv, fl, 16);
+                        const uint32_t mine = (uint32_t{1} << N) - 1;
+                        room =
+                            detail::ByteBits((pv != Bytes{}) & (pv < (Bytes{} + roomEnd))) & mine;
+                        intoEmpty = hasEmpty ? detail::ByteBits((fv & 2) != 0) & mine : 0;
+                        active = intoEmpty;
+                        for (uint32_t left = room; left != 0; left &= left - 1) {
+                            const int j = std::countr_zero(left);
+                            active |= detail::ByteBits(cv == (Bytes{} + colours[j])) &
+                                      ~(uint32_t{1} << j);
+                        }
+                    } else {
+                        // Vials that are not of one colour (they may pour into
+                        // an empty one); an empty vial (no top run) adds
+                        // nothing to colour 0's room.
+                        uint32_t mixed = 0;
+                        for (int i = 0; i < N; ++i) {
+                            const V v = P[i];
+                            const detail::VialTop t = entry[v].top;
+                            const uint32_t fl = flags[v];
+                            T[i] = t;
+                            roomOf[t.topcol] |= (fl & 1) << i;
+                            mixed |= (fl >> 1) << i;
+                        }
+                        intoEmpty = hasEmpty ? mixed : 0;
+                        // Sources with a target at all: another vial with room
+                        // under their top colour, or an empty one.
+                        active = intoEmpty;
+                        for (int i = 0; i < N; ++i) {
+                            const bool other = (roomOf[T[i].topcol] & ~(uint32_t{1} << i)) != 0;
+                            active |= static_cast<uint32_t>(other) << i;
+                        }
                     }
-                    const uint32_t intoEmpty = hasEmpty ? mixed : 0;
                     // Moves that commute with the move b (from parent q) that
                     // made this position give children stored already: a
                     // move a on other vials was made from q too, and when
@@ -312,28 +383,23 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
                         return i - static_cast<int>(bns < v) - static_cast<int>(bnd < v) +
                                static_cast<int>(bs < v) + static_cast<int>(bd < v);
                     };
-                    // Sources with a target at all: another vial with room
-                    // under their top colour, or an empty one.
-                    uint32_t active = intoEmpty;
-                    for (int i = 0; i < N; ++i) {
-                        const bool other = (roomOf[T[i].topcol] & ~(uint32_t{1} << i)) != 0;
-                        active |= static_cast<uint32_t>(other) << i;
-                    }
                     for (uint32_t left = sources & active; left != 0; left &= left - 1) {
                         const int s = std::countr_zero(left);
-                        const detail::VialTop st = T[s];
+                        const detail::VialTop st = topOf(s);
                         const uint32_t self = uint32_t{1} << s;
                         // Never a one-colour vial into an empty one.
+                        const uint32_t withRoom =
+                            kOneVector ? detail::ByteBits(cv == (Bytes{} + colours[s])) & room
+                                       : roomOf[st.topcol];
                         uint32_t targets =
-                            (roomOf[st.topcol] & ~self & ~(repeats & ~(self << 1))) |
-                            ((intoEmpty >> s) & 1);
+                            (withRoom & ~self & ~(repeats & ~(self << 1))) | ((intoEmpty >> s) & 1);
                         if (targets == 0)
                             continue;
                         if ((changed & self) == 0) {
                             const int qs = inParent(s);
                             for (uint32_t t = targets & ~changed; t != 0; t &= t - 1) {
                                 const int d = std::countr_zero(t);
-                                const bool merged = P[d] != 0 && T[d].empty >= st.topvol;
+                                const bool merged = P[d] != 0 && topOf(d).empty >= st.topvol;
                                 bool earlier = merged && !bMerged;
                                 if (merged == bMerged) {
                                     const int qd = P[d] == P[s] ? qs + 1 : inParent(d);
@@ -348,7 +414,8 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
                         for (; targets != 0; targets &= targets - 1)
                             make(s, std::countr_zero(targets), st, ks);
                     }
-                    std::memset(roomOf, 0, roomBytes);
+                    if constexpr (!kOneVector)
+                        std::memset(roomOf, 0, roomBytes);
                 } else {
                     // Empty vials sort first. The others are filed as targets
                     // by top colour (those with room), in index order.

@@ -142,6 +142,17 @@ inline uint32_t BitsOf(const void* zeroOrOne) {
     }
 }
 
+// One bit per lane of a compare result of 16 one-byte lanes.
+template <typename Vec>
+inline uint32_t ByteBits(Vec lanes) {
+#if defined(__SSE2__)
+    return ByteMask(lanes);
+#else
+    const Vec one = lanes & 1;
+    return BitsOf<uint8_t>(&one);
+#endif
+}
+
 // Bits of the first `vials` of p: those equal to the one before (never
 // vial 0) and those not empty (number 0). p as for PlaceChild.
 template <typename V>

@@ -95,6 +95,10 @@ struct GameSolver::Impl {
         std::vector<V> drainedOf, filledOf, filledEmpty;
         // Per vial number: bit 0 room under a top run, bit 1 not of one colour.
         std::vector<uint8_t> flags;
+        // Positions of one vector: top colour per number (256 entries), and
+        // the first number without room.
+        std::vector<uint8_t> topColour;
+        uint32_t roomEnd = 0;
         std::vector<Child> queue;
         std::vector<uint8_t> queueBytes;
         std::vector<int> head;
