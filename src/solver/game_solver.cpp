@@ -180,7 +180,9 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
 
     // Looks up and files queued children until at most `keep` are left.
     const auto drain = [&](int x, int y, size_t keep, int64_t& k) {
-        while (!run.limitHit && ((back - front) & ringMask) > keep) {
+        // After the node limit the queue is emptied and nothing more is
+        // queued, so the count alone ends this loop.
+        while (((back - front) & ringMask) > keep) {
             const Child& ch = queue[front];
             const uint8_t* bytes = queueBytes + front * stride;
             front = (front + 1) & ringMask;

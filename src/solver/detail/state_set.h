@@ -87,7 +87,15 @@ class StateSet {
         }
     }
     // Inserts at the slot Find gave (no other insertion in between).
-    void Insert(size_t slot, uint32_t hash, uint32_t id);
+    // Inline: it runs once per new position; growing is the rare call.
+    void Insert(size_t slot, uint32_t hash, uint32_t id) {
+        if (id + 1 > idMask_ || (size_ + 1) * 5 > capacity_ * 4) {
+            Grow(slot, hash, id);
+            return;
+        }
+        slots_[slot] = (TagOf(hash) << idBits_) | (id + 1);
+        ++size_;
+    }
 
     size_t size() const { return size_; }
     size_t capacity() const { return capacity_; }
@@ -97,6 +105,7 @@ class StateSet {
     uint32_t TagOf(uint32_t hash) const { return hash & tagMask_; }
     void Rebuild(size_t capacity, int idBits, bool clear = true);
     void Place(uint32_t hash, uint32_t id);
+    void Grow(size_t slot, uint32_t hash, uint32_t id);
 
     const StateStore* store_ = nullptr;
     BigBuffer buffer_;
