@@ -69,12 +69,15 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
                                                     << 1));
         }
         if constexpr (kOneVector) {
-            // Top colours and flags of all 256 numbers (the lanes past the
-            // last vial read them too, and are masked off).
-            fresh->flags.resize(256, 0);
+            // Per number its top colour (below 128) and, in bit 7, whether
+            // it is not of one colour; all 256 numbers, as the lanes past the
+            // last vial read them too (and are masked off).
             fresh->topColour.assign(256, 0xFF);
-            for (uint32_t v = 0; v < dict.size(); ++v)
-                fresh->topColour[v] = static_cast<uint8_t>(entry[v].top.topcol);
+            for (uint32_t v = 0; v < dict.size(); ++v) {
+                assert(entry[v].top.topcol < 128 && "one-vector positions have colours below 128");
+                fresh->topColour[v] =
+                    static_cast<uint8_t>(entry[v].top.topcol | ((fresh->flags[v] & 2) << 6));
+            }
             // A vial whose top slot is empty packs below every vial whose
             // top slot holds a layer, so the vials with room are the numbers
             // 1 .. roomEnd - 1.
@@ -305,27 +308,30 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
                     uint32_t active = 0;
                     uint32_t intoEmpty = 0;
                     typedef uint8_t Bytes __attribute__((vector_size(16)));
-                    alignas(16) uint8_t colours[16];
+                    typedef uint64_t Words __attribute__((vector_size(16)));
                     Bytes cv{};
                     uint32_t room = 0;
                     if constexpr (kOneVector) {
-                        alignas(16) uint8_t fl[16];
-                        for (int i = 0; i < 16; ++i) {
-                            colours[i] = topColour[P[i]];
-                            fl[i] = flags[P[i]];
+                        // Built in registers: 16 byte stores read back as one
+                        // vector would stall on store forwarding.
+                        uint64_t low = 0;
+                        uint64_t high = 0;
+                        for (int i = 0; i < 8; ++i) {
+                            low |= static_cast<uint64_t>(topColour[P[i]]) << (8 * i);
+                            high |= static_cast<uint64_t>(topColour[P[8 + i]]) << (8 * i);
                         }
-                        Bytes pv, fv;
-                        std::memcpy(&cv, colours, 16);
+                        const Bytes tops = reinterpret_cast<Bytes>(Words{low, high});
+                        cv = tops & 0x7F;
+                        Bytes pv;
                         std::memcpy(&pv, P, 16);
-                        std::memcpy(&fv, fl, 16);
                         const uint32_t mine = (uint32_t{1} << N) - 1;
                         room =
                             detail::ByteBits((pv != Bytes{}) & (pv < (Bytes{} + roomEnd))) & mine;
-                        intoEmpty = hasEmpty ? detail::ByteBits((fv & 2) != 0) & mine : 0;
+                        intoEmpty = hasEmpty ? detail::ByteBits((tops & 0x80) != 0) & mine : 0;
                         active = intoEmpty;
                         for (uint32_t left = room; left != 0; left &= left - 1) {
                             const int j = std::countr_zero(left);
-                            active |= detail::ByteBits(cv == (Bytes{} + colours[j])) &
+                            active |= detail::ByteBits(cv == (Bytes{} + cv[j])) &
                                       ~(uint32_t{1} << j);
                         }
                     } else {
@@ -391,7 +397,7 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
                         const uint32_t self = uint32_t{1} << s;
                         // Never a one-colour vial into an empty one.
                         const uint32_t withRoom =
-                            kOneVector ? detail::ByteBits(cv == (Bytes{} + colours[s])) & room
+                            kOneVector ? detail::ByteBits(cv == (Bytes{} + cv[s])) & room
                                        : roomOf[st.topcol];
                         uint32_t targets =
                             (withRoom & ~self & ~(repeats & ~(self << 1))) | ((intoEmpty >> s) & 1);
@@ -650,9 +656,10 @@ void GameSolver::StartSearch(const std::vector<std::vector<int32_t>>& def, bool 
     if (words <= 256) {
         m.codec = detail::PositionCodec(N, 8);
         // One 16-byte vector holds up to 16 vials (the shipped levels).
-        m.search = N <= 16               ? &Impl::Search<uint8_t, true, 1>
-                   : N <= detail::kLanes ? &Impl::Search<uint8_t, true, 2>
-                                         : &Impl::Search<uint8_t, false, 0>;
+        // (and colours below 128, whose numbers leave a bit of a byte free).
+        m.search = N <= 16 && NCOLORS < 128 ? &Impl::Search<uint8_t, true, 1>
+                   : N <= detail::kLanes    ? &Impl::Search<uint8_t, true, 0>
+                                            : &Impl::Search<uint8_t, false, 0>;
     } else {
         m.codec = detail::PositionCodec(N, static_cast<int>(std::bit_width(words - 1)));
         if (words <= 65536 && N <= detail::kLanes) {
