@@ -246,14 +246,20 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
                 const bool hasEmpty = P[0] == 0;
                 int touchedCount = 0;
                 // Queues the child of pouring s into d.
-                const auto make = [&](int s, int d, const detail::VialTop st, uint32_t ks) {
-                    const detail::VialTop dt = topOf(d);
-                    const int amount = std::min(dt.empty, st.topvol);
-                    const bool merged = P[d] != 0 && dt.empty >= st.topvol;
-                    const V ns = drainedOf[P[s] * row + amount];
-                    const V nd = P[d] == 0 ? filledEmpty[st.topcol * row + amount]
-                                           : filledOf[P[d] * row + amount];
-                    const uint32_t h = ks - entry[P[d]].key + entry[ns].key + entry[nd].key;
+                // Queues the child of pouring s into d; `drained` and
+                // `intoEmpty`: the pour table rows of the source and of an
+                // empty target for its colour. Everything read from P is read
+                // before the child's bytes are written (they may alias it).
+                const auto make = [&](int s, int d, const detail::VialTop st, uint32_t ks,
+                                      const V* drained, const V* intoEmpty) {
+                    const V ps = P[s];
+                    const V pd = P[d];
+                    const detail::VialEntry de = entry[pd];
+                    const int amount = std::min(de.top.empty, st.topvol);
+                    const bool merged = pd != 0 && de.top.empty >= st.topvol;
+                    const V ns = drained[amount];
+                    const V nd = pd == 0 ? intoEmpty[amount] : filledOf[pd * row + amount];
+                    const uint32_t h = ks - de.key + entry[ns].key + entry[nd].key;
                     ++spent;
                     Child& ch = queue[back];
                     uint8_t* bytes = queueBytes + back * stride;
@@ -284,8 +290,8 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
                     ch.hash = h;
                     // Only the commuting test of small positions reads them
                     // (their numbers fit 16 bits).
-                    ch.wasSrc = kSmall ? static_cast<uint16_t>(P[s]) : uint16_t{0};
-                    ch.wasDst = kSmall ? static_cast<uint16_t>(P[d]) : uint16_t{0};
+                    ch.wasSrc = kSmall ? static_cast<uint16_t>(ps) : uint16_t{0};
+                    ch.wasDst = kSmall ? static_cast<uint16_t>(pd) : uint16_t{0};
                     ch.src = static_cast<uint8_t>(s);
                     ch.dst = static_cast<uint8_t>(d);
                     ch.merged = merged;
@@ -419,8 +425,10 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
                                 continue;
                         }
                         const uint32_t ks = hp - entry[P[s]].key;
+                        const V* const drained = drainedOf + P[s] * row;
+                        const V* const empty = filledEmpty + st.topcol * row;
                         for (; targets != 0; targets &= targets - 1)
-                            make(s, std::countr_zero(targets), st, ks);
+                            make(s, std::countr_zero(targets), st, ks, drained, empty);
                     }
                     if constexpr (!kOneVector)
                         std::memset(roomOf, 0, roomBytes);
@@ -454,7 +462,8 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
                                 continue;
                             if (d > 0 && P[d] == P[d - 1] && d - 1 != s)
                                 continue;
-                            make(s, d, st, ks);
+                            make(s, d, st, ks, drainedOf + P[s] * row,
+                                 filledEmpty + st.topcol * row);
                         }
                     }
                     for (int t = 0; t < touchedCount; ++t)
