@@ -4,12 +4,17 @@
 // Positions of up to kLanes vials are handled as whole vectors (plain
 // compiler vectors, so any target builds it, the web build too); the
 // data-dependent insertion loops this replaces mispredicted on nearly every
-// child.
+// child. On x86 (SSE2, every x86-64) compare results are read as byte masks
+// (one instruction for 16 lanes); other targets sum 0/1 lanes by multiplies.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace solver::detail {
 
@@ -20,17 +25,18 @@ constexpr Vec Iota(std::integer_sequence<int, I...>) {
     return Vec{static_cast<decltype(Vec{}[0])>(I)...};
 }
 
-// Lanes below a bound as whole-vector masks: entry kBelowBase + x - at has
-// the lanes at + i < x set, for chunk offsets at and bounds x up to kLanes.
 #if defined(__SSE2__)
 // The top bit of each of the 16 bytes of a compare result (x86's byte mask).
 template <typename Vec>
 inline uint32_t ByteMask(Vec lanes) {
-    typedef char Bytes __attribute__((vector_size(16)));
-    return static_cast<uint32_t>(__builtin_ia32_pmovmskb128(reinterpret_cast<Bytes>(lanes)));
+    __m128i v;
+    std::memcpy(&v, &lanes, 16);
+    return static_cast<uint32_t>(_mm_movemask_epi8(v));
 }
 #endif
 
+// Lanes below a bound as whole-vector masks: entry kBelowBase + x - at has
+// the lanes at + i < x set, for chunk offsets at and bounds x up to kLanes.
 template <typename V>
 struct BelowMasks {
     static constexpr int kPer = static_cast<int>(16 / sizeof(V));
