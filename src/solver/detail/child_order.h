@@ -52,6 +52,23 @@ struct BelowMasks {
 template <typename V>
 inline constexpr BelowMasks<V> kBelow{};
 
+// For positions of one vector of bytes: entry [lo][hi] has the lanes
+// lo <= k < hi set, one load for a range where two masks took two and a
+// third instruction.
+struct RangeMasks {
+    static constexpr int kEnds = 18;  // bounds 0..17
+    alignas(16) uint8_t lanes[kEnds][kEnds][16];
+    constexpr RangeMasks() : lanes{} {
+        for (int lo = 0; lo < kEnds; ++lo) {
+            for (int hi = 0; hi < kEnds; ++hi) {
+                for (int k = 0; k < 16; ++k)
+                    lanes[lo][hi][k] = lo <= k && k < hi ? 0xFF : 0;
+            }
+        }
+    }
+};
+inline constexpr RangeMasks kRange{};
+
 // `p`: the parent's numbers, readable from p[-1] to p[kLanes], padded past
 // the last vial with the largest value. Vial s becomes `ns` (smaller) and
 // vial d becomes `nd` (larger); writes `chunks` blocks of 16 bytes to `out`
@@ -109,6 +126,27 @@ inline void PlaceChild(const V* p, int s, V ns, int d, V nd, V* out, int chunks)
         std::memcpy(&m, kBelow<V>.lanes[BelowMasks<V>::kBase + x - at], 16);
         return m;
     };
+    if (sizeof(V) == 1 && chunks == 1) {
+        const auto range = [](int lo, int hi) {
+            Vec m;
+            std::memcpy(&m, kRange.lanes[lo][hi], 16);
+            return m;
+        };
+        Vec before, here, after;
+        std::memcpy(&before, p - 1, 16);
+        std::memcpy(&here, p, 16);
+        std::memcpy(&after, p + 1, 16);
+        const Vec up = range(r + 1, s + 1);
+        const Vec one = (up & before) | (~up & here);
+        const Vec on = range(r, s);
+        const Vec next = (on & here) | (~on & after);
+        const Vec down = range(d1, j);
+        const Vec two = (down & next) | (~down & one);
+        std::memcpy(out, &two, 16);
+        out[r - static_cast<int>(r > d1 && r <= j)] = ns;
+        out[j] = nd;
+        return;
+    }
     for (int h = 0; h < chunks; ++h) {
         const int at = h * kPer;
         Vec before, here, after;
