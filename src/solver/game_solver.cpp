@@ -29,6 +29,8 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
     // targets of each source come from one compare of the top colours.
     constexpr bool kOneVector = kSmall && kChunks == 1 && sizeof(V) == 1;
     const int N = vials;
+    // Of those, 9 and more fill a record of 16 bytes, compared whole.
+    const bool whole = kOneVector && N >= 9;
     const int NV = geo.volume();
     const int n = run.n;
     const size_t row = static_cast<size_t>(NV) + 1;
@@ -114,7 +116,10 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
             h0 += entry[P[i]].key;
         // Ids stay below the positions allowed plus one part-filled chunk per cell.
         const uint64_t cells = static_cast<uint64_t>(n + 1) * (GameSolver::N_NOTDECREASE + 2);
-        store.Reset(static_cast<int>(codec.bytes()),
+        // Positions of 9..16 one-byte vials are kept as whole 16-byte
+        // records (the lanes past the last vial hold the padding, as every
+        // child has them), so comparing and copying one is two fixed words.
+        store.Reset(whole ? 16 : static_cast<int>(codec.bytes()),
                     static_cast<uint64_t>(run.limit) + 1 + (cells + 1) * detail::StateStore::kChunk,
                     run.hugePages);
         store.SetRows(n + 1);
@@ -130,7 +135,7 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
                       run.hugePages);
         }
         fresh->startHash = h0;
-        fresh->start.resize(padded);
+        fresh->start.assign(padded, whole ? 0xFF : 0);
         codec.Encode(P, fresh->start.data());
         frame = std::move(fresh);
     }
@@ -189,15 +194,20 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
             const Child& ch = queue[front];
             const uint8_t* bytes = queueBytes + front * stride;
             front = (front + 1) & ringMask;
-            if (set.Find(ch.hash, bytes, slot) != kNoParent)
+            if ((whole ? set.Find<16>(ch.hash, bytes, slot) : set.Find(ch.hash, bytes, slot)) !=
+                kNoParent)
                 continue;
             if (++count > run.limit) {
                 run.limitHit = true;
                 break;
             }
+            const int cx = ch.merged ? x + 1 : x;
+            const int cy = ch.merged ? y : y + 1;
             const uint32_t cid =
-                store.Add(ch.merged ? x + 1 : x, ch.merged ? y : y + 1, bytes, ch.hash, ch.parent,
-                          ch.src, ch.dst, ch.wasSrc, ch.wasDst);
+                whole ? store.Add<16>(cx, cy, bytes, ch.hash, ch.parent, ch.src, ch.dst,
+                                      ch.wasSrc, ch.wasDst)
+                      : store.Add(cx, cy, bytes, ch.hash, ch.parent, ch.src, ch.dst, ch.wasSrc,
+                                  ch.wasDst);
             set.Insert(slot, ch.hash, cid);
             if (!ch.merged)
                 ++k;

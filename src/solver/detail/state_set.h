@@ -52,11 +52,13 @@ class StateSet {
     bool cleared() const { return cleared_ == clearEnd_; }
 
     // The id of the stored position equal to `content`, or kNoParent when
-    // absent; then `slot` is where Insert puts it.
+    // absent; then `slot` is where Insert puts it. `kBytes`: the records'
+    // size when known at compile time.
+    template <size_t kBytes = 0>
     uint32_t Find(uint32_t hash, const uint8_t* content, size_t& slot) const {
         size_t i = hash >> shift_;
         const uint32_t tag = TagOf(hash);
-        const size_t n = store_->contentBytes();
+        const size_t n = kBytes > 0 ? kBytes : static_cast<size_t>(store_->contentBytes());
         for (;;) {
             const uint32_t e = slots_[i];
             if (e == 0)
