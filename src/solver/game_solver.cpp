@@ -345,10 +345,15 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
                             detail::ByteBits((pv != Bytes{}) & (pv < (Bytes{} + roomEnd))) & mine;
                         intoEmpty = hasEmpty ? detail::ByteBits((tops & 0x80) != 0) & mine : 0;
                         active = intoEmpty;
-                        for (uint32_t left = room; left != 0; left &= left - 1) {
-                            const int j = std::countr_zero(left);
-                            active |= detail::ByteBits(cv == (Bytes{} + cv[j])) &
-                                      ~(uint32_t{1} << j);
+                        // Once per top colour among the vials with room: every
+                        // vial of that colour has another with room to pour
+                        // into, but for a lone one with room itself.
+                        for (uint32_t left = room; left != 0;) {
+                            const uint32_t same =
+                                detail::ByteBits(cv == (Bytes{} + cv[std::countr_zero(left)]));
+                            const uint32_t withRoom = same & room;
+                            active |= (withRoom & (withRoom - 1)) != 0 ? same : same & ~withRoom;
+                            left &= ~withRoom;
                         }
                     } else {
                         // Vials that are not of one colour (they may pour into
