@@ -23,9 +23,14 @@ using detail::Answer;
 using detail::kNoParent;
 using detail::PackedVial;
 
-template <typename V, bool kSmall>
+template <typename V, bool kSmall, int kChunks>
 bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
+    // Up to 16 one-byte vials: one vector holds the whole position, and the
+    // targets of each source come from one compare of the top colours.
+    constexpr bool kOneVector = kSmall && kChunks == 1 && sizeof(V) == 1;
     const int N = vials;
+    // Of those, 9 and more fill a record of 16 bytes, compared whole.
+    const bool whole = kOneVector && N >= 9;
     const int NV = geo.volume();
     const int n = run.n;
     const size_t row = static_cast<size_t>(NV) + 1;
@@ -56,6 +61,39 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
         fresh->drainedOf.assign(dict.drained().begin(), dict.drained().end());
         fresh->filledOf.assign(dict.filled().begin(), dict.filled().end());
         fresh->filledEmpty.assign(dict.filledEmpty().begin(), dict.filledEmpty().end());
+        // Per vial number the two facts the source pass asks of every vial,
+        // as bits, so it does not work them out from the top each time.
+        fresh->flags.resize(dict.size());
+        for (uint32_t v = 0; v < dict.size(); ++v) {
+            const detail::VialTop t = entry[v].top;
+            fresh->flags[v] = static_cast<uint8_t>(((t.empty != 0) & (t.topvol != 0)) |
+                                                   (static_cast<int>(t.empty + t.topvol != NV)
+                                                    << 1));
+        }
+        if constexpr (kOneVector) {
+            // Per number its top colour (below 128) and, in bit 7, whether
+            // it is not of one colour; all 256 numbers, as the lanes past the
+            // last vial read them too (and are masked off).
+            fresh->topColour.assign(256, 0xFF);
+            for (uint32_t v = 0; v < dict.size(); ++v) {
+                assert(entry[v].top.topcol < 128 && "one-vector positions have colours below 128");
+                fresh->topColour[v] =
+                    static_cast<uint8_t>(entry[v].top.topcol | ((fresh->flags[v] & 2) << 6));
+            }
+            // A vial whose top slot is empty packs below every vial whose
+            // top slot holds a layer, so the vials with room are the numbers
+            // 1 .. roomEnd - 1.
+            fresh->roomEnd = dict.size();
+            for (uint32_t v = 1; v < dict.size(); ++v) {
+                if (entry[v].top.empty == 0) {
+                    fresh->roomEnd = v;
+                    break;
+                }
+            }
+            for (uint32_t v = 1; v < dict.size(); ++v)
+                assert((entry[v].top.empty != 0) == (v < fresh->roomEnd) &&
+                       "vials with room number before full ones");
+        }
         // A vial's top colour has NV layers in all, so at most NV vials show
         // it: a node has at most NV + 1 targets (one empty) per source.
         const size_t ring = std::bit_ceil(kLag + static_cast<size_t>(N) * (NV + 1) + 1);
@@ -78,7 +116,10 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
             h0 += entry[P[i]].key;
         // Ids stay below the positions allowed plus one part-filled chunk per cell.
         const uint64_t cells = static_cast<uint64_t>(n + 1) * (GameSolver::N_NOTDECREASE + 2);
-        store.Reset(static_cast<int>(codec.bytes()),
+        // Positions of 9..16 one-byte vials are kept as whole 16-byte
+        // records (the lanes past the last vial hold the padding, as every
+        // child has them), so comparing and copying one is two fixed words.
+        store.Reset(whole ? 16 : static_cast<int>(codec.bytes()),
                     static_cast<uint64_t>(run.limit) + 1 + (cells + 1) * detail::StateStore::kChunk,
                     run.hugePages);
         store.SetRows(n + 1);
@@ -94,7 +135,7 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
                       run.hugePages);
         }
         fresh->startHash = h0;
-        fresh->start.resize(padded);
+        fresh->start.assign(padded, whole ? 0xFF : 0);
         codec.Encode(P, fresh->start.data());
         frame = std::move(fresh);
     }
@@ -128,7 +169,18 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
     const size_t roomBytes = f.roomOf.size() * sizeof(uint32_t);
     const size_t ringMask = f.ringMask;
     const size_t stride = f.stride;
-    const int chunks = f.chunks;
+    // A compile-time count of vectors lets the compiler drop their loops.
+    const int chunks = kChunks > 0 ? kChunks : f.chunks;
+    const uint8_t* const flags = f.flags.data();
+    const uint8_t* const topColour = f.topColour.data();
+    const V roomEnd = static_cast<V>(std::min<uint32_t>(f.roomEnd, 255));
+    // The top of vial i, kept per position or read when needed.
+    const auto topOf = [&](int i) {
+        if constexpr (kOneVector)
+            return entry[P[i]].top;
+        else
+            return T[i];
+    };
     // The queue is empty between slices.
     size_t front = 0;
     size_t back = 0;
@@ -136,19 +188,26 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
 
     // Looks up and files queued children until at most `keep` are left.
     const auto drain = [&](int x, int y, size_t keep, int64_t& k) {
-        while (!run.limitHit && ((back - front) & ringMask) > keep) {
+        // After the node limit the queue is emptied and nothing more is
+        // queued, so the count alone ends this loop.
+        while (((back - front) & ringMask) > keep) {
             const Child& ch = queue[front];
             const uint8_t* bytes = queueBytes + front * stride;
             front = (front + 1) & ringMask;
-            if (set.Find(ch.hash, bytes, slot) != kNoParent)
+            if ((whole ? set.Find<16>(ch.hash, bytes, slot) : set.Find(ch.hash, bytes, slot)) !=
+                kNoParent)
                 continue;
             if (++count > run.limit) {
                 run.limitHit = true;
                 break;
             }
+            const int cx = ch.merged ? x + 1 : x;
+            const int cy = ch.merged ? y : y + 1;
             const uint32_t cid =
-                store.Add(ch.merged ? x + 1 : x, ch.merged ? y : y + 1, bytes, ch.hash, ch.parent,
-                          ch.src, ch.dst, ch.wasSrc, ch.wasDst);
+                whole ? store.Add<16>(cx, cy, bytes, ch.hash, ch.parent, ch.src, ch.dst,
+                                      ch.wasSrc, ch.wasDst)
+                      : store.Add(cx, cy, bytes, ch.hash, ch.parent, ch.src, ch.dst, ch.wasSrc,
+                                  ch.wasDst);
             set.Insert(slot, ch.hash, cid);
             if (!ch.merged)
                 ++k;
@@ -197,14 +256,20 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
                 const bool hasEmpty = P[0] == 0;
                 int touchedCount = 0;
                 // Queues the child of pouring s into d.
-                const auto make = [&](int s, int d, const detail::VialTop st, uint32_t ks) {
-                    const detail::VialTop dt = T[d];
-                    const int amount = std::min(dt.empty, st.topvol);
-                    const bool merged = P[d] != 0 && dt.empty >= st.topvol;
-                    const V ns = drainedOf[P[s] * row + amount];
-                    const V nd = P[d] == 0 ? filledEmpty[st.topcol * row + amount]
-                                           : filledOf[P[d] * row + amount];
-                    const uint32_t h = ks - entry[P[d]].key + entry[ns].key + entry[nd].key;
+                // Queues the child of pouring s into d; `drained` and
+                // `intoEmpty`: the pour table rows of the source and of an
+                // empty target for its colour. Everything read from P is read
+                // before the child's bytes are written (they may alias it).
+                const auto make = [&](int s, int d, const detail::VialTop st, uint32_t ks,
+                                      const V* drained, const V* intoEmpty) {
+                    const V ps = P[s];
+                    const V pd = P[d];
+                    const detail::VialEntry de = entry[pd];
+                    const int amount = std::min(de.top.empty, st.topvol);
+                    const bool merged = pd != 0 && de.top.empty >= st.topvol;
+                    const V ns = drained[amount];
+                    const V nd = pd == 0 ? intoEmpty[amount] : filledOf[pd * row + amount];
+                    const uint32_t h = ks - de.key + entry[ns].key + entry[nd].key;
                     ++spent;
                     Child& ch = queue[back];
                     uint8_t* bytes = queueBytes + back * stride;
@@ -235,8 +300,8 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
                     ch.hash = h;
                     // Only the commuting test of small positions reads them
                     // (their numbers fit 16 bits).
-                    ch.wasSrc = kSmall ? static_cast<uint16_t>(P[s]) : uint16_t{0};
-                    ch.wasDst = kSmall ? static_cast<uint16_t>(P[d]) : uint16_t{0};
+                    ch.wasSrc = kSmall ? static_cast<uint16_t>(ps) : uint16_t{0};
+                    ch.wasDst = kSmall ? static_cast<uint16_t>(pd) : uint16_t{0};
                     ch.src = static_cast<uint8_t>(s);
                     ch.dst = static_cast<uint8_t>(d);
                     ch.merged = merged;
@@ -253,12 +318,64 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
                     uint32_t filled = 0;
                     detail::VialBits(P, N, chunks, repeats, filled);
                     const uint32_t sources = filled & ~repeats;
-                    for (int i = 0; i < N; ++i) {
-                        const detail::VialTop t = entry[P[i]].top;
-                        T[i] = t;
-                        // An empty vial (no top run) adds nothing to colour 0.
-                        roomOf[t.topcol] |= static_cast<uint32_t>((t.empty != 0) & (t.topvol != 0))
-                                            << i;
+                    // Sources with a target at all: another vial with room
+                    // under their top colour, or an empty one unless they
+                    // are of one colour.
+                    uint32_t active = 0;
+                    uint32_t intoEmpty = 0;
+                    typedef uint8_t Bytes __attribute__((vector_size(16)));
+                    typedef uint64_t Words __attribute__((vector_size(16)));
+                    Bytes cv{};
+                    uint32_t room = 0;
+                    if constexpr (kOneVector) {
+                        // Built in registers: 16 byte stores read back as one
+                        // vector would stall on store forwarding.
+                        uint64_t low = 0;
+                        uint64_t high = 0;
+                        for (int i = 0; i < 8; ++i) {
+                            low |= static_cast<uint64_t>(topColour[P[i]]) << (8 * i);
+                            high |= static_cast<uint64_t>(topColour[P[8 + i]]) << (8 * i);
+                        }
+                        const Bytes tops = reinterpret_cast<Bytes>(Words{low, high});
+                        cv = tops & 0x7F;
+                        Bytes pv;
+                        std::memcpy(&pv, P, 16);
+                        const uint32_t mine = (uint32_t{1} << N) - 1;
+                        room =
+                            detail::ByteBits((pv != Bytes{}) & (pv < (Bytes{} + roomEnd))) & mine;
+                        intoEmpty = hasEmpty ? detail::ByteBits((tops & 0x80) != 0) & mine : 0;
+                        active = intoEmpty;
+                        // Once per top colour among the vials with room: every
+                        // vial of that colour has another with room to pour
+                        // into, but for a lone one with room itself.
+                        for (uint32_t left = room; left != 0;) {
+                            const uint32_t same =
+                                detail::ByteBits(cv == (Bytes{} + cv[std::countr_zero(left)]));
+                            const uint32_t withRoom = same & room;
+                            active |= (withRoom & (withRoom - 1)) != 0 ? same : same & ~withRoom;
+                            left &= ~withRoom;
+                        }
+                    } else {
+                        // Vials that are not of one colour (they may pour into
+                        // an empty one); an empty vial (no top run) adds
+                        // nothing to colour 0's room.
+                        uint32_t mixed = 0;
+                        for (int i = 0; i < N; ++i) {
+                            const V v = P[i];
+                            const detail::VialTop t = entry[v].top;
+                            const uint32_t fl = flags[v];
+                            T[i] = t;
+                            roomOf[t.topcol] |= (fl & 1) << i;
+                            mixed |= (fl >> 1) << i;
+                        }
+                        intoEmpty = hasEmpty ? mixed : 0;
+                        // Sources with a target at all: another vial with room
+                        // under their top colour, or an empty one.
+                        active = intoEmpty;
+                        for (int i = 0; i < N; ++i) {
+                            const bool other = (roomOf[T[i].topcol] & ~(uint32_t{1} << i)) != 0;
+                            active |= static_cast<uint32_t>(other) << i;
+                        }
                     }
                     // Moves that commute with the move b (from parent q) that
                     // made this position give children stored already: a
@@ -295,30 +412,23 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
                         return i - static_cast<int>(bns < v) - static_cast<int>(bnd < v) +
                                static_cast<int>(bs < v) + static_cast<int>(bd < v);
                     };
-                    // Sources with a target at all: another vial with room
-                    // under their top colour, or an empty one.
-                    uint32_t active = 0;
-                    for (int i = 0; i < N; ++i) {
-                        const detail::VialTop t = T[i];
-                        const bool other = (roomOf[t.topcol] & ~(uint32_t{1} << i)) != 0;
-                        const bool intoEmpty = hasEmpty & (t.empty + t.topvol != NV);
-                        active |= static_cast<uint32_t>(other | intoEmpty) << i;
-                    }
                     for (uint32_t left = sources & active; left != 0; left &= left - 1) {
                         const int s = std::countr_zero(left);
-                        const detail::VialTop st = T[s];
+                        const detail::VialTop st = topOf(s);
                         const uint32_t self = uint32_t{1} << s;
                         // Never a one-colour vial into an empty one.
+                        const uint32_t withRoom =
+                            kOneVector ? detail::ByteBits(cv == (Bytes{} + cv[s])) & room
+                                       : roomOf[st.topcol];
                         uint32_t targets =
-                            (roomOf[st.topcol] & ~self & ~(repeats & ~(self << 1))) |
-                            static_cast<uint32_t>(hasEmpty & (st.empty + st.topvol != NV));
+                            (withRoom & ~self & ~(repeats & ~(self << 1))) | ((intoEmpty >> s) & 1);
                         if (targets == 0)
                             continue;
                         if ((changed & self) == 0) {
                             const int qs = inParent(s);
                             for (uint32_t t = targets & ~changed; t != 0; t &= t - 1) {
                                 const int d = std::countr_zero(t);
-                                const bool merged = P[d] != 0 && T[d].empty >= st.topvol;
+                                const bool merged = P[d] != 0 && topOf(d).empty >= st.topvol;
                                 bool earlier = merged && !bMerged;
                                 if (merged == bMerged) {
                                     const int qd = P[d] == P[s] ? qs + 1 : inParent(d);
@@ -330,10 +440,13 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
                                 continue;
                         }
                         const uint32_t ks = hp - entry[P[s]].key;
+                        const V* const drained = drainedOf + P[s] * row;
+                        const V* const empty = filledEmpty + st.topcol * row;
                         for (; targets != 0; targets &= targets - 1)
-                            make(s, std::countr_zero(targets), st, ks);
+                            make(s, std::countr_zero(targets), st, ks, drained, empty);
                     }
-                    std::memset(roomOf, 0, roomBytes);
+                    if constexpr (!kOneVector)
+                        std::memset(roomOf, 0, roomBytes);
                 } else {
                     // Empty vials sort first. The others are filed as targets
                     // by top colour (those with room), in index order.
@@ -364,7 +477,8 @@ bool GameSolver::Impl::Search(Run& run, int64_t budget, int64_t& spent) {
                                 continue;
                             if (d > 0 && P[d] == P[d - 1] && d - 1 != s)
                                 continue;
-                            make(s, d, st, ks);
+                            make(s, d, st, ks, drainedOf + P[s] * row,
+                                 filledEmpty + st.topcol * row);
                         }
                     }
                     for (int t = 0; t < touchedCount; ++t)
@@ -565,16 +679,19 @@ void GameSolver::StartSearch(const std::vector<std::vector<int32_t>>& def, bool 
     const uint32_t words = m.dict.size();
     if (words <= 256) {
         m.codec = detail::PositionCodec(N, 8);
-        m.search =
-            N <= detail::kLanes ? &Impl::Search<uint8_t, true> : &Impl::Search<uint8_t, false>;
+        // One 16-byte vector holds up to 16 vials (the shipped levels).
+        // (and colours below 128, whose numbers leave a bit of a byte free).
+        m.search = N <= 16 && NCOLORS < 128 ? &Impl::Search<uint8_t, true, 1>
+                   : N <= detail::kLanes    ? &Impl::Search<uint8_t, true, 0>
+                                            : &Impl::Search<uint8_t, false, 0>;
     } else {
         m.codec = detail::PositionCodec(N, static_cast<int>(std::bit_width(words - 1)));
         if (words <= 65536 && N <= detail::kLanes) {
-            m.search = &Impl::Search<uint16_t, true>;
+            m.search = &Impl::Search<uint16_t, true, 0>;
         } else if (words <= 65536) {
-            m.search = &Impl::Search<uint16_t, false>;
+            m.search = &Impl::Search<uint16_t, false, 0>;
         } else {
-            m.search = &Impl::Search<uint32_t, false>;
+            m.search = &Impl::Search<uint32_t, false, 0>;
         }
     }
     m.run.seconds =

@@ -157,11 +157,12 @@ TEST(GameSolver, AgreesWithTheLiteralSearchAndReplaysToAWin) {
     };
     // Vials of 1, 2, 4 and 8 bytes, more than 16 tubes (the wide record) and more
     // than 31 colours; vial numbers of one byte, of 9 bits (a plane of high
-    // bits) and of more, positions of more than 32 vials.
+    // bits) and of more, positions of more than 32 vials; 9 to 16 one-byte
+    // vials (whole 16-byte records, 16 filling every lane).
     const Shape shapes[] = {{2, 4, 2, 20}, {3, 3, 1, 20}, {3, 4, 2, 20}, {4, 4, 2, 15},
                             {5, 3, 2, 10}, {4, 2, 1, 15}, {6, 4, 2, 4},  {17, 2, 1, 3},
                             {3, 12, 2, 3}, {3, 14, 1, 3}, {3, 20, 1, 3}, {2, 30, 1, 3},
-                            {33, 2, 1, 2}};
+                            {33, 2, 1, 2}, {7, 3, 2, 2},  {14, 2, 2, 1}};
     GameSolver s(Quiet());
     uint32_t seed = 100;
     int solvedCount = 0;

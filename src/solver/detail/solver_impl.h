@@ -93,6 +93,12 @@ struct GameSolver::Impl {
     template <typename V>
     struct Frame : FrameBase {
         std::vector<V> drainedOf, filledOf, filledEmpty;
+        // Per vial number: bit 0 room under a top run, bit 1 not of one colour.
+        std::vector<uint8_t> flags;
+        // Positions of one vector: top colour per number (256 entries), and
+        // the first number without room.
+        std::vector<uint8_t> topColour;
+        uint32_t roomEnd = 0;
         std::vector<Child> queue;
         std::vector<uint8_t> queueBytes;
         std::vector<int> head;
@@ -104,7 +110,7 @@ struct GameSolver::Impl {
     // Expands positions until `budget` search steps (a position expanded, a
     // child made) are spent or the search ends (true). Starts the search
     // when no frame is kept.
-    template <typename V, bool kSmall>
+    template <typename V, bool kSmall, int kChunks>
     bool Search(Run& run, int64_t budget, int64_t& spent);
 
     Run run;

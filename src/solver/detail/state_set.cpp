@@ -96,7 +96,7 @@ void StateSet::Rebuild(size_t capacity, int idBits, bool clear) {
         Place(hashes[i % kAhead], ids[i % kAhead]);
 }
 
-void StateSet::Insert(size_t slot, uint32_t hash, uint32_t id) {
+void StateSet::Grow(size_t slot, uint32_t hash, uint32_t id) {
     if (id + 1 > idMask_) {
         int bits = idBits_;
         while (bits < 31 && id + 1 > ((uint32_t{1} << bits) - 1))
@@ -107,8 +107,7 @@ void StateSet::Insert(size_t slot, uint32_t hash, uint32_t id) {
     }
     slots_[slot] = (TagOf(hash) << idBits_) | (id + 1);
     ++size_;
-    if (size_ * 5 > capacity_ * 4)
-        Rebuild(capacity_ * 2, idBits_);
+    Rebuild(capacity_ * 2, idBits_);
 }
 
 }  // namespace solver::detail

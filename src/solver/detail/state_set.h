@@ -52,11 +52,13 @@ class StateSet {
     bool cleared() const { return cleared_ == clearEnd_; }
 
     // The id of the stored position equal to `content`, or kNoParent when
-    // absent; then `slot` is where Insert puts it.
+    // absent; then `slot` is where Insert puts it. `kBytes`: the records'
+    // size when known at compile time.
+    template <size_t kBytes = 0>
     uint32_t Find(uint32_t hash, const uint8_t* content, size_t& slot) const {
         size_t i = hash >> shift_;
         const uint32_t tag = TagOf(hash);
-        const size_t n = store_->contentBytes();
+        const size_t n = kBytes > 0 ? kBytes : static_cast<size_t>(store_->contentBytes());
         for (;;) {
             const uint32_t e = slots_[i];
             if (e == 0)
@@ -87,7 +89,15 @@ class StateSet {
         }
     }
     // Inserts at the slot Find gave (no other insertion in between).
-    void Insert(size_t slot, uint32_t hash, uint32_t id);
+    // Inline: it runs once per new position; growing is the rare call.
+    void Insert(size_t slot, uint32_t hash, uint32_t id) {
+        if (id + 1 > idMask_ || (size_ + 1) * 5 > capacity_ * 4) {
+            Grow(slot, hash, id);
+            return;
+        }
+        slots_[slot] = (TagOf(hash) << idBits_) | (id + 1);
+        ++size_;
+    }
 
     size_t size() const { return size_; }
     size_t capacity() const { return capacity_; }
@@ -97,6 +107,7 @@ class StateSet {
     uint32_t TagOf(uint32_t hash) const { return hash & tagMask_; }
     void Rebuild(size_t capacity, int idBits, bool clear = true);
     void Place(uint32_t hash, uint32_t id);
+    void Grow(size_t slot, uint32_t hash, uint32_t id);
 
     const StateStore* store_ = nullptr;
     BigBuffer buffer_;

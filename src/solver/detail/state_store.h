@@ -32,8 +32,12 @@ class StateStore {
     // which the search reads back to know the move that made a position
     // without touching the parent's record.
     // Inline: it runs once per new position, in the search's hot loop.
+    // `kBytes`: the records' size when known at compile time.
+    template <size_t kBytes = 0>
     uint32_t Add(int x, int y, const uint8_t* content, uint32_t hash, uint32_t parent, int src,
                  int dst, uint32_t wasSrc = 0, uint32_t wasDst = 0) {
+        assert((kBytes == 0 || kBytes == static_cast<size_t>(contentBytes_)) &&
+               "a fixed record size must be the store's");
         assert(x >= 0 && x < rows_ && y >= 0 && y < columns() && "cell out of range");
         assert(src < 256 && dst < 256 && "a move names vial indexes below 256");
         assert(wasSrc < 65536 && wasDst < 65536 && "vial numbers kept below 65536");
@@ -44,7 +48,10 @@ class StateStore {
         ++c.count;
         ++size_;
         const size_t at = static_cast<size_t>(id);
-        CopyBytes(records_.data() + at * stride_, content, static_cast<size_t>(contentBytes_));
+        if constexpr (kBytes > 0)
+            std::memcpy(records_.data() + at * stride_, content, kBytes);
+        else
+            CopyBytes(records_.data() + at * stride_, content, static_cast<size_t>(contentBytes_));
         std::memcpy(parents_.data() + at * 4, &parent, 4);
         std::memcpy(hashes_.data() + at * 4, &hash, 4);
         const uint8_t move[2] = {static_cast<uint8_t>(src), static_cast<uint8_t>(dst)};
