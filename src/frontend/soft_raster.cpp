@@ -615,6 +615,15 @@ void CopyAll(const Target& dst, const Source& src) {
         std::memcpy(Row(dst, y), Row(src, y), static_cast<size_t>(std::max(w, 0)) * 4);
 }
 
+void CopyRect(const Target& dst, const Source& src, const Rect& r) {
+    Rect area;
+    if (!dst.pixels || !src.pixels || !Intersect(r, Whole(dst), area) ||
+        !Intersect(area, {0, 0, src.width, src.height}, area))
+        return;
+    for (int y = area.y; y < area.y + area.h; ++y)
+        std::memcpy(Row(dst, y) + area.x, Row(src, y) + area.x, static_cast<size_t>(area.w) * 4);
+}
+
 void ComposeNine(const Target& dst, const Source& src, Rgba mod, const int srcX[4],
                  const int srcY[4], const int dstX[4], const int dstY[4]) {
     Fill(dst, Whole(dst),

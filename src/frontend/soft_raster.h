@@ -84,6 +84,10 @@ void Triangles(const Target& dst, const Rect& clip, const Source* src, const Ver
 // `src` (of the same size) onto `dst` as it is, row by row.
 void CopyAll(const Target& dst, const Source& src);
 
+// The part `r` of `src` onto the same place of `dst` (both of one size), as
+// it is.
+void CopyRect(const Target& dst, const Source& src, const Rect& r);
+
 // A nine-slice picture composed: `dst` cleared to transparent, then the nine
 // pieces of `src` between the cuts `srcX`/`srcY` copied as they are (alpha
 // too, times `mod`) between the cuts `dstX`/`dstY`: corners unscaled.
