@@ -114,6 +114,13 @@ void PutRowPlain(uint32_t* d, const uint32_t* s, int n, Rgba m, bool white, bool
         Put(d[i], white ? s[i] : Modulate(s[i], m), blend);
 }
 
+// The samples of a scaled row: source pixel cols[x] for each x (AVX2's
+// gather instruction was slower here than this loop).
+void GatherPlain(uint32_t* out, const uint32_t* p, const int* cols, int k) {
+    for (int x = 0; x < k; ++x)
+        out[x] = p[cols[x]];
+}
+
 #if defined(__SSE2__)
 // The same rows four pixels at a time; what is left over, one at a time.
 void BlendRowSse2(uint32_t* d, const uint32_t* s, int n) {
@@ -210,6 +217,18 @@ void PutRowSse2(uint32_t* d, const uint32_t* s, int n, Rgba m, bool white, bool 
     };
     for (; i + 4 <= n; i += 4) {
         const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        if (blend) {
+            // All clear leaves the row as it is; all solid and unmodulated
+            // is the source itself (the same as the arithmetic gives).
+            const __m128i alpha = _mm_srli_epi32(sv, 24);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF)
+                continue;
+            if (white &&
+                _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255))) == 0xFFFF) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), sv);
+                continue;
+            }
+        }
         const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
         const __m128i lo = half(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
         const __m128i hi = half(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
@@ -225,6 +244,14 @@ void PutRowSse2(uint32_t* d, const uint32_t* s, int n, Rgba m, bool white, bool 
 // rest through the SSE2 rows. No lambdas here: GCC does not carry the
 // target attribute into them.
 #define WS_AVX2 __attribute__((target("avx2")))
+
+// The wide registers' upper halves cleared before SSE code runs: GCC leaves
+// them dirty when it turns the call to the SSE2 rows into a jump, and SSE
+// code after that ran several times slower (measured: a blended fill 0.4 ->
+// 1.6 ns a pixel).
+WS_AVX2 inline void ZeroUpper() {
+    _mm256_zeroupper();
+}
 
 WS_AVX2 inline __m256i Div255(__m256i x) {
     const __m256i one = _mm256_set1_epi16(1);
@@ -274,6 +301,7 @@ WS_AVX2 void BlendRowAvx2(uint32_t* d, const uint32_t* s, int n) {
             mixed, _mm256_or_si256(_mm256_and_si256(keep, dv), _mm256_and_si256(take, sv)));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), out);
     }
+    ZeroUpper();
     BlendRowSse2(d + i, s + i, n - i);
 }
 
@@ -295,6 +323,7 @@ WS_AVX2 void FillRowAvx2(uint32_t* d, int n, uint32_t s) {
             _mm256_add_epi16(add, Div255(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), ia)));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
     }
+    ZeroUpper();
     FillRowSse2(d + i, n - i, s);
 }
 
@@ -318,6 +347,16 @@ WS_AVX2 void PutRowAvx2(uint32_t* d, const uint32_t* s, int n, Rgba m, bool whit
                                          m.b, m.a, m.r, m.g, m.b);
     for (; i + 8 <= n; i += 8) {
         const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        if (blend) {
+            const __m256i alpha = _mm256_srli_epi32(sv, 24);
+            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero)) == -1)
+                continue;
+            if (white &&
+                _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255))) == -1) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), sv);
+                continue;
+            }
+        }
         const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
         const __m256i lo = PutHalf(_mm256_unpacklo_epi8(sv, zero), _mm256_unpacklo_epi8(dv, zero),
                                    mod, white, blend);
@@ -325,6 +364,7 @@ WS_AVX2 void PutRowAvx2(uint32_t* d, const uint32_t* s, int n, Rgba m, bool whit
                                    mod, white, blend);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
     }
+    ZeroUpper();
     PutRowSse2(d + i, s + i, n - i, m, white, blend);
 }
 #endif
@@ -412,14 +452,12 @@ void CopyScaledPiece(const Target& dst, const Source& src, const CopyDef& def, c
             if (again)
                 std::memcpy(d, lastD, static_cast<size_t>(k) * 4);
             else
-                for (int x = 0; x < k; ++x)
-                    d[x] = p[cols[x]];
+                GatherPlain(d, p, cols, k);
             lastD = d;
             continue;
         }
         if (!again)
-            for (int x = 0; x < k; ++x)
-                piece[x] = p[cols[x]];
+            GatherPlain(piece, p, cols, k);
         PutRow(d, piece, k, def.mod, white, def.blend);
     }
 }
