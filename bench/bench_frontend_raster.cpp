@@ -21,6 +21,26 @@ double CpuMs() {
 }
 
 // The best mean of 5 rounds of `n` calls.
+double BestMs(int n, const std::function<void()>& call);
+
+using frontend::raster::Rows;
+constexpr Rows kPaths[] = {Rows::Plain, Rows::Sse2, Rows::Avx2};
+constexpr const char* kPathNames[] = {"plain", "SSE2", "AVX2"};
+
+// Our loops on each row path this processor runs, ns a pixel; the widest
+// path is left in use.
+void PrintOurs(double px, const std::function<void()>& call) {
+    const Rows widest = frontend::raster::RowsInUse();
+    for (int i = 0; i < 3; ++i) {
+        if (!frontend::raster::UseRows(kPaths[i]))
+            continue;
+        const double ms = BestMs(20, call);
+        std::printf("   %s %6.3f ms (%5.2f ns/px)", kPathNames[i], ms, ms * 1e6 / px);
+    }
+    frontend::raster::UseRows(widest);
+    std::printf("\n");
+}
+
 double BestMs(int n, const std::function<void()>& call) {
     double best = 1e30;
     for (int round = 0; round < 5; ++round) {
@@ -84,9 +104,8 @@ int main() {
         def.dst = {dst.x, dst.y, dst.w, dst.h};
         def.mod.a = c.alpha;
         def.blend = c.blend;
-        const double ourMs = BestMs(20, [&] { frontend::raster::Copy(target, all, source, def); });
-        std::printf("%-40s SDL %6.3f ms (%5.2f ns/px)   ours %6.3f ms (%5.2f ns/px)\n", c.name,
-                    sdlMs, sdlMs * 1e6 / px, ourMs, ourMs * 1e6 / px);
+        std::printf("%-40s SDL %6.3f ms (%5.2f ns/px)  ours:", c.name, sdlMs, sdlMs * 1e6 / px);
+        PrintOurs(px, [&] { frontend::raster::Copy(target, all, source, def); });
     }
     // A popup's dimmer: the whole window, blended.
     const double px = static_cast<double>(kW) * kH;
@@ -96,12 +115,11 @@ int main() {
         SDL_RenderFillRect(sdl, nullptr);
         SDL_RenderFlush(sdl);
     });
-    const double ourFill = BestMs(20, [&] {
+    std::printf("%-40s SDL %6.3f ms (%5.2f ns/px)  ours:", "fill the window, blended", sdlFill,
+                sdlFill * 1e6 / px);
+    PrintOurs(px, [&] {
         frontend::raster::Fill(target, all, {0, 0, kW, kH}, {10, 16, 40, 160}, true);
     });
-    std::printf("%-40s SDL %6.3f ms (%5.2f ns/px)   ours %6.3f ms (%5.2f ns/px)\n",
-                "fill the window, blended", sdlFill, sdlFill * 1e6 / px, ourFill,
-                ourFill * 1e6 / px);
     // Turned pictures, radial fills and liquid in a glass: two triangles.
     std::vector<SDL_Vertex> quad(6);
     std::vector<frontend::raster::Vertex> ourQuad(6);
@@ -118,12 +136,16 @@ int main() {
         SDL_RenderGeometry(sdl, tex, quad.data(), 6, nullptr, 0);
         SDL_RenderFlush(sdl);
     });
-    const double ourTri = BestMs(20, [&] {
+    std::printf("%-40s SDL %6.3f ms (%5.2f ns/px)  ours:", "two textured triangles, blended",
+                sdlTri, sdlTri * 1e6 / triPx);
+    PrintOurs(triPx, [&] {
         frontend::raster::Triangles(target, all, &source, ourQuad.data(), 6, {}, true);
     });
-    std::printf("%-40s SDL %6.3f ms (%5.2f ns/px)   ours %6.3f ms (%5.2f ns/px)\n",
-                "two textured triangles, blended", sdlTri, sdlTri * 1e6 / triPx, ourTri,
-                ourTri * 1e6 / triPx);
+    std::printf("%-40s", "two textured triangles, alpha 128");
+    PrintOurs(triPx, [&] {
+        frontend::raster::Triangles(target, all, &source, ourQuad.data(), 6, {255, 255, 255, 128},
+                                    true);
+    });
     SDL_DestroyTexture(tex);
     SDL_DestroyRenderer(sdl);
     SDL_FreeSurface(window);

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -19,6 +20,22 @@ raster::Rgba ToRgba(const SDL_Color& c) {
     return {c.r, c.g, c.b, c.a};
 }
 
+constexpr const char* kDrawnThroughSdl = "watersort.drawn-through-sdl";
+
+// The pixels a fill or copy can reach: its rectangle, widened to whole
+// pixels, within the clip.
+raster::Rect Reach(float x, float y, float w, float h, const raster::Rect& clip) {
+    const int x0 = static_cast<int>(std::floor(std::min(x, x + w))) - 1;
+    const int y0 = static_cast<int>(std::floor(std::min(y, y + h))) - 1;
+    const int x1 = static_cast<int>(std::ceil(std::max(x, x + w))) + 1;
+    const int y1 = static_cast<int>(std::ceil(std::max(y, y + h))) + 1;
+    const int cx0 = std::max(x0, clip.x), cy0 = std::max(y0, clip.y);
+    const int cx1 = std::min(x1, clip.x + clip.w), cy1 = std::min(y1, clip.y + clip.h);
+    if (cx1 <= cx0 || cy1 <= cy0)
+        return {};
+    return {cx0, cy0, cx1 - cx0, cy1 - cy0};
+}
+
 }  // namespace
 
 bool DrawsOwnPixels(SDL_Renderer* renderer) {
@@ -29,6 +46,11 @@ bool DrawsOwnPixels(SDL_Renderer* renderer) {
     SDL_Window* window = SDL_RenderGetWindow(renderer);
     SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
     return surface && OwnFormat(surface->format->format);
+}
+
+void MarkDrawnThroughSdl(SDL_Window* window) {
+    if (window)
+        SDL_SetWindowData(window, kDrawnThroughSdl, window);
 }
 
 SDL_Texture* MakeTexture(SDL_Renderer* renderer, int w, int h, const void* pixels, int pitch) {
@@ -69,21 +91,71 @@ raster::Target TexturePixels::target() const {
 }
 
 DrawCalls::DrawCalls(SDL_Renderer* renderer)
-    : renderer_(renderer), usable_(DrawsOwnPixels(renderer)) {}
+    : renderer_(renderer), usable_(DrawsOwnPixels(renderer)) {
+    // Any window event (exposed, resized, restored) may give the window a
+    // new surface or ask for its pixels anew.
+    if (usable_)
+        SDL_AddEventWatch(&DrawCalls::OnEvent, this);
+}
+
+DrawCalls::~DrawCalls() {
+    if (usable_)
+        SDL_DelEventWatch(&DrawCalls::OnEvent, this);
+}
+
+int DrawCalls::OnEvent(void* self, SDL_Event* event) {
+    if (event->type == SDL_WINDOWEVENT)
+        static_cast<DrawCalls*>(self)->windowEvent_ = true;
+    return 1;
+}
+
+void DrawCalls::StartDrawnOver() {
+    over_ = {};
+    overKnown_ = own_;
+}
+
+void DrawCalls::DrawnOver(const raster::Rect& r) {
+    if (!overKnown_ || target_.pixels != window_.pixels || r.w <= 0 || r.h <= 0)
+        return;
+    if (over_.w <= 0 || over_.h <= 0) {
+        over_ = r;
+        return;
+    }
+    const int x0 = std::min(over_.x, r.x), y0 = std::min(over_.y, r.y);
+    const int x1 = std::max(over_.x + over_.w, r.x + r.w);
+    const int y1 = std::max(over_.y + over_.h, r.y + r.h);
+    over_ = {x0, y0, x1 - x0, y1 - y0};
+}
 
 bool DrawCalls::BeginFrame() {
     own_ = false;
     clipOn_ = false;
-    if (!usable_ || !wanted_ || SDL_GetRenderTarget(renderer_) != nullptr)
-        return false;
     SDL_Window* window = SDL_RenderGetWindow(renderer_);
+    // Whatever SDL drew since the last frame voids what we know of the
+    // window's pixels; so does a frame SDL draws itself.
+    if (window && SDL_GetWindowData(window, kDrawnThroughSdl)) {
+        SDL_SetWindowData(window, kDrawnThroughSdl, nullptr);
+        overKnown_ = false;
+    }
+    if (windowEvent_.exchange(false))
+        overKnown_ = false;
+    if (!usable_ || !wanted_ || SDL_GetRenderTarget(renderer_) != nullptr) {
+        overKnown_ = false;
+        return false;
+    }
     SDL_Surface* s = window ? SDL_GetWindowSurface(window) : nullptr;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
-    if (!s || !OwnFormat(s->format->format) || s->w != w || s->h != h || SDL_MUSTLOCK(s))
+    if (!s || !OwnFormat(s->format->format) || s->w != w || s->h != h || SDL_MUSTLOCK(s)) {
+        overKnown_ = false;
         return false;
+    }
     // What SDL holds queued is drawn first: it lies under this frame.
     SDL_RenderFlush(renderer_);
+    if (s != surface_ || s->pixels != window_.pixels || s->w != window_.width ||
+        s->h != window_.height || s->pitch != window_.pitch)
+        overKnown_ = false;
+    surface_ = s;
     window_ = {static_cast<uint32_t*>(s->pixels), s->w, s->h, s->pitch};
     target_ = window_;
     own_ = true;
@@ -118,6 +190,7 @@ void DrawCalls::Clear() {
         return;
     }
     // As SDL's clear: the whole target, whatever the clip.
+    DrawnOver(raster::Whole(target_));
     raster::Fill(target_, raster::Whole(target_),
                  {0, 0, static_cast<float>(target_.width), static_cast<float>(target_.height)},
                  {0, 0, 0, 255}, false);
@@ -133,8 +206,9 @@ void DrawCalls::Fill(const SDL_FRect& r, const SDL_Color& c, bool blend) {
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         return;
     }
-    raster::Fill(target_, clipOn_ ? clip_ : raster::Whole(target_), {r.x, r.y, r.w, r.h}, ToRgba(c),
-                 blend);
+    const raster::Rect clip = clipOn_ ? clip_ : raster::Whole(target_);
+    DrawnOver(Reach(r.x, r.y, std::max(r.w, 1.0f), std::max(r.h, 1.0f), clip));
+    raster::Fill(target_, clip, {r.x, r.y, r.w, r.h}, ToRgba(c), blend);
 }
 
 void DrawCalls::Copy(SDL_Texture* tex, const SDL_Rect* src, const SDL_FRect& dst,
@@ -166,7 +240,9 @@ void DrawCalls::Copy(SDL_Texture* tex, const SDL_Rect* src, const SDL_FRect& dst
     def.blend = blend;
     def.flipX = (flip & SDL_FLIP_HORIZONTAL) != 0;
     def.flipY = (flip & SDL_FLIP_VERTICAL) != 0;
-    raster::Copy(target_, clipOn_ ? clip_ : raster::Whole(target_), s, def);
+    const raster::Rect clip = clipOn_ ? clip_ : raster::Whole(target_);
+    DrawnOver(Reach(dst.x, dst.y, dst.w, dst.h, clip));
+    raster::Copy(target_, clip, s, def);
 }
 
 void DrawCalls::Geometry(SDL_Texture* tex, const SDL_Vertex* v, int count) {
@@ -187,6 +263,9 @@ void DrawCalls::Geometry(SDL_Texture* tex, const SDL_Vertex* v, int count) {
         for (int k = 0; k < 3; ++k)
             t[k] = {std::trunc(v[i + k].position.x), std::trunc(v[i + k].position.y),
                     v[i + k].tex_coord.x, v[i + k].tex_coord.y};
+        const float x0 = std::min({t[0].x, t[1].x, t[2].x}), y0 = std::min({t[0].y, t[1].y, t[2].y});
+        const float x1 = std::max({t[0].x, t[1].x, t[2].x}), y1 = std::max({t[0].y, t[1].y, t[2].y});
+        DrawnOver(Reach(x0, y0, x1 - x0, y1 - y0, clip));
         raster::Triangles(target_, clip, s, t, 3, ToRgba(v[i].color), true);
     }
 }

@@ -14,6 +14,7 @@
 
 #include "base/log.h"
 #include "engine/debug_panel.h"
+#include "frontend/draw_calls.h"
 #include "frontend/grid_fit.h"
 
 namespace frontend {
@@ -329,6 +330,7 @@ void ImGuiLayer::Draw(engine::DebugPanel& panel) {
     }
     ImGui::Render();
     ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+    MarkDrawnThroughSdl(window_);  // the next frame copies the still layer whole
     if (clicked)
         clicked();
 }

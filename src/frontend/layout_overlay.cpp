@@ -4,6 +4,7 @@
 
 #include "engine/engine.h"
 #include "engine/ui/reach.h"
+#include "frontend/draw_calls.h"
 
 namespace frontend {
 
@@ -65,6 +66,7 @@ void DrawLayoutRects(SDL_Renderer* renderer, const engine::Engine& engine) {
             w.Visit(root);
     }
     SDL_SetRenderDrawBlendMode(renderer, mode);
+    MarkDrawnThroughSdl(SDL_RenderGetWindow(renderer));
 }
 
 }  // namespace frontend

@@ -804,7 +804,11 @@ void SdlRenderer::Render(const engine::Engine& engine) {
         stats_.stretched = passing_;
     }
     if (still_.items() > 0) {
-        still_.CopyToWindow(own ? &draw_.window() : nullptr);
+        // With our pixels, only what the last frame drew over the layer is
+        // copied back, where that is known (draw_calls.h).
+        still_.CopyToWindow(own ? &draw_.window() : nullptr, own ? draw_.drawnOver() : nullptr);
+        if (own)
+            draw_.StartDrawnOver();
         ++stats_.batches;
         cleared_ = true;
         first = static_cast<size_t>(still_.items());

@@ -66,6 +66,9 @@ class SdlRenderer final : public engine::IRenderer {
     const TextureCache& textures() const { return cache_; }
     // The still layer (on by default); off, every item is drawn each frame.
     void SetStillLayer(bool on) { still_.SetEnabled(on); }
+    // Off: the still layer is copied whole each frame (tests compare).
+    void SetPartialStillCopy(bool on) { still_.SetPartialCopy(on); }
+    long long stillCopiedPixels() const { return still_.copiedPixels(); }
     // Our own pixel loops on SDL's software renderer (on by default); off,
     // SDL draws everything (comparisons in the tests).
     void SetOwnPixels(bool on) { draw_.SetOwnPixels(on); }

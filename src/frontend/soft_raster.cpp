@@ -8,6 +8,14 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// AVX2 rows are built for x86-64 with GCC or clang and used where the
+// processor has them; the web build and other machines keep SSE2 or plain C.
+#if defined(__x86_64__) && defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#define WS_RASTER_AVX2 1
+#include <immintrin.h>
+#else
+#define WS_RASTER_AVX2 0
+#endif
 
 namespace frontend::raster {
 
@@ -80,10 +88,43 @@ bool Intersect(const Rect& a, const Rect& b, Rect& out) {
 }
 
 // A row of 1:1 blended pixels, unmodulated: the common case (pictures drawn
-// at their size on screen), four at a time where SSE2 is there.
-void BlendRow(uint32_t* d, const uint32_t* s, int n) {
-    int i = 0;
+// at their size on screen).
+void BlendRowPlain(uint32_t* d, const uint32_t* s, int n) {
+    for (int i = 0; i < n; ++i) {
+        const uint32_t a = s[i] >> 24;
+        if (a == 255)
+            d[i] = s[i];
+        else if (a != 0)
+            d[i] = OverFast(d[i], s[i], a);
+    }
+}
+
+// A row blended with one translucent colour `s` (the generic way): its share
+// s * a / 255 is the same for every pixel.
+void FillRowPlain(uint32_t* d, int n, uint32_t s) {
+    const uint32_t a = s >> 24;
+    for (int i = 0; i < n; ++i)
+        d[i] = Over(d[i], s, a);
+}
+
+// A row of source pixels modulated by `m` (unless white) and blended (or
+// written) the generic way.
+void PutRowPlain(uint32_t* d, const uint32_t* s, int n, Rgba m, bool white, bool blend) {
+    for (int i = 0; i < n; ++i)
+        Put(d[i], white ? s[i] : Modulate(s[i], m), blend);
+}
+
+// The samples of a scaled row: source pixel cols[x] for each x (AVX2's
+// gather instruction was slower here than this loop).
+void GatherPlain(uint32_t* out, const uint32_t* p, const int* cols, int k) {
+    for (int x = 0; x < k; ++x)
+        out[x] = p[cols[x]];
+}
+
 #if defined(__SSE2__)
+// The same rows four pixels at a time; what is left over, one at a time.
+void BlendRowSse2(uint32_t* d, const uint32_t* s, int n) {
+    int i = 0;
     const __m128i zero = _mm_setzero_si128();
     for (; i + 4 <= n; i += 4) {
         const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
@@ -116,7 +157,7 @@ void BlendRow(uint32_t* d, const uint32_t* s, int n) {
         const __m128i lo = half(_mm_unpacklo_epi8(s1, zero), _mm_unpacklo_epi8(dv, zero), aLo);
         const __m128i hi = half(_mm_unpackhi_epi8(s1, zero), _mm_unpackhi_epi8(dv, zero), aHi);
         // Clear source pixels leave theirs as they are, solid ones replace
-        // them (as one at a time, below).
+        // them (as one at a time).
         const __m128i keep = _mm_cmpeq_epi32(alpha, zero);
         const __m128i take = _mm_cmpeq_epi32(alpha, _mm_set1_epi32(255));
         const __m128i mixed = _mm_andnot_si128(_mm_or_si128(keep, take), _mm_packus_epi16(lo, hi));
@@ -124,22 +165,12 @@ void BlendRow(uint32_t* d, const uint32_t* s, int n) {
             _mm_or_si128(mixed, _mm_or_si128(_mm_and_si128(keep, dv), _mm_and_si128(take, sv)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
     }
-#endif
-    for (; i < n; ++i) {
-        const uint32_t a = s[i] >> 24;
-        if (a == 255)
-            d[i] = s[i];
-        else if (a != 0)
-            d[i] = OverFast(d[i], s[i], a);
-    }
+    BlendRowPlain(d + i, s + i, n - i);
 }
 
-// A row blended with one translucent colour `s` (the generic way): its share
-// s * a / 255 is the same for every pixel.
-void FillRow(uint32_t* d, int n, uint32_t s) {
+void FillRowSse2(uint32_t* d, int n, uint32_t s) {
     const uint32_t a = s >> 24;
     int i = 0;
-#if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i one = _mm_set1_epi16(1);
     const auto share = [&](int sh) { return static_cast<short>(((s >> sh) & 0xFF) * a / 255); };
@@ -158,16 +189,11 @@ void FillRow(uint32_t* d, int n, uint32_t s) {
             _mm_add_epi16(add, div255(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), ia)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
     }
-#endif
-    for (; i < n; ++i)
-        d[i] = Over(d[i], s, a);
+    FillRowPlain(d + i, n - i, s);
 }
 
-// A row of source pixels modulated by `m` (unless white) and blended (or
-// written) the generic way, four at a time where SSE2 is there.
-void PutRow(uint32_t* d, const uint32_t* s, int n, Rgba m, bool white, bool blend) {
+void PutRowSse2(uint32_t* d, const uint32_t* s, int n, Rgba m, bool white, bool blend) {
     int i = 0;
-#if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i one = _mm_set1_epi16(1), n255 = _mm_set1_epi16(255);
     // 16-bit lanes B G R A of two pixels
@@ -191,20 +217,228 @@ void PutRow(uint32_t* d, const uint32_t* s, int n, Rgba m, bool white, bool blen
     };
     for (; i + 4 <= n; i += 4) {
         const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        if (blend) {
+            // All clear leaves the row as it is; all solid and unmodulated
+            // is the source itself (the same as the arithmetic gives).
+            const __m128i alpha = _mm_srli_epi32(sv, 24);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF)
+                continue;
+            if (white &&
+                _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255))) == 0xFFFF) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), sv);
+                continue;
+            }
+        }
         const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
         const __m128i lo = half(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
         const __m128i hi = half(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
     }
+    PutRowPlain(d + i, s + i, n - i, m, white, blend);
+}
 #endif
-    for (; i < n; ++i)
-        Put(d[i], white ? s[i] : Modulate(s[i], m), blend);
+
+#if WS_RASTER_AVX2
+// Eight pixels at a time: the SSE2 arithmetic in both 128-bit halves (the
+// unpacks and packs work within each half, so pixels stay in place); the
+// rest through the SSE2 rows. No lambdas here: GCC does not carry the
+// target attribute into them.
+#define WS_AVX2 __attribute__((target("avx2")))
+
+// The wide registers' upper halves cleared before SSE code runs: GCC leaves
+// them dirty when it turns the call to the SSE2 rows into a jump, and SSE
+// code after that ran several times slower (measured: a blended fill 0.4 ->
+// 1.6 ns a pixel).
+WS_AVX2 inline void ZeroUpper() {
+    _mm256_zeroupper();
+}
+
+WS_AVX2 inline __m256i Div255(__m256i x) {
+    const __m256i one = _mm256_set1_epi16(1);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, one), _mm256_srli_epi16(x, 8)),
+                             8);
+}
+
+WS_AVX2 inline __m256i AlphaLane() {
+    return _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
+}
+
+WS_AVX2 inline __m256i BlendHalf(__m256i s8, __m256i d8, __m256i a) {
+    const __m256i ia = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+    const __m256i x = _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(s8, a), 8),
+                                       _mm256_srli_epi16(_mm256_mullo_epi16(d8, ia), 8));
+    return _mm256_add_epi16(x, _mm256_and_si256(AlphaLane(), a));
+}
+
+WS_AVX2 void BlendRowAvx2(uint32_t* d, const uint32_t* s, int n) {
+    int i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi32(255);
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i alpha = _mm256_srli_epi32(sv, 24);
+        const __m256i keep = _mm256_cmpeq_epi32(alpha, zero);
+        if (_mm256_movemask_epi8(keep) == -1)
+            continue;
+        const __m256i take = _mm256_cmpeq_epi32(alpha, full);
+        if (_mm256_movemask_epi8(take) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), sv);
+            continue;
+        }
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        __m256i a16 = _mm256_packs_epi32(alpha, alpha);
+        a16 = _mm256_unpacklo_epi16(a16, a16);
+        const __m256i aLo = _mm256_unpacklo_epi32(a16, a16);
+        const __m256i aHi = _mm256_unpackhi_epi32(a16, a16);
+        const __m256i s1 = _mm256_and_si256(sv, _mm256_set1_epi32(0x00FFFFFF));
+        const __m256i lo =
+            BlendHalf(_mm256_unpacklo_epi8(s1, zero), _mm256_unpacklo_epi8(dv, zero), aLo);
+        const __m256i hi =
+            BlendHalf(_mm256_unpackhi_epi8(s1, zero), _mm256_unpackhi_epi8(dv, zero), aHi);
+        const __m256i mixed =
+            _mm256_andnot_si256(_mm256_or_si256(keep, take), _mm256_packus_epi16(lo, hi));
+        const __m256i out = _mm256_or_si256(
+            mixed, _mm256_or_si256(_mm256_and_si256(keep, dv), _mm256_and_si256(take, sv)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), out);
+    }
+    ZeroUpper();
+    BlendRowSse2(d + i, s + i, n - i);
+}
+
+WS_AVX2 void FillRowAvx2(uint32_t* d, int n, uint32_t s) {
+    const uint32_t a = s >> 24;
+    int i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const short sa = static_cast<short>(a), sr = static_cast<short>(((s >> 16) & 0xFF) * a / 255),
+                sg = static_cast<short>(((s >> 8) & 0xFF) * a / 255),
+                sb = static_cast<short>((s & 0xFF) * a / 255);
+    const __m256i add =
+        _mm256_set_epi16(sa, sr, sg, sb, sa, sr, sg, sb, sa, sr, sg, sb, sa, sr, sg, sb);
+    const __m256i ia = _mm256_set1_epi16(static_cast<short>(255 - a));
+    for (; i + 8 <= n; i += 8) {
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i lo =
+            _mm256_add_epi16(add, Div255(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), ia)));
+        const __m256i hi =
+            _mm256_add_epi16(add, Div255(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), ia)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
+    }
+    ZeroUpper();
+    FillRowSse2(d + i, n - i, s);
+}
+
+WS_AVX2 inline __m256i PutHalf(__m256i s16, __m256i d16, __m256i mod, bool white, bool blend) {
+    if (!white)
+        s16 = Div255(_mm256_mullo_epi16(s16, mod));
+    if (!blend)
+        return s16;
+    const __m256i n255 = _mm256_set1_epi16(255);
+    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, 0xFF), 0xFF);
+    const __m256i s1 = _mm256_or_si256(_mm256_andnot_si256(AlphaLane(), s16),
+                                       _mm256_and_si256(AlphaLane(), n255));
+    return _mm256_add_epi16(Div255(_mm256_mullo_epi16(s1, a)),
+                            Div255(_mm256_mullo_epi16(d16, _mm256_sub_epi16(n255, a))));
+}
+
+WS_AVX2 void PutRowAvx2(uint32_t* d, const uint32_t* s, int n, Rgba m, bool white, bool blend) {
+    int i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i mod = _mm256_set_epi16(m.a, m.r, m.g, m.b, m.a, m.r, m.g, m.b, m.a, m.r, m.g,
+                                         m.b, m.a, m.r, m.g, m.b);
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        if (blend) {
+            const __m256i alpha = _mm256_srli_epi32(sv, 24);
+            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero)) == -1)
+                continue;
+            if (white &&
+                _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255))) == -1) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), sv);
+                continue;
+            }
+        }
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i lo = PutHalf(_mm256_unpacklo_epi8(sv, zero), _mm256_unpacklo_epi8(dv, zero),
+                                   mod, white, blend);
+        const __m256i hi = PutHalf(_mm256_unpackhi_epi8(sv, zero), _mm256_unpackhi_epi8(dv, zero),
+                                   mod, white, blend);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
+    }
+    ZeroUpper();
+    PutRowSse2(d + i, s + i, n - i, m, white, blend);
+}
+#endif
+
+// The rows in use, chosen once (before main: no thread draws yet).
+struct RowLoops {
+    Rows rows;
+    void (*blend)(uint32_t*, const uint32_t*, int);
+    void (*fill)(uint32_t*, int, uint32_t);
+    void (*put)(uint32_t*, const uint32_t*, int, Rgba, bool, bool);
+};
+
+RowLoops LoopsFor(Rows rows) {
+#if WS_RASTER_AVX2
+    if (rows == Rows::Avx2)
+        return {rows, BlendRowAvx2, FillRowAvx2, PutRowAvx2};
+#endif
+#if defined(__SSE2__)
+    if (rows == Rows::Sse2)
+        return {rows, BlendRowSse2, FillRowSse2, PutRowSse2};
+#endif
+    return {Rows::Plain, BlendRowPlain, FillRowPlain, PutRowPlain};
+}
+
+bool Runs(Rows rows) {
+    switch (rows) {
+    case Rows::Plain:
+        return true;
+    case Rows::Sse2:
+#if defined(__SSE2__)
+        return true;
+#else
+        return false;
+#endif
+    case Rows::Avx2:
+#if WS_RASTER_AVX2
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2");
+#else
+        return false;
+#endif
+    }
+    return false;
+}
+
+RowLoops Widest() {
+    for (Rows r : {Rows::Avx2, Rows::Sse2})
+        if (Runs(r))
+            return LoopsFor(r);
+    return LoopsFor(Rows::Plain);
+}
+
+RowLoops gLoops = Widest();
+
+inline void BlendRow(uint32_t* d, const uint32_t* s, int n) {
+    gLoops.blend(d, s, n);
+}
+
+inline void FillRow(uint32_t* d, int n, uint32_t s) {
+    gLoops.fill(d, n, s);
+}
+
+inline void PutRow(uint32_t* d, const uint32_t* s, int n, Rgba m, bool white, bool blend) {
+    gLoops.put(d, s, n, m, white, blend);
 }
 
 // Rows of a scaled copy, pixels x0 .. x0 + k of each, from source columns `cols`.
 void CopyScaledPiece(const Target& dst, const Source& src, const CopyDef& def, const Rect& s,
                      const Rect& area, int x0, int k, const int* cols, uint32_t* piece, bool white,
                      uint32_t posY, uint32_t incY) {
+    // A row scaled up takes the same source row as the one above it: its
+    // samples are gathered once.
+    int last = -1;
+    const uint32_t* lastD = nullptr;
     for (int y = 0; y < area.h; ++y, posY += incY) {
         int row = static_cast<int>(posY >> 16);
         row = std::min(row, s.h - 1);
@@ -212,18 +446,38 @@ void CopyScaledPiece(const Target& dst, const Source& src, const CopyDef& def, c
             row = s.h - 1 - row;
         const uint32_t* p = Row(src, s.y + row) + s.x;
         uint32_t* d = Row(dst, area.y + y) + area.x + x0;
+        const bool again = row == last;
+        last = row;
         if (white && !def.blend) {
-            for (int x = 0; x < k; ++x)
-                d[x] = p[cols[x]];
+            if (again)
+                std::memcpy(d, lastD, static_cast<size_t>(k) * 4);
+            else
+                GatherPlain(d, p, cols, k);
+            lastD = d;
             continue;
         }
-        for (int x = 0; x < k; ++x)
-            piece[x] = p[cols[x]];
+        if (!again)
+            GatherPlain(piece, p, cols, k);
         PutRow(d, piece, k, def.mod, white, def.blend);
     }
 }
 
 }  // namespace
+
+bool RowsAvailable(Rows rows) {
+    return Runs(rows);
+}
+
+bool UseRows(Rows rows) {
+    if (!Runs(rows))
+        return false;
+    gLoops = LoopsFor(rows);
+    return true;
+}
+
+Rows RowsInUse() {
+    return gLoops.rows;
+}
 
 Rect Whole(const Target& t) {
     return {0, 0, t.width, t.height};
@@ -365,8 +619,10 @@ void Triangles(const Target& dst, const Rect& clip, const Source* src, const Ver
                 continue;
             uint32_t* d = Row(dst, y);
             if (!textured) {
-                for (int x = xb; x < xe; ++x)
-                    Put(d[x], fillPx, blend);
+                if (!blend || mod.a == 255)
+                    std::fill(d + xb, d + xe, fillPx);
+                else if (mod.a != 0)
+                    FillRow(d + xb, xe - xb, fillPx);
                 continue;
             }
             const float fx = static_cast<float>(xb) + 0.5f - p[0].x, fy = py - p[0].y;
@@ -395,6 +651,15 @@ void CopyAll(const Target& dst, const Source& src) {
     const int w = std::min(dst.width, src.width), h = std::min(dst.height, src.height);
     for (int y = 0; y < h; ++y)
         std::memcpy(Row(dst, y), Row(src, y), static_cast<size_t>(std::max(w, 0)) * 4);
+}
+
+void CopyRect(const Target& dst, const Source& src, const Rect& r) {
+    Rect area;
+    if (!dst.pixels || !src.pixels || !Intersect(r, Whole(dst), area) ||
+        !Intersect(area, {0, 0, src.width, src.height}, area))
+        return;
+    for (int y = area.y; y < area.y + area.h; ++y)
+        std::memcpy(Row(dst, y) + area.x, Row(src, y) + area.x, static_cast<size_t>(area.w) * 4);
 }
 
 void ComposeNine(const Target& dst, const Source& src, Rgba mod, const int srcX[4],

@@ -50,6 +50,16 @@ struct CopyDef {
     bool flipX = false, flipY = false;
 };
 
+// The row loops: plain C, SSE2 four pixels at a time, AVX2 eight. The
+// widest the processor runs is chosen once; all give the same pixels.
+enum class Rows { Plain, Sse2, Avx2 };
+// Whether `rows` can run on this processor (and was built in).
+bool RowsAvailable(Rows rows);
+// Tests and benches compare the paths: false (and nothing changed) where
+// `rows` cannot run here. Not while another thread draws.
+bool UseRows(Rows rows);
+Rows RowsInUse();
+
 // A triangle corner: window position, and where it lies in the source (0..1).
 struct Vertex {
     float x = 0, y = 0;
@@ -73,6 +83,10 @@ void Triangles(const Target& dst, const Rect& clip, const Source* src, const Ver
 
 // `src` (of the same size) onto `dst` as it is, row by row.
 void CopyAll(const Target& dst, const Source& src);
+
+// The part `r` of `src` onto the same place of `dst` (both of one size), as
+// it is.
+void CopyRect(const Target& dst, const Source& src, const Rect& r);
 
 // A nine-slice picture composed: `dst` cleared to transparent, then the nine
 // pieces of `src` between the cuts `srcX`/`srcY` copied as they are (alpha

@@ -17,6 +17,7 @@ StillLayer::~StillLayer() {
 }
 
 void StillLayer::Release() {
+    intact_ = false;
     for (SDL_Texture*& t : textures_) {
         if (t)
             SDL_DestroyTexture(t);
@@ -30,6 +31,7 @@ void StillLayer::SetOwnPixels(bool on) {
     if (on == ownPixels_)
         return;
     ownPixels_ = on;
+    intact_ = false;
     items_[0] = items_[1] = items_[2] = 0;
     Release();
 }
@@ -43,6 +45,7 @@ raster::Target StillLayer::pixels() {
 void StillLayer::Fit(int width, int height, float pixelScale) {
     if (width != width_ || height != height_ || std::fabs(pixelScale - scale_) >= 1e-4f) {
         items_[0] = items_[1] = items_[2] = 0;
+        intact_ = false;
         scale_ = pixelScale;
         if (width != width_ || height != height_) {
             width_ = width;
@@ -59,12 +62,14 @@ void StillLayer::Fit(int width, int height, float pixelScale) {
 
 void StillLayer::SetEnabled(bool on) {
     enabled_ = on;
+    intact_ = false;
     items_[0] = items_[1] = items_[2] = 0;
 }
 
 void StillLayer::Drop(int still) {
     // The fullest kept picture that still holds; one kept before the latest
     // addition lies over the one before the first, which stays valid.
+    intact_ = false;
     int keep = 0;
     for (int k = 2; k >= 1 && keep == 0; --k)
         if (items_[k] > 0 && items_[k] <= still)
@@ -105,6 +110,7 @@ SDL_Texture* StillLayer::Make() {
 bool StillLayer::BeginDrawing() {
     if (!enabled_ || failed_ || width_ <= 0 || height_ <= 0)
         return false;
+    intact_ = false;
     if (ownPixels_) {
         // Made once for the window's size: no allocation while it stays.
         const size_t n = static_cast<size_t>(width_) * static_cast<size_t>(height_);
@@ -151,10 +157,25 @@ void StillLayer::EndDrawing(int items) {
     items_[0] = items;
 }
 
-void StillLayer::CopyToWindow(const raster::Target* window) {
+void StillLayer::CopyToWindow(const raster::Target* window, const raster::Rect* drawnOver) {
     if (ownPixels_) {
-        if (window && !own_[0].empty())
-            raster::CopyAll(*window, {own_[0].data(), width_, height_, width_ * 4});
+        copied_ = 0;
+        if (!window || own_[0].empty()) {
+            intact_ = false;
+            return;
+        }
+        const raster::Source picture{own_[0].data(), width_, height_, width_ * 4};
+        const bool same = window->pixels == copiedTo_.pixels && window->width == copiedTo_.width &&
+                          window->height == copiedTo_.height && window->pitch == copiedTo_.pitch;
+        if (partial_ && intact_ && same && drawnOver) {
+            raster::CopyRect(*window, picture, *drawnOver);
+            copied_ = static_cast<long long>(std::max(drawnOver->w, 0)) * std::max(drawnOver->h, 0);
+        } else {
+            raster::CopyAll(*window, picture);
+            copied_ = static_cast<long long>(width_) * height_;
+        }
+        intact_ = true;
+        copiedTo_ = *window;
         return;
     }
     if (textures_[0])

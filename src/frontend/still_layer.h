@@ -41,8 +41,16 @@ class StillLayer {
     // Back to the window; the picture now holds the first `items` items.
     void EndDrawing(int items);
     // The picture over the whole window, as it is (no blending): into
-    // `window`'s pixels with our own pixels, else through SDL.
-    void CopyToWindow(const raster::Target* window = nullptr);
+    // `window`'s pixels with our own pixels, else through SDL. `drawnOver`:
+    // all that was drawn into the window since the last copy (null: not
+    // known); where the picture and the window are as at that copy, only
+    // that part is copied back, the rest of the window still shows it.
+    void CopyToWindow(const raster::Target* window = nullptr,
+                      const raster::Rect* drawnOver = nullptr);
+    // Off: the whole picture is copied each frame (the comparisons in the tests).
+    void SetPartialCopy(bool on) { partial_ = on; }
+    // Pixels the last copy wrote (own pixels).
+    long long copiedPixels() const { return copied_; }
     // Pictures as pixels of ours (drawn by our loops into pixels()) or as
     // SDL render targets; a change lets the pictures go.
     void SetOwnPixels(bool on);
@@ -67,6 +75,13 @@ class StillLayer {
     bool enabled_ = true;
     bool ownPixels_ = false;
     bool failed_ = false;
+    bool partial_ = true;
+    // The window holds the picture as it is since the last copy (but for
+    // what was drawn over it): nothing drawn into it, added, dropped or
+    // refitted.
+    bool intact_ = false;
+    raster::Target copiedTo_;  // the window of the last copy
+    long long copied_ = 0;
 };
 
 }  // namespace frontend

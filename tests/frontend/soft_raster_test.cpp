@@ -16,6 +16,7 @@ using frontend::raster::CopyDef;
 using frontend::raster::FRect;
 using frontend::raster::Rect;
 using frontend::raster::Rgba;
+using frontend::raster::Rows;
 using frontend::raster::Source;
 using frontend::raster::Target;
 using frontend::raster::Vertex;
@@ -95,6 +96,30 @@ int Differing(const Image& a, const Image& b, int tol = 1) {
     return n;
 }
 
+// Each path this processor runs (plain, SSE2, AVX2), the widest put back after.
+std::vector<Rows> PathsHere() {
+    std::vector<Rows> out;
+    for (Rows r : {Rows::Plain, Rows::Sse2, Rows::Avx2})
+        if (frontend::raster::RowsAvailable(r))
+            out.push_back(r);
+    return out;
+}
+
+const char* Name(Rows r) {
+    return r == Rows::Plain ? "plain" : r == Rows::Sse2 ? "SSE2" : "AVX2";
+}
+
+class EachPath {
+  public:
+    EachPath() : before_(frontend::raster::RowsInUse()) {}
+    ~EachPath() { frontend::raster::UseRows(before_); }
+    EachPath(const EachPath&) = delete;
+    EachPath& operator=(const EachPath&) = delete;
+
+  private:
+    Rows before_;
+};
+
 struct CopyCase {
     std::string name;
     CopyDef def;
@@ -120,12 +145,52 @@ TEST(SoftRaster, CopiesAsThePerPixelReference) {
         {"partly off the target", {{0, 0, 16, 12}, {-7, 40, 32, 24}}},
         {"wholly off the target", {{0, 0, 16, 12}, {70, 3, 16, 12}}},
     };
-    for (const CopyCase& c : cases) {
-        Image got = Pattern(64, 48), want = got;
-        frontend::raster::Copy(got.target(), c.clip, src.source(), c.def);
-        RefCopy(want, c.clip, src, c.def);
-        EXPECT_EQ(Differing(got, want, 0), 0) << c.name;
+    const EachPath restore;
+    for (Rows path : PathsHere()) {
+        ASSERT_TRUE(frontend::raster::UseRows(path));
+        for (const CopyCase& c : cases) {
+            Image got = Pattern(64, 48), want = got;
+            frontend::raster::Copy(got.target(), c.clip, src.source(), c.def);
+            RefCopy(want, c.clip, src, c.def);
+            EXPECT_EQ(Differing(got, want, 0), 0) << c.name << " (" << Name(path) << ")";
+        }
     }
+}
+
+TEST(SoftRaster, EveryPathDrawsTheSamePixels) {
+    // Rows of every length around the widths of four and eight at a time,
+    // each kind of row, against the plain loops.
+    const Image src = Pattern(53, 9);
+    auto draw = [&](Rows path) {
+        EXPECT_TRUE(frontend::raster::UseRows(path));
+        Image out = Pattern(80, 70);
+        for (int w = 1; w <= 20; ++w) {
+            const float y = static_cast<float>(w * 3);
+            const float fw = static_cast<float>(w);
+            const Rect part{w % 7, w % 3, w, 3};
+            frontend::raster::Copy(out.target(), {0, 0, 80, 70}, src.source(), {part, {1, y, fw, 3}});
+            frontend::raster::Copy(out.target(), {0, 0, 80, 70}, src.source(),
+                                   {part, {22, y, fw, 3}, {200, 100, 50, 140}});
+            frontend::raster::Copy(out.target(), {0, 0, 80, 70}, src.source(),
+                                   {part, {43, y, fw * 1.5f, 3}, {255, 255, 255, 90}, true, w % 2 == 0});
+            frontend::raster::Copy(out.target(), {0, 0, 80, 70}, src.source(),
+                                   {part, {43, y + 1, fw, 6}, {30, 255, 255, 255}, false});
+            frontend::raster::Fill(out.target(), {0, 0, 80, 70}, {64, y, fw, 2}, {9, 80, 200, 77},
+                                   true);
+        }
+        const Vertex tri[3] = {{2, 5, 0, 0}, {77, 30, 1, 0.2f}, {20, 68, 0.3f, 1}};
+        const Source s = src.source();
+        frontend::raster::Triangles(out.target(), {0, 0, 80, 70}, &s, tri, 3, {}, true);
+        frontend::raster::Triangles(out.target(), {0, 0, 80, 70}, &s, tri, 3, {255, 0, 90, 120},
+                                    true);
+        frontend::raster::Triangles(out.target(), {0, 0, 80, 70}, nullptr, tri, 3,
+                                    {255, 0, 90, 120}, true);
+        return out;
+    };
+    const EachPath restore;
+    const Image plain = draw(Rows::Plain);
+    for (Rows path : PathsHere())
+        EXPECT_EQ(Differing(draw(path), plain, 0), 0) << Name(path);
 }
 
 TEST(SoftRaster, BlendsWideRowsAsSinglePixels) {

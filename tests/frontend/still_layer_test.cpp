@@ -11,6 +11,7 @@
 
 #include "engine/engine.h"
 #include "engine/still_prefix.h"
+#include "frontend/draw_calls.h"
 #include "frontend/sdl_renderer.h"
 #include "support/offscreen_engine.h"
 
@@ -135,6 +136,61 @@ TEST_F(StillLayerTest, ANewWindowSizeDrawsTheLayerAnew) {
     Frames(engine::StillPrefix::kFrames + 4);
     EXPECT_EQ(renderer_->stats().stillItems, 4);
     EXPECT_EQ(Differing(Picture(), DrawnWhole()), 0);
+}
+
+TEST_F(StillLayerTest, CopyingBackOnlyWhatTheLastFrameDrewOverTheLayerShowsTheSameFrame) {
+    Frames(engine::StillPrefix::kFrames + 4);
+    ASSERT_EQ(renderer_->stats().stillItems, 4);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(display_->renderer(), &w, &h);
+    const long long whole = static_cast<long long>(w) * h;
+    // Each frame against the same frame drawn again with the layer copied whole.
+    auto same = [&](const char* what) {
+        const long long copied = renderer_->stillCopiedPixels();
+        const std::vector<uint8_t> partial = Picture();
+        renderer_->SetPartialStillCopy(false);
+        engine_->renderer().Render(*engine_);
+        EXPECT_EQ(renderer_->stillCopiedPixels(), whole);
+        EXPECT_TRUE(partial == Picture()) << what;
+        renderer_->SetPartialStillCopy(true);
+        return copied;
+    };
+    for (int i = 0; i < 3; ++i) {
+        Frames(1);
+        EXPECT_LT(same("the button pulsing"), whole / 4);  // only around the button
+    }
+    // The popup's button moves far off and back, then goes: where it was
+    // shows the layer again.
+    engine_->Get(pulse_)->position = {150, -420};
+    Frames(1, false);
+    same("moved away");
+    engine_->Get(pulse_)->position = {0, 0};
+    Frames(1, false);
+    same("moved back");
+    engine_->SetActive(pulse_, false);
+    Frames(1, false);
+    same("hidden");
+    Frames(1, false);
+    EXPECT_EQ(same("hidden, a frame later"), 0);
+    engine_->SetActive(pulse_, true);
+    Frames(1);
+    same("shown again");
+    // Drawn through SDL over the frame (the developer overlay): copied whole.
+    SDL_SetRenderDrawColor(display_->renderer(), 255, 0, 255, 255);
+    const SDL_Rect spot{10, 20, 60, 40};
+    SDL_RenderFillRect(display_->renderer(), &spot);
+    frontend::MarkDrawnThroughSdl(display_->window());
+    Frames(1);
+    EXPECT_EQ(same("after the overlay"), whole);
+    // A window event (exposed, resized) too.
+    SDL_Event ev{};
+    ev.type = SDL_WINDOWEVENT;
+    ev.window.event = SDL_WINDOWEVENT_EXPOSED;
+    SDL_PushEvent(&ev);
+    Frames(1);
+    EXPECT_EQ(same("after a window event"), whole);
+    Frames(1);
+    EXPECT_LT(same("then as before"), whole / 4);
 }
 
 }  // namespace
