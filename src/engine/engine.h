@@ -294,12 +294,20 @@ class Engine {
                        std::vector<std::pair<Behaviour*, const Behaviour*>>& copies);
     NodeId HandlerFor(NodeId hit) const;
     NodeId DragHandlerFor(NodeId handler) const;
+    // A writable node: recorded as touched, so the next layout pass looks at
+    // it (fields may be written through the pointer). Reading goes through
+    // the const overload or Peek, which record nothing.
     Node* NodeAt(NodeId id);
     const Node* NodeAt(NodeId id) const;
+    Node* Peek(NodeId id);  // the engine's own walks that write no size
+    Slot* SlotAt(NodeId id) const;
     void Detach(Node& n);
     void Attach(Node& n, NodeId parent, int index);
     Vec2 ParentRectSize(const Node& n) const;
     void LayOut(Node& n, Vec2 parentSize);
+    void LayOutChanged(Node& n, Vec2 parentSize, bool sizeMayDiffer);
+    void LayOutAll();
+    void NextLayoutRound();
     // `id` as a T that FindObjectOfType may return, or null.
     template <typename T>
     T* Findable(BehaviourId id, bool includeInactive) const;
@@ -320,6 +328,12 @@ class Engine {
 
     std::vector<std::unique_ptr<Slot>> nodes_;
     std::vector<uint32_t> freeNodes_;
+    // Nodes handed out writable since the last layout pass (each once a
+    // round, so it never holds more than nodes_.size(): reserved as the slot
+    // table grows, no allocation in a frame); the pass looks only at these.
+    std::vector<uint32_t> touched_;
+    std::vector<std::pair<uint32_t, uint32_t>> touchedByDepth_;  // (depth, index), the pass's order
+    uint32_t layoutRound_ = 1;
     std::vector<NodeId> roots_;
     std::vector<std::unique_ptr<BehaviourSlot>> behaviours_;
     std::vector<uint32_t> freeBehaviours_;

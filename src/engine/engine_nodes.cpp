@@ -17,15 +17,32 @@ const std::vector<NodeId> kNoChildren;
 
 // ---- nodes ------------------------------------------------------------------
 
-Node* Engine::NodeAt(NodeId id) {
+Engine::Slot* Engine::SlotAt(NodeId id) const {
     if (id.generation == 0 || id.index >= nodes_.size())
         return nullptr;
     Slot* s = nodes_[id.index].get();
-    return (s && s->alive && s->generation == id.generation) ? &s->node : nullptr;
+    return (s && s->alive && s->generation == id.generation) ? s : nullptr;
+}
+
+Node* Engine::NodeAt(NodeId id) {
+    Slot* s = SlotAt(id);
+    if (s == nullptr)
+        return nullptr;
+    if (s->touchedRound != layoutRound_) {
+        s->touchedRound = layoutRound_;
+        touched_.push_back(id.index);
+    }
+    return &s->node;
+}
+
+Node* Engine::Peek(NodeId id) {
+    Slot* s = SlotAt(id);
+    return s ? &s->node : nullptr;
 }
 
 const Node* Engine::NodeAt(NodeId id) const {
-    return const_cast<Engine*>(this)->NodeAt(id);
+    Slot* s = SlotAt(id);
+    return s ? &s->node : nullptr;
 }
 
 Node* Engine::TryGet(NodeId node) {
@@ -35,24 +52,31 @@ const Node* Engine::TryGet(NodeId node) const {
     return NodeAt(node);
 }
 
+namespace {
+void WarnMissing(NodeId node) {
+    if (node.IsNull()) {
+        base::log::Warning("a null node handle was used; create the node first or check the handle");
+    } else {
+        base::log::Warning(
+            "stale node handle (index {}, generation {}): that node was destroyed; check "
+            "IsAlive(id) before using a kept handle",
+            node.index, node.generation);
+    }
+}
+}  // namespace
+
 Node* Engine::Get(NodeId node) {
     Node* n = NodeAt(node);
-    if (n == nullptr) {
-        if (node.IsNull()) {
-            base::log::Warning(
-                "a null node handle was used; create the node first or check the handle");
-        } else {
-            base::log::Warning(
-                "stale node handle (index {}, generation {}): that node was destroyed; check "
-                "IsAlive(id) before using a kept handle",
-                node.index, node.generation);
-        }
-    }
+    if (n == nullptr)
+        WarnMissing(node);
     return n;
 }
 
 const Node* Engine::Get(NodeId node) const {
-    return const_cast<Engine*>(this)->Get(node);
+    const Node* n = NodeAt(node);
+    if (n == nullptr)
+        WarnMissing(node);
+    return n;
 }
 
 bool Engine::IsAlive(NodeId node) const {
@@ -82,11 +106,20 @@ NodeId Engine::CreateNode(const NodeDef& def) {
     if (!def.parent.IsNull() && Get(def.parent) == nullptr) {
         base::log::Warning("CreateNode('{}'): its parent is gone; created as a root", def.name);
     }
-    const uint32_t index = detail::TakeSlotIndex(
-        freeNodes_, nodes_.size(), [this] { nodes_.push_back(std::make_unique<Slot>()); });
+    const uint32_t index = detail::TakeSlotIndex(freeNodes_, nodes_.size(), [this] {
+        nodes_.push_back(std::make_unique<Slot>());
+        if (touched_.capacity() < nodes_.size()) {
+            touched_.reserve(nodes_.capacity());
+            touchedByDepth_.reserve(nodes_.capacity());
+        }
+    });
     Slot& s = *nodes_[index];
     s.generation = detail::NextGeneration();
     s.alive = true;
+    if (s.touchedRound != layoutRound_) {  // new: the next pass looks at it
+        s.touchedRound = layoutRound_;
+        touched_.push_back(index);
+    }
     s.node = Node{};
     Node& n = s.node;
     n.id_ = NodeId{index, s.generation};
@@ -119,7 +152,7 @@ void Engine::Destroy(NodeId node) {
         return;
     std::vector<NodeId> stack{node};
     while (!stack.empty()) {
-        Node* m = NodeAt(stack.back());
+        Node* m = Peek(stack.back());
         stack.pop_back();
         if (!m)
             continue;
@@ -150,13 +183,13 @@ void Engine::DestroyNow(NodeId node) {
     // Callbacks of the whole subtree first, while the tree is intact.
     std::vector<NodeId> subtree{node};
     for (size_t i = 0; i < subtree.size(); ++i) {
-        if (Node* m = NodeAt(subtree[i])) {
+        if (Node* m = Peek(subtree[i])) {
             for (NodeId c : m->children_)
                 subtree.push_back(c);
         }
     }
     for (NodeId id : subtree) {
-        Node* m = NodeAt(id);
+        Node* m = Peek(id);
         if (!m)
             continue;
         std::vector<BehaviourId> bs = m->behaviours_;
@@ -254,7 +287,7 @@ void Engine::PropagateActive(NodeId node, bool nowActive) {
     while (!stack.empty()) {
         NodeId id = stack.back();
         stack.pop_back();
-        Node* n = NodeAt(id);
+        Node* n = Peek(id);
         // Below the changed node, a hidden child keeps its subtree hidden either way.
         if (!n || (id != node && !n->active_))
             continue;
@@ -308,7 +341,7 @@ void Engine::SetParent(NodeId node, NodeId parent, bool keepWorld) {
     if (!parent.IsNull()) {
         if (Get(parent) == nullptr)
             return;
-        for (NodeId p = parent; !p.IsNull(); p = NodeAt(p)->parent_) {
+        for (NodeId p = parent; !p.IsNull(); p = Peek(p)->parent_) {
             if (p == node) {
                 base::log::Error(
                     "SetParent('{}'): a node cannot become a child of itself or of its own "

@@ -8,6 +8,9 @@ namespace engine {
 struct Engine::Slot {
     uint32_t generation = 0;
     bool alive = false;
+    // The layout round (Engine::layoutRound_) in which a writable handle to
+    // this node was last given out: the node is then in Engine::touched_.
+    uint32_t touchedRound = 0;
     Node node;
 };
 
