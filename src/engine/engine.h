@@ -144,6 +144,13 @@ class Engine {
     // Lays out every node whose parent's size changed (sizes written directly
     // included). Runs before every drawing, and at once on SetScreenSize.
     void LayoutPass();
+    // Rounds of layout passes: a node, or one in its subtree, handed out
+    // writable (Get, TryGet, the engine's own changes) in round ChangedRound;
+    // the current round is changeRound(). A subtree whose ChangedRound is
+    // below the round of a previous look has not changed since (the draw
+    // list copies its items). 0 for a stale handle.
+    uint64_t ChangedRound(NodeId node) const;
+    uint64_t changeRound() const { return layoutRound_; }
     // The window's new size: the camera, the layout pass, then
     // OnScreenResized on every behaviour. Front ends call it on a resize.
     void SetScreenSize(int widthPx, int heightPx);
@@ -301,6 +308,7 @@ class Engine {
     const Node* NodeAt(NodeId id) const;
     Node* Peek(NodeId id);  // the engine's own walks that write no size
     Slot* SlotAt(NodeId id) const;
+    void Touch(Slot& s);
     void Detach(Node& n);
     void Attach(Node& n, NodeId parent, int index);
     Vec2 ParentRectSize(const Node& n) const;
@@ -333,7 +341,7 @@ class Engine {
     // table grows, no allocation in a frame); the pass looks only at these.
     std::vector<uint32_t> touched_;
     std::vector<std::pair<uint32_t, uint32_t>> touchedByDepth_;  // (depth, index), the pass's order
-    uint32_t layoutRound_ = 1;
+    uint64_t layoutRound_ = 1;
     std::vector<NodeId> roots_;
     std::vector<std::unique_ptr<BehaviourSlot>> behaviours_;
     std::vector<uint32_t> freeBehaviours_;

@@ -99,11 +99,7 @@ void Engine::LayOutAll() {
 void Engine::NextLayoutRound() {
     // The same nodes handed out again are recorded again.
     touched_.clear();
-    if (++layoutRound_ == 0) {
-        for (auto& s : nodes_)
-            s->touchedRound = 0;
-        layoutRound_ = 1;
-    }
+    ++layoutRound_;
 }
 
 void Engine::LayoutPass() {

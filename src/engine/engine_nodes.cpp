@@ -24,15 +24,27 @@ Engine::Slot* Engine::SlotAt(NodeId id) const {
     return (s && s->alive && s->generation == id.generation) ? s : nullptr;
 }
 
+void Engine::Touch(Slot& s) {
+    if (s.touchedRound == layoutRound_)
+        return;
+    s.touchedRound = layoutRound_;
+    touched_.push_back(s.node.id_.index);
+    // Its subtree and every one above it changed (stops at one already marked).
+    for (Slot* p = &s; p && p->subtreeRound != layoutRound_; p = SlotAt(p->node.parent_))
+        p->subtreeRound = layoutRound_;
+}
+
 Node* Engine::NodeAt(NodeId id) {
     Slot* s = SlotAt(id);
     if (s == nullptr)
         return nullptr;
-    if (s->touchedRound != layoutRound_) {
-        s->touchedRound = layoutRound_;
-        touched_.push_back(id.index);
-    }
+    Touch(*s);
     return &s->node;
+}
+
+uint64_t Engine::ChangedRound(NodeId node) const {
+    const Slot* s = SlotAt(node);
+    return s ? s->subtreeRound : 0;
 }
 
 Node* Engine::Peek(NodeId id) {
@@ -116,10 +128,8 @@ NodeId Engine::CreateNode(const NodeDef& def) {
     Slot& s = *nodes_[index];
     s.generation = detail::NextGeneration();
     s.alive = true;
-    if (s.touchedRound != layoutRound_) {  // new: the next pass looks at it
-        s.touchedRound = layoutRound_;
-        touched_.push_back(index);
-    }
+    s.touchedRound = 0;
+    s.subtreeRound = 0;
     s.node = Node{};
     Node& n = s.node;
     n.id_ = NodeId{index, s.generation};
@@ -136,6 +146,7 @@ NodeId Engine::CreateNode(const NodeDef& def) {
     n.active_ = def.active;
     Attach(n, def.parent, -1);
     n.laidOutIn_ = ParentRectSize(n);
+    Touch(s);  // new: the next pass and the draw list look at it
     return n.id_;
 }
 

@@ -21,14 +21,40 @@ ScreenRect Bounds(const Affine& m, Vec2 size) {
     return r;
 }
 
-struct Builder {
+bool Same(const ScreenRect& a, const ScreenRect& b) {
+    return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+}
+
+bool Same(const Affine& a, const Affine& b) {
+    return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.tx == b.tx && a.ty == b.ty;
+}
+
+}  // namespace
+
+struct DrawListBuilder {
     const Engine& engine;
     DrawList& list;
+    uint64_t since;  // copy subtrees unchanged since this round (0: copy none)
 
     void Visit(NodeId id, const Affine& parent, float alpha, bool clipped, ScreenRect clip) {
         const Node* n = engine.TryGet(id);
         if (!n || !n->activeSelf())
             return;
+        if (list.memos_.size() <= id.index)
+            list.memos_.resize(id.index + 1);  // (grows with the tree, at a node's creation)
+        const uint32_t begin = static_cast<uint32_t>(list.items.size());
+        {
+            DrawList::Memo& memo = list.memos_[id.index];
+            if (memo.node == id && memo.build + 1 == list.build_ && engine.ChangedRound(id) < since &&
+                memo.alpha == alpha && memo.clipped == clipped && Same(memo.parent, parent) &&
+                (!clipped || Same(memo.clip, clip))) {
+                const auto from = list.last_.begin() + memo.begin;
+                list.items.insert(list.items.end(), from, from + memo.count);
+                memo.begin = begin;
+                memo.build = list.build_;
+                return;
+            }
+        }
         Affine m = parent * Affine::Trs(n->position, n->rotation, n->scale);
         float a = alpha * n->alpha;
         // An image or text item of this node, its colour faded by the group alphas.
@@ -80,14 +106,25 @@ struct Builder {
         }
         for (NodeId c : n->children())
             Visit(c, m, a, clipped, clip);
+        DrawList::Memo& memo = list.memos_[id.index];
+        memo.node = id;
+        memo.build = list.build_;
+        memo.parent = parent;
+        memo.alpha = alpha;
+        memo.clipped = clipped;
+        memo.clip = clip;
+        memo.begin = begin;
+        memo.count = static_cast<uint32_t>(list.items.size()) - begin;
     }
 };
 
-}  // namespace
-
 void DrawList::Build(const Engine& engine) {
+    // Another engine (or the first build): nothing to copy from.
+    const bool same = engine_ == engine.serial() && builtInRound_ != 0;
+    last_.swap(items);
     items.clear();
-    Builder b{engine, *this};
+    ++build_;
+    DrawListBuilder b{engine, *this, same ? builtInRound_ : 0};
     // World roots first, then the canvases' roots (of either canvas), each in root order.
     for (bool world : {true, false}) {
         for (NodeId r : engine.Roots()) {
@@ -96,6 +133,8 @@ void DrawList::Build(const Engine& engine) {
                 b.Visit(r, engine.SpaceToScreenMatrix(n->space), 1.0f, false, {});
         }
     }
+    builtInRound_ = engine.changeRound();
+    engine_ = engine.serial();
 }
 
 }  // namespace engine

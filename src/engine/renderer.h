@@ -41,8 +41,30 @@ inline bool DrawsNothing(const DrawItem& item) {
 
 struct DrawList {
     std::vector<DrawItem> items;
-    // Rebuilds the list from the engine's tree; keeps its capacity.
+    // Rebuilds the list from the engine's tree; keeps its capacity. A
+    // subtree none of whose nodes changed since the last build (nothing
+    // handed out writable: Engine::ChangedRound), drawn from the same place,
+    // alpha and clip, has its items copied from the last list, not walked.
     void Build(const Engine& engine);
+
+  private:
+    friend struct DrawListBuilder;
+    // What a node's subtree gave in the last build: the inputs it was drawn
+    // from and where its items are in `last_`.
+    struct Memo {
+        NodeId node;
+        uint64_t build = 0;
+        Affine parent;
+        float alpha = 0;
+        bool clipped = false;
+        ScreenRect clip;
+        uint32_t begin = 0, count = 0;
+    };
+    std::vector<DrawItem> last_;
+    std::vector<Memo> memos_;  // by node slot index
+    uint64_t build_ = 0;
+    uint64_t builtInRound_ = 0;  // the engine's change round at the last build
+    uint32_t engine_ = 0;        // that engine's serial
 };
 
 class IRenderer {
