@@ -36,7 +36,9 @@ struct DrawListBuilder {
     DrawList& list;
     uint64_t since;  // copy subtrees unchanged since this round (0: copy none)
 
-    void Visit(NodeId id, const Affine& parent, float alpha, bool clipped, ScreenRect clip) {
+    // `mask`: the nearest mask image above `id`.
+    void Visit(NodeId id, const Affine& parent, float alpha, bool clipped, ScreenRect clip,
+               NodeId mask) {
         const Node* n = engine.TryGet(id);
         if (!n || !n->activeSelf())
             return;
@@ -46,8 +48,8 @@ struct DrawListBuilder {
         {
             DrawList::Memo& memo = list.memos_[id.index];
             if (memo.node == id && memo.build + 1 == list.build_ && engine.ChangedRound(id) < since &&
-                memo.alpha == alpha && memo.clipped == clipped && Same(memo.parent, parent) &&
-                (!clipped || Same(memo.clip, clip))) {
+                memo.alpha == alpha && memo.clipped == clipped && memo.mask == mask &&
+                Same(memo.parent, parent) && (!clipped || Same(memo.clip, clip))) {
                 const auto from = list.last_.begin() + memo.begin;
                 list.items.insert(list.items.end(), from, from + memo.count);
                 memo.begin = begin;
@@ -68,8 +70,10 @@ struct DrawListBuilder {
             item.color.a *= a;
             item.clipped = clipped;
             item.clip = clip;
+            item.mask = mask;
             return item;
         };
+        const bool isMask = n->image && n->image->enabled && n->image->mask;
         if (n->image && n->image->enabled) {
             push(DrawItem::Kind::Image, n->image->color).image = &*n->image;
             if (n->image->mask) {
@@ -101,11 +105,12 @@ struct DrawListBuilder {
                 item.sprite = &d.sprite;
                 item.clipped = clipped;
                 item.clip = clip;
+                item.mask = isMask ? id : mask;
                 list.items.push_back(item);
             }
         }
         for (NodeId c : n->children())
-            Visit(c, m, a, clipped, clip);
+            Visit(c, m, a, clipped, clip, isMask ? id : mask);
         DrawList::Memo& memo = list.memos_[id.index];
         memo.node = id;
         memo.build = list.build_;
@@ -113,6 +118,7 @@ struct DrawListBuilder {
         memo.alpha = alpha;
         memo.clipped = clipped;
         memo.clip = clip;
+        memo.mask = mask;
         memo.begin = begin;
         memo.count = static_cast<uint32_t>(list.items.size()) - begin;
     }
@@ -130,7 +136,7 @@ void DrawList::Build(const Engine& engine) {
         for (NodeId r : engine.Roots()) {
             const Node* n = engine.TryGet(r);
             if (n && (n->space == Space::World) == world)
-                b.Visit(r, engine.SpaceToScreenMatrix(n->space), 1.0f, false, {});
+                b.Visit(r, engine.SpaceToScreenMatrix(n->space), 1.0f, false, {}, {});
         }
     }
     builtInRound_ = engine.changeRound();

@@ -31,6 +31,9 @@ struct DrawItem {
     const std::string* sprite = nullptr;  // particles
     bool clipped = false;
     ScreenRect clip;  // when clipped: draw only inside (screen pixels)
+    // The nearest mask image above the node (a particle's own node counts),
+    // whose glass shape a backend may cut the item to; none when unmasked.
+    NodeId mask;
 };
 
 // An item this faint leaves no mark: backends skip it, and it never stands
@@ -58,6 +61,7 @@ struct DrawList {
         float alpha = 0;
         bool clipped = false;
         ScreenRect clip;
+        NodeId mask;
         uint32_t begin = 0, count = 0;
     };
     std::vector<DrawItem> last_;
