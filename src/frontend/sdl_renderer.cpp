@@ -260,6 +260,22 @@ void SdlRenderer::InstallTextMeasure(engine::Engine& engine) const {
     });
 }
 
+const TextureCache::Entry* SdlRenderer::PictureFor(const DrawItem& item) {
+    const std::string& name = item.image->sprite;
+    const uint32_t at = item.node.index;
+    if (pictures_.size() <= at)
+        pictures_.resize(at + 1);  // (grows with the engine's node table)
+    PictureMemo& m = pictures_[at];
+    if (m.node == item.node && m.epoch == cache_.entriesEpoch() && m.sprite == name)
+        return m.picture;
+    const TextureCache::Entry* pic = cache_.Get(name);
+    m.node = item.node;
+    m.sprite = name;
+    m.picture = pic;
+    m.epoch = cache_.entriesEpoch();  // (after Get: a picture it loaded moved it)
+    return pic;
+}
+
 SDL_Texture* SdlRenderer::TextureFor(const std::string& name) {
     const TextureCache::Entry* e = cache_.Get(name);
     return e ? e->texture : nullptr;
@@ -560,6 +576,9 @@ void SdlRenderer::DrawRange(const engine::Engine& engine, size_t begin, size_t e
     engine::NodeId rectMask;
     RectMask rectMaskState = RectMask::None;
     SDL_Rect rectMaskRect{};
+    const std::string* particleSprite = nullptr;
+    uint64_t particleEpoch = 0;
+    SDL_Texture* particleTexture = nullptr;
     for (size_t at = begin; at < end; ++at) {
         const DrawItem& item = list_.items[at];
         if (engine::DrawsNothing(item))
@@ -573,7 +592,7 @@ void SdlRenderer::DrawRange(const engine::Engine& engine, size_t begin, size_t e
             case DrawItem::Kind::Image: {
                 const engine::Image& img = *item.image;
                 if (!img.sprite.empty()) {
-                    pic = cache_.Get(img.sprite);
+                    pic = PictureFor(item);
                     tex = pic ? pic->texture : nullptr;
                 }
                 // Backgrounds cover any screen shape without stretching: the
@@ -603,8 +622,15 @@ void SdlRenderer::DrawRange(const engine::Engine& engine, size_t begin, size_t e
                 break;
             }
             case DrawItem::Kind::Particle:
-                if (item.sprite && !item.sprite->empty())
-                    tex = TextureFor(*item.sprite);
+                // A burst's particles share their emitter's picture name.
+                if (item.sprite && !item.sprite->empty()) {
+                    if (item.sprite != particleSprite || cache_.entriesEpoch() != particleEpoch) {
+                        particleTexture = TextureFor(*item.sprite);
+                        particleSprite = item.sprite;
+                        particleEpoch = cache_.entriesEpoch();
+                    }
+                    tex = particleTexture;
+                }
                 break;
             case DrawItem::Kind::Text: {
                 const Affine& m = item.toScreen;
