@@ -103,21 +103,30 @@ void Engine::NextLayoutRound() {
 }
 
 void Engine::LayoutPass() {
+    // The roots first, in their canvas (a written root's children too).
+    const Vec2 canvas = camera_.CanvasSize(), heightCanvas = camera_.HeightCanvasSize();
     for (NodeId r : roots_) {
-        if (Node* n = Peek(r))
-            LayOutChanged(*n, ParentRectSize(*n), false);
+        Slot* s = SlotAt(r);
+        if (s == nullptr)
+            continue;
+        Node& n = s->node;
+        const Vec2 in = n.space == Space::Canvas         ? canvas
+                        : n.space == Space::HeightCanvas ? heightCanvas
+                                                         : Vec2{};
+        LayOutChanged(n, in, s->touchedRound == layoutRound_);
     }
     touchedByDepth_.clear();
     for (uint32_t i : touched_) {
         const Slot& s = *nodes_[i];
-        if (!s.alive)
-            continue;
+        if (!s.alive || s.node.parent_.IsNull())
+            continue;  // gone, or a root since
         uint32_t depth = 0;
         for (const Node* p = Peek(s.node.parent_); p; p = Peek(p->parent_))
             ++depth;
         touchedByDepth_.emplace_back(depth, i);
     }
-    std::sort(touchedByDepth_.begin(), touchedByDepth_.end());
+    if (!std::is_sorted(touchedByDepth_.begin(), touchedByDepth_.end()))
+        std::sort(touchedByDepth_.begin(), touchedByDepth_.end());
     for (const auto& [depth, i] : touchedByDepth_) {
         Node& n = nodes_[i]->node;
         LayOutChanged(n, ParentRectSize(n), true);

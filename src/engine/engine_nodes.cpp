@@ -28,17 +28,24 @@ void Engine::Touch(Slot& s) {
     if (s.touchedRound == layoutRound_)
         return;
     s.touchedRound = layoutRound_;
-    touched_.push_back(s.node.id_.index);
+    // (The pass looks at every root anyway.)
+    if (!s.node.parent_.IsNull())
+        touched_.push_back(s.node.id_.index);
     // Its subtree and every one above it changed (stops at one already marked).
     for (Slot* p = &s; p && p->subtreeRound != layoutRound_; p = SlotAt(p->node.parent_))
         p->subtreeRound = layoutRound_;
 }
 
 Node* Engine::NodeAt(NodeId id) {
-    Slot* s = SlotAt(id);
-    if (s == nullptr)
+    // (Called for every node access: the lookup written out, the first
+    // touch of a round apart.)
+    if (id.generation == 0 || id.index >= nodes_.size())
         return nullptr;
-    Touch(*s);
+    Slot* s = nodes_[id.index].get();
+    if (!s || !s->alive || s->generation != id.generation)
+        return nullptr;
+    if (s->touchedRound != layoutRound_)
+        Touch(*s);
     return &s->node;
 }
 
@@ -365,8 +372,11 @@ void Engine::SetParent(NodeId node, NodeId parent, bool keepWorld) {
     bool was = ActiveInHierarchy(node);
     Affine screen = NodeToScreen(node);
     Space oldSpace = SpaceOf(node);
+    const bool wasRoot = n->parent_.IsNull();
     Detach(*n);
     Attach(*n, parent, -1);
+    if (wasRoot && !parent.IsNull() && nodes_[node.index]->touchedRound == layoutRound_)
+        touched_.push_back(node.index);  // touched as a root: not listed yet
     if (parent.IsNull())
         n->space = oldSpace;
     // Its place is now read in the new parent's rectangle.
