@@ -1,6 +1,9 @@
 #include "engine/renderer.h"
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string_view>
 
 #include "engine/engine.h"
 
@@ -21,6 +24,27 @@ ScreenRect Bounds(const Affine& m, Vec2 size) {
     return r;
 }
 
+uint64_t Mix(uint64_t h, uint64_t v) {
+    // splitmix64's finaliser over the running value: neighbouring fill
+    // amounts or sizes land far apart.
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    h ^= h >> 30;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 27;
+    return h;
+}
+
+// (no std::bit_cast: the browser build's libc++ lacks it)
+uint64_t Bits(float f) {
+    uint32_t u = 0;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+uint64_t Hash(const std::string& s) {
+    return std::hash<std::string_view>{}(s);
+}
+
 bool Same(const ScreenRect& a, const ScreenRect& b) {
     return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
 }
@@ -30,6 +54,24 @@ bool Same(const Affine& a, const Affine& b) {
 }
 
 }  // namespace
+
+uint64_t ContentOf(const DrawItem& item) {
+    uint64_t h = static_cast<uint64_t>(item.kind);
+    if (item.image) {
+        const Image& i = *item.image;
+        h = Mix(h, Hash(i.sprite));
+        h = Mix(h, static_cast<uint64_t>(i.fillMethod) << 8 | static_cast<uint64_t>(i.fillOrigin & 0xFF));
+        h = Mix(h, Bits(i.fillAmount) << 1 | (i.mask ? 1u : 0u));
+    }
+    if (item.text) {
+        const Text& t = *item.text;
+        h = Mix(h, Hash(t.text));
+        h = Mix(h, Bits(t.fontSize) << 2 | static_cast<uint64_t>(t.align));
+    }
+    if (item.sprite)
+        h = Mix(h, Hash(*item.sprite));
+    return h;
+}
 
 struct DrawListBuilder {
     const Engine& engine;
@@ -75,7 +117,10 @@ struct DrawListBuilder {
         };
         const bool isMask = n->image && n->image->enabled && n->image->mask;
         if (n->image && n->image->enabled) {
-            push(DrawItem::Kind::Image, n->image->color).image = &*n->image;
+            DrawItem& item = push(DrawItem::Kind::Image, n->image->color);
+            item.image = &*n->image;
+            if (!DrawsNothing(item))  // (a faint one's content is never compared)
+                item.content = ContentOf(item);
             if (n->image->mask) {
                 ScreenRect b = Bounds(m, n->size);
                 if (clipped) {
@@ -86,12 +131,20 @@ struct DrawListBuilder {
                 clip = b;
             }
         }
-        if (n->text && n->text->enabled)
-            push(DrawItem::Kind::Text, n->text->color).text = &*n->text;
+        if (n->text && n->text->enabled) {
+            DrawItem& item = push(DrawItem::Kind::Text, n->text->color);
+            item.text = &*n->text;
+            if (!DrawsNothing(item))
+                item.content = ContentOf(item);
+        }
         if (n->particles && !n->particles->live.empty()) {
             // Particles live in the root's space, not the node's.
             Affine space = engine.SpaceToScreenMatrix(engine.SpaceOf(id));
             const ParticleBurstDef& d = n->particles->def;
+            DrawItem like;  // the burst's content, hashed once
+            like.kind = DrawItem::Kind::Particle;
+            like.sprite = &d.sprite;
+            const uint64_t content = ContentOf(like);
             for (const Particle& p : n->particles->live) {
                 float t = p.lifetime > 0 ? p.age / p.lifetime : 1.0f;
                 float s = Lerp(d.sizeStart, d.sizeEnd, t);
@@ -106,6 +159,7 @@ struct DrawListBuilder {
                 item.clipped = clipped;
                 item.clip = clip;
                 item.mask = isMask ? id : mask;
+                item.content = content;
                 list.items.push_back(item);
             }
         }

@@ -34,7 +34,13 @@ struct DrawItem {
     // The nearest mask image above the node (a particle's own node counts),
     // whose glass shape a backend may cut the item to; none when unmasked.
     NodeId mask;
+    // What it shows (picture or text, fill, font size) as a hash, made when
+    // the item is: items of equal content draw the same (engine/still_prefix.h).
+    uint64_t content = 0;
 };
+
+// The content hash of an item (DrawItem::content) from its image, text or sprite.
+uint64_t ContentOf(const DrawItem& item);
 
 // An item this faint leaves no mark: backends skip it, and it never stands
 // in the way of a still prefix (engine/still_prefix.h).

@@ -34,6 +34,7 @@ void ExpectSameItems(const engine::DrawList& kept, const engine::DrawList& fresh
         ASSERT_EQ(a.color.r, b.color.r) << at();
         ASSERT_EQ(a.clipped, b.clipped) << at();
         ASSERT_EQ(a.mask, b.mask) << at();
+        ASSERT_EQ(a.content, b.content) << at();
         if (a.clipped) {
             ASSERT_EQ(a.clip.x0, b.clip.x0) << at();
             ASSERT_EQ(a.clip.y1, b.clip.y1) << at();
