@@ -144,6 +144,13 @@ class Engine {
     // Lays out every node whose parent's size changed (sizes written directly
     // included). Runs before every drawing, and at once on SetScreenSize.
     void LayoutPass();
+    // Rounds of layout passes: a node, or one in its subtree, handed out
+    // writable (Get, TryGet, the engine's own changes) in round ChangedRound;
+    // the current round is changeRound(). A subtree whose ChangedRound is
+    // below the round of a previous look has not changed since (the draw
+    // list copies its items). 0 for a stale handle.
+    uint64_t ChangedRound(NodeId node) const;
+    uint64_t changeRound() const { return layoutRound_; }
     // The window's new size: the camera, the layout pass, then
     // OnScreenResized on every behaviour. Front ends call it on a resize.
     void SetScreenSize(int widthPx, int heightPx);
@@ -294,12 +301,21 @@ class Engine {
                        std::vector<std::pair<Behaviour*, const Behaviour*>>& copies);
     NodeId HandlerFor(NodeId hit) const;
     NodeId DragHandlerFor(NodeId handler) const;
+    // A writable node: recorded as touched, so the next layout pass looks at
+    // it (fields may be written through the pointer). Reading goes through
+    // the const overload or Peek, which record nothing.
     Node* NodeAt(NodeId id);
     const Node* NodeAt(NodeId id) const;
+    Node* Peek(NodeId id);  // the engine's own walks that write no size
+    Slot* SlotAt(NodeId id) const;
+    void Touch(Slot& s);
     void Detach(Node& n);
     void Attach(Node& n, NodeId parent, int index);
     Vec2 ParentRectSize(const Node& n) const;
     void LayOut(Node& n, Vec2 parentSize);
+    void LayOutChanged(Node& n, Vec2 parentSize, bool sizeMayDiffer);
+    void LayOutAll();
+    void NextLayoutRound();
     // `id` as a T that FindObjectOfType may return, or null.
     template <typename T>
     T* Findable(BehaviourId id, bool includeInactive) const;
@@ -320,6 +336,12 @@ class Engine {
 
     std::vector<std::unique_ptr<Slot>> nodes_;
     std::vector<uint32_t> freeNodes_;
+    // Nodes handed out writable since the last layout pass (each once a
+    // round, so it never holds more than nodes_.size(): reserved as the slot
+    // table grows, no allocation in a frame); the pass looks only at these.
+    std::vector<uint32_t> touched_;
+    std::vector<std::pair<uint32_t, uint32_t>> touchedByDepth_;  // (depth, index), the pass's order
+    uint64_t layoutRound_ = 1;
     std::vector<NodeId> roots_;
     std::vector<std::unique_ptr<BehaviourSlot>> behaviours_;
     std::vector<uint32_t> freeBehaviours_;

@@ -17,15 +17,51 @@ const std::vector<NodeId> kNoChildren;
 
 // ---- nodes ------------------------------------------------------------------
 
-Node* Engine::NodeAt(NodeId id) {
+Engine::Slot* Engine::SlotAt(NodeId id) const {
     if (id.generation == 0 || id.index >= nodes_.size())
         return nullptr;
     Slot* s = nodes_[id.index].get();
-    return (s && s->alive && s->generation == id.generation) ? &s->node : nullptr;
+    return (s && s->alive && s->generation == id.generation) ? s : nullptr;
+}
+
+void Engine::Touch(Slot& s) {
+    if (s.touchedRound == layoutRound_)
+        return;
+    s.touchedRound = layoutRound_;
+    // (The pass looks at every root anyway.)
+    if (!s.node.parent_.IsNull())
+        touched_.push_back(s.node.id_.index);
+    // Its subtree and every one above it changed (stops at one already marked).
+    for (Slot* p = &s; p && p->subtreeRound != layoutRound_; p = SlotAt(p->node.parent_))
+        p->subtreeRound = layoutRound_;
+}
+
+Node* Engine::NodeAt(NodeId id) {
+    // (Called for every node access: the lookup written out, the first
+    // touch of a round apart.)
+    if (id.generation == 0 || id.index >= nodes_.size())
+        return nullptr;
+    Slot* s = nodes_[id.index].get();
+    if (!s || !s->alive || s->generation != id.generation)
+        return nullptr;
+    if (s->touchedRound != layoutRound_)
+        Touch(*s);
+    return &s->node;
+}
+
+uint64_t Engine::ChangedRound(NodeId node) const {
+    const Slot* s = SlotAt(node);
+    return s ? s->subtreeRound : 0;
+}
+
+Node* Engine::Peek(NodeId id) {
+    Slot* s = SlotAt(id);
+    return s ? &s->node : nullptr;
 }
 
 const Node* Engine::NodeAt(NodeId id) const {
-    return const_cast<Engine*>(this)->NodeAt(id);
+    Slot* s = SlotAt(id);
+    return s ? &s->node : nullptr;
 }
 
 Node* Engine::TryGet(NodeId node) {
@@ -35,24 +71,31 @@ const Node* Engine::TryGet(NodeId node) const {
     return NodeAt(node);
 }
 
+namespace {
+void WarnMissing(NodeId node) {
+    if (node.IsNull()) {
+        base::log::Warning("a null node handle was used; create the node first or check the handle");
+    } else {
+        base::log::Warning(
+            "stale node handle (index {}, generation {}): that node was destroyed; check "
+            "IsAlive(id) before using a kept handle",
+            node.index, node.generation);
+    }
+}
+}  // namespace
+
 Node* Engine::Get(NodeId node) {
     Node* n = NodeAt(node);
-    if (n == nullptr) {
-        if (node.IsNull()) {
-            base::log::Warning(
-                "a null node handle was used; create the node first or check the handle");
-        } else {
-            base::log::Warning(
-                "stale node handle (index {}, generation {}): that node was destroyed; check "
-                "IsAlive(id) before using a kept handle",
-                node.index, node.generation);
-        }
-    }
+    if (n == nullptr)
+        WarnMissing(node);
     return n;
 }
 
 const Node* Engine::Get(NodeId node) const {
-    return const_cast<Engine*>(this)->Get(node);
+    const Node* n = NodeAt(node);
+    if (n == nullptr)
+        WarnMissing(node);
+    return n;
 }
 
 bool Engine::IsAlive(NodeId node) const {
@@ -82,11 +125,18 @@ NodeId Engine::CreateNode(const NodeDef& def) {
     if (!def.parent.IsNull() && Get(def.parent) == nullptr) {
         base::log::Warning("CreateNode('{}'): its parent is gone; created as a root", def.name);
     }
-    const uint32_t index = detail::TakeSlotIndex(
-        freeNodes_, nodes_.size(), [this] { nodes_.push_back(std::make_unique<Slot>()); });
+    const uint32_t index = detail::TakeSlotIndex(freeNodes_, nodes_.size(), [this] {
+        nodes_.push_back(std::make_unique<Slot>());
+        if (touched_.capacity() < nodes_.size()) {
+            touched_.reserve(nodes_.capacity());
+            touchedByDepth_.reserve(nodes_.capacity());
+        }
+    });
     Slot& s = *nodes_[index];
     s.generation = detail::NextGeneration();
     s.alive = true;
+    s.touchedRound = 0;
+    s.subtreeRound = 0;
     s.node = Node{};
     Node& n = s.node;
     n.id_ = NodeId{index, s.generation};
@@ -103,6 +153,7 @@ NodeId Engine::CreateNode(const NodeDef& def) {
     n.active_ = def.active;
     Attach(n, def.parent, -1);
     n.laidOutIn_ = ParentRectSize(n);
+    Touch(s);  // new: the next pass and the draw list look at it
     return n.id_;
 }
 
@@ -119,7 +170,7 @@ void Engine::Destroy(NodeId node) {
         return;
     std::vector<NodeId> stack{node};
     while (!stack.empty()) {
-        Node* m = NodeAt(stack.back());
+        Node* m = Peek(stack.back());
         stack.pop_back();
         if (!m)
             continue;
@@ -150,13 +201,13 @@ void Engine::DestroyNow(NodeId node) {
     // Callbacks of the whole subtree first, while the tree is intact.
     std::vector<NodeId> subtree{node};
     for (size_t i = 0; i < subtree.size(); ++i) {
-        if (Node* m = NodeAt(subtree[i])) {
+        if (Node* m = Peek(subtree[i])) {
             for (NodeId c : m->children_)
                 subtree.push_back(c);
         }
     }
     for (NodeId id : subtree) {
-        Node* m = NodeAt(id);
+        Node* m = Peek(id);
         if (!m)
             continue;
         std::vector<BehaviourId> bs = m->behaviours_;
@@ -254,7 +305,7 @@ void Engine::PropagateActive(NodeId node, bool nowActive) {
     while (!stack.empty()) {
         NodeId id = stack.back();
         stack.pop_back();
-        Node* n = NodeAt(id);
+        Node* n = Peek(id);
         // Below the changed node, a hidden child keeps its subtree hidden either way.
         if (!n || (id != node && !n->active_))
             continue;
@@ -308,7 +359,7 @@ void Engine::SetParent(NodeId node, NodeId parent, bool keepWorld) {
     if (!parent.IsNull()) {
         if (Get(parent) == nullptr)
             return;
-        for (NodeId p = parent; !p.IsNull(); p = NodeAt(p)->parent_) {
+        for (NodeId p = parent; !p.IsNull(); p = Peek(p)->parent_) {
             if (p == node) {
                 base::log::Error(
                     "SetParent('{}'): a node cannot become a child of itself or of its own "
@@ -321,8 +372,11 @@ void Engine::SetParent(NodeId node, NodeId parent, bool keepWorld) {
     bool was = ActiveInHierarchy(node);
     Affine screen = NodeToScreen(node);
     Space oldSpace = SpaceOf(node);
+    const bool wasRoot = n->parent_.IsNull();
     Detach(*n);
     Attach(*n, parent, -1);
+    if (wasRoot && !parent.IsNull() && nodes_[node.index]->touchedRound == layoutRound_)
+        touched_.push_back(node.index);  // touched as a root: not listed yet
     if (parent.IsNull())
         n->space = oldSpace;
     // Its place is now read in the new parent's rectangle.

@@ -31,7 +31,16 @@ struct DrawItem {
     const std::string* sprite = nullptr;  // particles
     bool clipped = false;
     ScreenRect clip;  // when clipped: draw only inside (screen pixels)
+    // The nearest mask image above the node (a particle's own node counts),
+    // whose glass shape a backend may cut the item to; none when unmasked.
+    NodeId mask;
+    // What it shows (picture or text, fill, font size) as a hash, made when
+    // the item is: items of equal content draw the same (engine/still_prefix.h).
+    uint64_t content = 0;
 };
+
+// The content hash of an item (DrawItem::content) from its image, text or sprite.
+uint64_t ContentOf(const DrawItem& item);
 
 // An item this faint leaves no mark: backends skip it, and it never stands
 // in the way of a still prefix (engine/still_prefix.h).
@@ -41,8 +50,31 @@ inline bool DrawsNothing(const DrawItem& item) {
 
 struct DrawList {
     std::vector<DrawItem> items;
-    // Rebuilds the list from the engine's tree; keeps its capacity.
+    // Rebuilds the list from the engine's tree; keeps its capacity. A
+    // subtree none of whose nodes changed since the last build (nothing
+    // handed out writable: Engine::ChangedRound), drawn from the same place,
+    // alpha and clip, has its items copied from the last list, not walked.
     void Build(const Engine& engine);
+
+  private:
+    friend struct DrawListBuilder;
+    // What a node's subtree gave in the last build: the inputs it was drawn
+    // from and where its items are in `last_`.
+    struct Memo {
+        NodeId node;
+        uint64_t build = 0;
+        Affine parent;
+        float alpha = 0;
+        bool clipped = false;
+        ScreenRect clip;
+        NodeId mask;
+        uint32_t begin = 0, count = 0;
+    };
+    std::vector<DrawItem> last_;
+    std::vector<Memo> memos_;  // by node slot index
+    uint64_t build_ = 0;
+    uint64_t builtInRound_ = 0;  // the engine's change round at the last build
+    uint32_t engine_ = 0;        // that engine's serial
 };
 
 class IRenderer {

@@ -1,33 +1,9 @@
 #include "engine/still_prefix.h"
 
 #include <algorithm>
-#include <cstring>
-#include <functional>
-#include <string_view>
 
 namespace engine {
 namespace {
-
-uint64_t Mix(uint64_t h, uint64_t v) {
-    // splitmix64's finaliser over the running value: neighbouring fill
-    // amounts or sizes land far apart.
-    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-    h ^= h >> 30;
-    h *= 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 27;
-    return h;
-}
-
-// (no std::bit_cast: the browser build's libc++ lacks it)
-uint64_t Bits(float f) {
-    uint32_t u = 0;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
-}
-
-uint64_t Hash(const std::string& s) {
-    return std::hash<std::string_view>{}(s);
-}
 
 bool Same(const Affine& a, const Affine& b) {
     return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.tx == b.tx && a.ty == b.ty;
@@ -54,21 +30,7 @@ StillPrefix::Signature StillPrefix::Sign(const DrawItem& item) {
     s.color = item.color;
     s.clipped = item.clipped;
     s.clip = item.clip;
-    uint64_t h = static_cast<uint64_t>(item.kind);
-    if (item.image) {
-        const Image& i = *item.image;
-        h = Mix(h, Hash(i.sprite));
-        h = Mix(h, static_cast<uint64_t>(i.fillMethod) << 8 | static_cast<uint64_t>(i.fillOrigin & 0xFF));
-        h = Mix(h, Bits(i.fillAmount) << 1 | (i.mask ? 1u : 0u));
-    }
-    if (item.text) {
-        const Text& t = *item.text;
-        h = Mix(h, Hash(t.text));
-        h = Mix(h, Bits(t.fontSize) << 2 | static_cast<uint64_t>(t.align));
-    }
-    if (item.sprite)
-        h = Mix(h, Hash(*item.sprite));
-    s.content = h;
+    s.content = item.content;  // (hashed when the item was made, or copied with it)
     return s;
 }
 

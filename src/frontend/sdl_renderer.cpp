@@ -144,15 +144,6 @@ bool InsideOutline(const std::vector<Vec2>& o, float top, Vec2 maskSize, const A
     return true;
 }
 
-engine::NodeId FindMask(const engine::Engine& e, engine::NodeId start) {
-    for (engine::NodeId n = start; n; n = e.Parent(n)) {
-        const engine::Node* nd = e.TryGet(n);
-        if (nd && nd->image && nd->image->enabled && nd->image->mask)
-            return n;
-    }
-    return {};
-}
-
 uint32_t Packed(SDL_Color c) {
     return static_cast<uint32_t>(c.r) << 24 | static_cast<uint32_t>(c.g) << 16 |
            static_cast<uint32_t>(c.b) << 8 | c.a;
@@ -267,6 +258,22 @@ void SdlRenderer::InstallTextMeasure(engine::Engine& engine) const {
             return 0.0f;
         return static_cast<float>(w) * size / static_cast<float>(px);
     });
+}
+
+const TextureCache::Entry* SdlRenderer::PictureFor(const DrawItem& item) {
+    const std::string& name = item.image->sprite;
+    const uint32_t at = item.node.index;
+    if (pictures_.size() <= at)
+        pictures_.resize(at + 1);  // (grows with the engine's node table)
+    PictureMemo& m = pictures_[at];
+    if (m.node == item.node && m.epoch == cache_.entriesEpoch() && m.sprite == name)
+        return m.picture;
+    const TextureCache::Entry* pic = cache_.Get(name);
+    m.node = item.node;
+    m.sprite = name;
+    m.picture = pic;
+    m.epoch = cache_.entriesEpoch();  // (after Get: a picture it loaded moved it)
+    return pic;
 }
 
 SDL_Texture* SdlRenderer::TextureFor(const std::string& name) {
@@ -564,6 +571,14 @@ void SdlRenderer::DrawRange(const engine::Engine& engine, size_t begin, size_t e
     float maskTop = 1.0f;
     static const std::vector<Vec2> kRectOutline{{0, 0.5f}, {1, 0.5f}};
     const std::vector<Vec2>* outline = &kRectOutline;
+    // The upright rectangle clip of the last mask asked (None: cut by its shape).
+    enum class RectMask { None, Rect, Unseen };
+    engine::NodeId rectMask;
+    RectMask rectMaskState = RectMask::None;
+    SDL_Rect rectMaskRect{};
+    const std::string* particleSprite = nullptr;
+    uint64_t particleEpoch = 0;
+    SDL_Texture* particleTexture = nullptr;
     for (size_t at = begin; at < end; ++at) {
         const DrawItem& item = list_.items[at];
         if (engine::DrawsNothing(item))
@@ -577,7 +592,7 @@ void SdlRenderer::DrawRange(const engine::Engine& engine, size_t begin, size_t e
             case DrawItem::Kind::Image: {
                 const engine::Image& img = *item.image;
                 if (!img.sprite.empty()) {
-                    pic = cache_.Get(img.sprite);
+                    pic = PictureFor(item);
                     tex = pic ? pic->texture : nullptr;
                 }
                 // Backgrounds cover any screen shape without stretching: the
@@ -607,8 +622,15 @@ void SdlRenderer::DrawRange(const engine::Engine& engine, size_t begin, size_t e
                 break;
             }
             case DrawItem::Kind::Particle:
-                if (item.sprite && !item.sprite->empty())
-                    tex = TextureFor(*item.sprite);
+                // A burst's particles share their emitter's picture name.
+                if (item.sprite && !item.sprite->empty()) {
+                    if (item.sprite != particleSprite || cache_.entriesEpoch() != particleEpoch) {
+                        particleTexture = TextureFor(*item.sprite);
+                        particleSprite = item.sprite;
+                        particleEpoch = cache_.entriesEpoch();
+                    }
+                    tex = particleTexture;
+                }
                 break;
             case DrawItem::Kind::Text: {
                 const Affine& m = item.toScreen;
@@ -655,30 +677,37 @@ void SdlRenderer::DrawRange(const engine::Engine& engine, size_t begin, size_t e
             std::fabs(item.toScreen.b) < 1e-6f && std::fabs(item.toScreen.c) < 1e-6f;
         bool rectClip = false;
         if (item.clipped && upright) {
-            const engine::NodeId mask =
-                FindMask(engine, item.kind == DrawItem::Kind::Particle ? item.node
-                                                                       : engine.Parent(item.node));
-            const engine::Node* mn = engine.TryGet(mask);
-            if (mn != nullptr && mn->image &&
-                !(mn->image->fillMethod == engine::FillMethod::Vertical &&
-                  mn->image->fillAmount < 1.0f) &&
-                cache_.book().MaskOutline(mn->image->sprite) == nullptr) {
-                const Affine mm = engine.NodeToScreen(mask);
-                if (std::fabs(mm.b) < 1e-6f && std::fabs(mm.c) < 1e-6f) {
-                    const Vec2 a = mm.Apply({-mn->size.x / 2, -mn->size.y / 2});
-                    const Vec2 b = mm.Apply({mn->size.x / 2, mn->size.y / 2});
-                    const int left = static_cast<int>(std::lround(std::min(a.x, b.x)));
-                    const int right = static_cast<int>(std::lround(std::max(a.x, b.x)));
-                    const int top =
-                        static_cast<int>(std::lround(screenHeight_ - std::max(a.y, b.y)));
-                    const int bottom =
-                        static_cast<int>(std::lround(screenHeight_ - std::min(a.y, b.y)));
-                    if (right <= left || bottom <= top)
-                        continue;  // nothing of the mask is seen
-                    const SDL_Rect r{left, top, right - left, bottom - top};
-                    SetClip(&r);
-                    rectClip = true;
+            // Worked out once for each mask in a range: the items under a
+            // list's mask are many.
+            if (item.mask != rectMask) {
+                rectMask = item.mask;
+                rectMaskState = RectMask::None;
+                const engine::Node* mn = engine.TryGet(rectMask);
+                if (mn != nullptr && mn->image &&
+                    !(mn->image->fillMethod == engine::FillMethod::Vertical &&
+                      mn->image->fillAmount < 1.0f) &&
+                    cache_.book().MaskOutline(mn->image->sprite) == nullptr) {
+                    const Affine mm = engine.NodeToScreen(rectMask);
+                    if (std::fabs(mm.b) < 1e-6f && std::fabs(mm.c) < 1e-6f) {
+                        const Vec2 a = mm.Apply({-mn->size.x / 2, -mn->size.y / 2});
+                        const Vec2 b = mm.Apply({mn->size.x / 2, mn->size.y / 2});
+                        const int left = static_cast<int>(std::lround(std::min(a.x, b.x)));
+                        const int right = static_cast<int>(std::lround(std::max(a.x, b.x)));
+                        const int top =
+                            static_cast<int>(std::lround(screenHeight_ - std::max(a.y, b.y)));
+                        const int bottom =
+                            static_cast<int>(std::lround(screenHeight_ - std::min(a.y, b.y)));
+                        rectMaskRect = {left, top, right - left, bottom - top};
+                        rectMaskState =
+                            right <= left || bottom <= top ? RectMask::Unseen : RectMask::Rect;
+                    }
                 }
+            }
+            if (rectMaskState == RectMask::Unseen)
+                continue;  // nothing of the mask is seen
+            if (rectMaskState == RectMask::Rect) {
+                SetClip(&rectMaskRect);
+                rectClip = true;
             }
         }
         if (!rectClip)
@@ -698,9 +727,7 @@ void SdlRenderer::DrawRange(const engine::Engine& engine, size_t begin, size_t e
                 Emit(tex, item, quad, qx0, qy0, qw, qh);
             continue;
         }
-        const engine::NodeId start =
-            item.kind == DrawItem::Kind::Particle ? item.node : engine.Parent(item.node);
-        const engine::NodeId mask = FindMask(engine, start);
+        const engine::NodeId mask = item.mask;
         if (!mask) {
             Emit(tex, item, quad, qx0, qy0, qw, qh);
             continue;

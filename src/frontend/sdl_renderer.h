@@ -81,6 +81,10 @@ class SdlRenderer final : public engine::IRenderer {
     SdlRenderer(SDL_Renderer* renderer, TTF_Font* font, PictureBook book);
     base::Result<void> Upload();
     SDL_Texture* TextureFor(const std::string& name);
+    // The item's picture, as the cache's Get gives it: kept per node while
+    // its picture name and the cache's entries stand, so a frame hashes no
+    // name for an item whose picture did not change.
+    const TextureCache::Entry* PictureFor(const engine::DrawItem& item);
     void CopySliced(const TextureCache::Entry& pic, const std::string& name,
                     const engine::DrawItem& item, float w, float h);
     const TextEntry* TextFor(const engine::DrawItem& item, float pxSize);
@@ -99,6 +103,13 @@ class SdlRenderer final : public engine::IRenderer {
     TextureCache cache_;
     std::vector<TextEntry> texts_;
     engine::DrawList list_;
+    struct PictureMemo {
+        engine::NodeId node;
+        std::string sprite;
+        const TextureCache::Entry* picture = nullptr;
+        uint64_t epoch = 0;  // TextureCache::entriesEpoch when asked
+    };
+    std::vector<PictureMemo> pictures_;  // by node slot index
     std::vector<SDL_Vertex> batch_;
     SDL_Texture* batchTexture_ = nullptr;
     float screenHeight_ = 0;

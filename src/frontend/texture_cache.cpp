@@ -272,6 +272,7 @@ void TextureCache::SetPixelScale(float scale) {
         if (it->second.scale > 0) {
             SDL_DestroyTexture(it->second.texture);
             it = entries_.erase(it);
+            ++entriesEpoch_;
         } else {
             ++it;
         }
@@ -311,6 +312,7 @@ void TextureCache::Keep(const std::string& name, const Entry& e) {
     if (auto it = entries_.find(name); it != entries_.end() && it->second.texture)
         SDL_DestroyTexture(it->second.texture);
     entries_[name] = e;
+    ++entriesEpoch_;
 }
 
 base::Result<TextureCache::Entry> TextureCache::Compose(const std::string& name, int w, int h,

@@ -84,6 +84,10 @@ class TextureCache {
     const PictureBook& book() const { return book_; }
     // Textures drawn since the start (a figure for the benchmarks).
     int uploads() const { return uploads_; }
+    // Moves whenever a picture's entry is added, drawn anew or let go: an
+    // Entry pointer (or null answer) that Get gave while it stood is still
+    // the answer (the renderer keeps them per item, not hashing the name).
+    uint64_t entriesEpoch() const { return entriesEpoch_; }
     // Pictures asked of the worker and not uploaded yet.
     int drawing() const;
 
@@ -102,6 +106,7 @@ class TextureCache {
     PictureBook book_;
     float scale_ = 1.0f;
     std::unordered_map<std::string, Entry> entries_;
+    uint64_t entriesEpoch_ = 1;
     struct Sized {
         Entry entry;
         std::string name;  // the key is a hash: this tells collisions apart

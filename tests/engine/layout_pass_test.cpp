@@ -2,6 +2,9 @@
 // kept relative to their anchors, the window as the canvas roots' parent.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/engine.h"
 
 namespace {
@@ -121,6 +124,95 @@ TEST(LayoutPass, AWindowResizeLaysOutTheCanvasRootsThenTellsTheBehaviours) {
     EXPECT_EQ(calls, 2) << "the same size is no resize";
     e.SetScreenSize(0, 900);
     EXPECT_EQ(e.camera().ScreenWidth(), 400) << "a refused size changes nothing";
+}
+
+// The frame's pass looks only at nodes handed out writable since the last
+// one. The same changes made in a second engine and then laid out by a walk
+// of the whole tree (SetSize on every root) must give the same places, to
+// the bit: sizes written directly on parents and grandparents, on an
+// ancestor and its descendant in one frame, new anchors, a new parent, nodes
+// made mid-frame, window resizes, several frames running.
+TEST(LayoutPass, TheFramePassLaysOutEveryChangeAsAWholeTreeWalkWould) {
+    Engine a, b;  // a: frames; b: the reference walk
+    std::vector<NodeId> na, nb;
+    uint32_t seed = 7;
+    const auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    const Vec2 anchors[][2] = {{{0.5f, 0.5f}, {0.5f, 0.5f}}, {{0, 0}, {1, 1}}, {{0, 1}, {1, 1}},
+                               {{1, 0}, {1, 0}},             {{0, 0}, {0, 1}}};
+    const auto make = [&](int parent) {
+        const auto& an = anchors[next(5)];
+        const Vec2 size{static_cast<float>(50 + next(300)), static_cast<float>(50 + next(300))};
+        const Vec2 pos{static_cast<float>(next(100)) - 50, static_cast<float>(next(100)) - 50};
+        for (auto [e, ids] : {std::pair{&a, &na}, std::pair{&b, &nb}}) {
+            ids->push_back(e->CreateNode(NodeDef{.parent = parent < 0 ? NodeId{} : (*ids)[parent],
+                                                 .position = pos,
+                                                 .size = size,
+                                                 .anchor = an[0],
+                                                 .anchorMax = an[1]}));
+        }
+    };
+    make(-1);
+    make(-1);
+    for (int i = 2; i < 40; ++i)
+        make(static_cast<int>(next(static_cast<uint32_t>(i))));
+    const auto isBelow = [&](int node, int above) {
+        for (NodeId p = na[node]; p; p = a.Parent(p))
+            if (p == na[above])
+                return true;
+        return false;
+    };
+    for (int frame = 0; frame < 300; ++frame) {
+        for (uint32_t k = next(5); k > 0; --k) {
+            const int n = static_cast<int>(next(static_cast<uint32_t>(na.size())));
+            switch (next(10)) {
+                case 0: {
+                    const auto& an = anchors[next(5)];
+                    a.SetAnchors(na[n], an[0], an[1]);
+                    b.SetAnchors(nb[n], an[0], an[1]);
+                    break;
+                }
+                case 1: {
+                    const int p = static_cast<int>(next(static_cast<uint32_t>(na.size())));
+                    if (isBelow(p, n))
+                        break;
+                    const bool keepWorld = next(2) == 0;
+                    a.SetParent(na[n], na[p], keepWorld);
+                    b.SetParent(nb[n], nb[p], keepWorld);
+                    break;
+                }
+                case 2:
+                    if (na.size() < 80)
+                        make(n);
+                    break;
+                case 3:
+                    if (next(8) == 0) {
+                        const int w = 300 + static_cast<int>(next(1000));
+                        const int h = 300 + static_cast<int>(next(1000));
+                        a.SetScreenSize(w, h);
+                        b.SetScreenSize(w, h);
+                    }
+                    break;
+                default: {
+                    // (Fractions, so that places are not all whole numbers.)
+                    const Vec2 size{20 + static_cast<float>(next(500)) * 0.37f,
+                                    20 + static_cast<float>(next(500)) * 0.61f};
+                    a.Get(na[n])->size = size;
+                    b.Get(nb[n])->size = size;
+                }
+            }
+        }
+        a.Step(1.0f / 60.0f);
+        for (NodeId r : b.Roots())
+            b.SetSize(r, b.Size(r));
+        for (size_t i = 0; i < na.size(); ++i) {
+            ASSERT_EQ(a.Size(na[i]), b.Size(nb[i])) << "node " << i << ", frame " << frame;
+            ASSERT_EQ(a.LocalPosition(na[i]), b.LocalPosition(nb[i]))
+                << "node " << i << ", frame " << frame;
+        }
+    }
 }
 
 }  // namespace

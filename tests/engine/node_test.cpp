@@ -146,6 +146,8 @@ TEST(DrawList, GroupAlphaMultipliesAndMasksClipDescendants) {
     const engine::DrawItem& c = list.items[2];
     EXPECT_FLOAT_EQ(c.color.a, 0.4f);
     ASSERT_TRUE(c.clipped);
+    EXPECT_EQ(c.mask, panel);
+    EXPECT_TRUE(list.items[1].mask.IsNull()) << "a mask does not cut its own picture";
     EXPECT_FLOAT_EQ(c.clip.x0, 260.0f);
     EXPECT_FLOAT_EQ(c.clip.y1, 690.0f);
     EXPECT_FLOAT_EQ(c.toScreen.Apply({0, 0}).x, 370.0f);

@@ -8,6 +8,12 @@ namespace engine {
 struct Engine::Slot {
     uint32_t generation = 0;
     bool alive = false;
+    // The layout round (Engine::layoutRound_) in which a writable handle to
+    // this node was last given out: the node is then in Engine::touched_.
+    uint64_t touchedRound = 0;
+    // The last round in which this node or one below it was: the draw list
+    // copies a subtree none of whose nodes changed since it was built.
+    uint64_t subtreeRound = 0;
     Node node;
 };
 
