@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "base/log.h"
 #include "engine/button.h"
@@ -111,6 +112,41 @@ TEST_F(SdlRendererTest, TextIsDrawnInItsColour) {
     for (int x = -120; x <= 120; x += 4)
         red += IsRed(Pixel({static_cast<float>(x), 0}));
     EXPECT_GT(red, 5);
+}
+
+// Many texts appearing at once (a popup's, as it starts to grow) are drawn
+// within a budget a frame: the rest wait, unkept by the still layer, and all
+// of them show a few frames later.
+TEST_F(SdlRendererTest, ManyNewTextsAreDrawnOverTheNextFramesAndAllShow) {
+    constexpr int kTexts = 24;
+    for (int i = 0; i < kTexts; ++i) {
+        engine::NodeDef d;
+        d.position = {0, 600 - 50.0f * i};
+        d.size = {700, 50};
+        d.text = engine::Text{};
+        d.text->text = "WWWWWW" + std::to_string(i);
+        d.text->fontSize = 44;
+        d.text->color = {1, 0, 0, 1};
+        engine_->CreateNode(d);
+    }
+    auto shown = [&] {
+        int n = 0;
+        for (int i = 0; i < kTexts; ++i) {
+            int red = 0;
+            for (int x = -150; x <= 0; x += 2)
+                red += IsRed(Pixel({static_cast<float>(x), 600 - 50.0f * i}));
+            n += red > 3;
+        }
+        return n;
+    };
+    Draw();
+    EXPECT_LT(shown(), kTexts) << "some texts wait for a later frame";
+    for (int i = 0; i < 60 && shown() < kTexts; ++i)
+        Draw();
+    EXPECT_EQ(shown(), kTexts);
+    for (int f = 0; f < 8; ++f)
+        Draw();  // at rest: from the still layer, which kept no frame without them
+    EXPECT_EQ(shown(), kTexts);
 }
 
 // A text whose size changes from frame to frame (a popup scaling in) is drawn
