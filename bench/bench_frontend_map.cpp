@@ -103,6 +103,7 @@ int RunShape(int w, int h, bool present) {
     const auto controller = [&e] { return e.FindObjectOfType<gameplay::GameplayManager>(); };
     for (int i = 0; i < 600 && !(controller() && controller()->started); ++i)
         step();
+    bench::SettleDrawingAhead(*r, step);
     auto* map = e.FindObjectOfType<gameplay::MapListControl>(true);
     if (map == nullptr) {
         std::fprintf(stderr, "bench: no level map in the scene\n");

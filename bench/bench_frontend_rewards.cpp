@@ -124,6 +124,10 @@ int main() {
         e.Step(kFrame);
         r->Present();
     }
+    bench::SettleDrawingAhead(*r, [&] {
+        e.Step(kFrame);
+        r->Present();
+    });
     gameplay::GameplayManager* gm = controller();
     if (gm == nullptr || gm->winScreen == nullptr) {
         std::fprintf(stderr, "bench: the game scene did not start\n");

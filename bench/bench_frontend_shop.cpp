@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -138,6 +139,9 @@ int main() {
         run.Step();
     int settle = 30;
     run.Frames("frames drawing pictures ahead", 0, [&](int) { ++settle; }, [&](int i) {
+        // At the game's pace, so the worker keeps up as it does in the game.
+        if (i > 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(16667));
         return i < 90 || (r->textures().AheadLeft() > 0 && i < 2000);
     });
     auto* shop = e.FindObjectOfType<gameplay::ShopController>(true);

@@ -53,11 +53,14 @@ void StillLayer::Fit(int width, int height, float pixelScale) {
             Release();
         }
     }
-    // Our picture is made with the size, not in the frame that first draws it.
+    // Our pictures, the kept ones too, are made (and their pages touched)
+    // with the size, not in the frame that first draws or keeps one: a first
+    // keep cost a popup's opening frame 3-4 ms of fresh pages.
     const size_t n =
         static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0));
-    if (ownPixels_ && enabled_ && own_[0].size() != n)
-        own_[0].assign(n, 0xFF000000u);
+    for (auto& own : own_)
+        if (ownPixels_ && enabled_ && own.size() != n)
+            own.assign(n, 0xFF000000u);
 }
 
 void StillLayer::SetEnabled(bool on) {
