@@ -324,15 +324,12 @@ const SdlRenderer::TextEntry* SdlRenderer::TextFor(const DrawItem& item, float s
             return e;
         }
     }
-    // New words past the frame's budget wait a frame (a popup's texts appear
-    // while it is tiny): old words or none meanwhile, a passing look.
+    // New words past the budget wait a frame (old words or none: a passing look).
     if (textMs_ > kTextBudgetMs && !cache_.book().repeatable()) {
         ++passing_;
-        if (e && e->texture) {
+        if (e && e->texture)
             e->lastFrame = frame_;
-            return e;
-        }
-        return nullptr;
+        return e && e->texture ? e : nullptr;
     }
     if (!e) {
         texts_.emplace_back();
