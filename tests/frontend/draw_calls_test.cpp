@@ -23,12 +23,7 @@ class DrawCallsTest : public test_support::OffscreenEngineTest {
         renderer_->SetStillLayer(false);
         engine_->renderer().Render(*engine_);
         EXPECT_EQ(renderer_->drewOwnPixels(), own);
-        int w = 0, h = 0;
-        SDL_GetRendererOutputSize(display_->renderer(), &w, &h);
-        std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
-        SDL_RenderReadPixels(display_->renderer(), nullptr, SDL_PIXELFORMAT_RGBA32, px.data(),
-                             w * 4);
-        return px;
+        return WindowPixels();
     }
     // Pixels with a channel more than 2 apart.
     static int Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {

@@ -43,19 +43,11 @@ class StillLayerTest : public test_support::OffscreenEngineTest {
             engine_->Step(1.0f / 60.0f);
         }
     }
-    std::vector<uint8_t> Picture() {
-        int w = 0, h = 0;
-        SDL_GetRendererOutputSize(display_->renderer(), &w, &h);
-        std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
-        SDL_RenderReadPixels(display_->renderer(), nullptr, SDL_PIXELFORMAT_RGBA32, px.data(),
-                             w * 4);
-        return px;
-    }
     // The same frame drawn item by item, for comparison.
     std::vector<uint8_t> DrawnWhole() {
         renderer_->SetStillLayer(false);
         engine_->renderer().Render(*engine_);
-        std::vector<uint8_t> px = Picture();
+        std::vector<uint8_t> px = WindowPixels();
         renderer_->SetStillLayer(true);
         return px;
     }
@@ -77,7 +69,7 @@ TEST_F(StillLayerTest, AFrameCopiedFromTheLayerIsTheFrameDrawnItemByItem) {
     // Everything but the moving button comes from the layer.
     EXPECT_EQ(renderer_->stats().stillItems, 4);
     EXPECT_EQ(renderer_->stats().items, 1);
-    const std::vector<uint8_t> cached = Picture();
+    const std::vector<uint8_t> cached = WindowPixels();
     EXPECT_EQ(Differing(cached, DrawnWhole()), 0);
 }
 
@@ -89,12 +81,12 @@ TEST_F(StillLayerTest, AChangeUnderTheDimmerShowsInTheNextFrame) {
         engine_->Get(tube_)->position.x += 20;
         Frames(1);
         EXPECT_LE(renderer_->stats().stillItems, 1) << "frame " << i;
-        EXPECT_EQ(Differing(Picture(), DrawnWhole()), 0) << "frame " << i;
+        EXPECT_EQ(Differing(WindowPixels(), DrawnWhole()), 0) << "frame " << i;
     }
     // At rest again, the layer holds it where it stopped.
     Frames(engine::StillPrefix::kFrames + 1);
     EXPECT_EQ(renderer_->stats().stillItems, 4);
-    EXPECT_EQ(Differing(Picture(), DrawnWhole()), 0);
+    EXPECT_EQ(Differing(WindowPixels(), DrawnWhole()), 0);
 }
 
 TEST_F(StillLayerTest, WhatMovesAgainAfterResting_GoesBackToThePictureBeforeIt) {
@@ -113,11 +105,11 @@ TEST_F(StillLayerTest, WhatMovesAgainAfterResting_GoesBackToThePictureBeforeIt) 
     engine_->Step(1.0f / 60.0f);
     EXPECT_EQ(renderer_->stats().stillItems, 4);
     EXPECT_EQ(renderer_->stats().items, 1);
-    EXPECT_EQ(Differing(Picture(), DrawnWhole()), 0);
+    EXPECT_EQ(Differing(WindowPixels(), DrawnWhole()), 0);
     // What lies deeper moving goes back to the first picture, still right.
     Frames(1, true, true);
     EXPECT_EQ(renderer_->stats().stillItems, 1);
-    EXPECT_EQ(Differing(Picture(), DrawnWhole()), 0);
+    EXPECT_EQ(Differing(WindowPixels(), DrawnWhole()), 0);
 }
 
 TEST_F(StillLayerTest, ANewWindowSizeDrawsTheLayerAnew) {
@@ -132,10 +124,10 @@ TEST_F(StillLayerTest, ANewWindowSizeDrawsTheLayerAnew) {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(display_->renderer(), &w, &h);
     ASSERT_EQ(w, 400);
-    EXPECT_EQ(Differing(Picture(), DrawnWhole()), 0);
+    EXPECT_EQ(Differing(WindowPixels(), DrawnWhole()), 0);
     Frames(engine::StillPrefix::kFrames + 4);
     EXPECT_EQ(renderer_->stats().stillItems, 4);
-    EXPECT_EQ(Differing(Picture(), DrawnWhole()), 0);
+    EXPECT_EQ(Differing(WindowPixels(), DrawnWhole()), 0);
 }
 
 TEST_F(StillLayerTest, CopyingBackOnlyWhatTheLastFrameDrewOverTheLayerShowsTheSameFrame) {
@@ -147,11 +139,11 @@ TEST_F(StillLayerTest, CopyingBackOnlyWhatTheLastFrameDrewOverTheLayerShowsTheSa
     // Each frame against the same frame drawn again with the layer copied whole.
     auto same = [&](const char* what) {
         const long long copied = renderer_->stillCopiedPixels();
-        const std::vector<uint8_t> partial = Picture();
+        const std::vector<uint8_t> partial = WindowPixels();
         renderer_->SetPartialStillCopy(false);
         engine_->renderer().Render(*engine_);
         EXPECT_EQ(renderer_->stillCopiedPixels(), whole);
-        EXPECT_TRUE(partial == Picture()) << what;
+        EXPECT_TRUE(partial == WindowPixels()) << what;
         renderer_->SetPartialStillCopy(true);
         return copied;
     };

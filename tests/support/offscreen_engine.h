@@ -2,11 +2,14 @@
 // An engine drawing through the SDL renderer on SDL's offscreen driver with the
 // software renderer, for the front end's pixel tests. Header-only: only the
 // front end's tests include it, so the shared support library needs no SDL.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/result.h"
 #include "engine/engine.h"
@@ -71,6 +74,15 @@ class OffscreenEngineTest : public ::testing::Test {
         d.image->color = color;
         d.image->sprite = std::move(sprite);
         return engine_->CreateNode(d);
+    }
+    // The window's pixels as they are now, RGBA, row by row.
+    std::vector<uint8_t> WindowPixels() {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(display_->renderer(), &w, &h);
+        std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+        SDL_RenderReadPixels(display_->renderer(), nullptr, SDL_PIXELFORMAT_RGBA32, px.data(),
+                             w * 4);
+        return px;
     }
 
     std::unique_ptr<frontend::Display> display_;
